@@ -1,0 +1,35 @@
+// Machine services: the clock, the keyboard lock flags, the printer stream and the
+// break key.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+// The clock (local time on the terminal, the script's clock in tests).
+void ReadClockDate(int& year, int& month, int& day, int& weekday);
+void ReadClockTime(int& hour, int& minute, int& second, int& hundredths);
+
+// Keyboard shift and lock flags: 0x80 Insert, 0x40 Caps Lock, 0x20 Num Lock,
+// 0x10 Scroll Lock, 0x01 to 0x08 the held Shift, Ctrl and Alt keys.
+constexpr uint8_t CapsLockBit = 0x40;
+constexpr uint8_t NumLockBit = 0x20;
+uint8_t ShiftFlags();
+// Writing the byte sets the locks: with Caps Lock on, a-z reach the program as capitals.
+void SetKeyboardFlagsByte(uint8_t flags);
+
+// The printer "LPT1": TAVOLIN_PRINTER when set (a path opened for appending, or
+// "|command" piped into), else the file LPT1.PRN in the current directory.
+void OpenPrinterStream();
+// Text to the printer; shares the pending I/O error with every other channel.
+void PrinterOutput(std::string_view text);
+// For tests: the printer goes to this path (or "|command") from now on.
+void ReopenPrinterStream(const std::string& destination);
+void ClosePrinterStream();
+
+// The break key (Ctrl-C): the next NextKey or ConsoleWrite echoes ^C and a line end and
+// ends the program with exit code 255, without the program's own shutdown.
+void RequestBreak();
+bool BreakRequested();
+// Called by the services that notice a requested break.
+[[noreturn]] void HonourBreak();
