@@ -1,0 +1,35 @@
+// The account files: three lines per entry, the two loaders and the writer, the two file
+// channels and the result of opening the current account file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "account/entries.h"
+#include "platform/files.h"
+
+inline constexpr const char* CurrentAccountName = "Tavol1.DAT";
+inline constexpr const char* UnclearedName = "Tavol3.DAT";
+
+extern TextChannel AccountFile;
+extern TextChannel SecondFile;
+extern int16_t AccountOpenResult;
+
+// Loads the current account with Prev links into a fresh list; shows the missing-file
+// notice and waits for a key when it cannot be opened.
+void LoadAccount();
+// The same reading without Prev links, notice or result; the caller has emptied the list.
+void LoadAccountQuietly();
+// Reads every entry of an open channel, pushing each at the head.
+void ReadEntries(TextChannel& channel, bool linkPrev);
+// Writes from the given entry to the tail, tail first: Flag 0 to AccountFile, other to
+// SecondFile.
+void SaveEntries(CheckEntry* first);
+// One entry in the three-line form.
+void WriteEntry(TextChannel& channel, const CheckEntry& entry);
+// The 17-character amount form: sign position, d.dddddddddd, E, sign, two digits.
+std::string AmountFileText(double amount);
+
+// Reports a save that did not reach the disk: a refusal in colour 12 on row 10 of the
+// working window, then the continue pause. code is the channel's failure code.
+void ReportSaveFailure(int code, const std::string& fileName);

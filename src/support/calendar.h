@@ -1,0 +1,15 @@
+// Calendar day numbers: day 0 is 1 January 1600, -1 is no valid date.
+#pragma once
+
+#include <cstdint>
+
+using DayNumber = int32_t;
+constexpr DayNumber NoDate = -1;
+
+bool YearIsLeap(int16_t year);
+int16_t MonthLength(int16_t month, int16_t year);
+bool DateIsValid(int16_t day, int16_t month, int16_t year);
+DayNumber DayNumberFromDate(int16_t day, int16_t month, int16_t year);
+void DateFromDayNumber(DayNumber n, int16_t& day, int16_t& month, int16_t& year);
+uint8_t WeekdayOf(DayNumber n);
+DayNumber TodayDayNumber();

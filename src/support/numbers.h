@@ -1,0 +1,16 @@
+// Number pictures: "#####.##" and the like, turning an amount into text of exactly the
+// picture's length.
+#pragma once
+
+#include <string>
+
+// Settings, left at their defaults by the program.
+extern char CurrencyChar;      // '$'
+extern bool SwapCommaPeriod;   // false
+
+std::string FormatNumberPicture(const std::string& picture, double value);
+
+// The value in fixed-point notation with the given decimals, rounded as the pictures
+// round (12 significant digits cut, then half away from zero at the last decimal), a
+// minus sign in front when negative; no padding. Used where amounts are listed.
+std::string FixedAmountText(double value, int decimals);

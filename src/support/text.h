@@ -1,0 +1,15 @@
+// Text helpers over code page 437 byte strings: centring, case, plain buffers.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// Texts longer than their declared maximum are cut to it.
+constexpr size_t MaxTextLength = 255;
+
+std::string CenterText(const std::string& text, char fill, uint8_t width);
+uint8_t UpperChar(uint8_t c);
+uint8_t LowerChar(uint8_t c);
+std::string UpperText(const std::string& text);
+// buffer holds at least text.size() + 1 bytes.
+void TextToZeroTerminated(const std::string& text, char* buffer);
