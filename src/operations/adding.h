@@ -1,0 +1,4 @@
+// Menu choice 2: adding entries.
+#pragma once
+
+void AddEntries();
