@@ -1,0 +1,56 @@
+// A run of the program, or of one operation, on the scripted console in a fresh
+// temporary directory with a fixed clock.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "platform/console.h"
+#include "support/calendar.h"
+
+class ScreenRun {
+public:
+    // Makes a fresh temporary directory the current one and starts the screen services
+    // on a blank scripted console at 10:32:05 on Monday 5 November 1990; the run's
+    // shared state (today's texts, the keyboard flags, the pending I/O code, ...) starts
+    // fresh. The printer goes to the file "printer.out" in that directory.
+    ScreenRun();
+    ~ScreenRun();
+    ScreenRun(const ScreenRun&) = delete;
+    ScreenRun& operator=(const ScreenRun&) = delete;
+
+    ScriptedConsole Console;
+    std::string Dir;
+
+    // Sets the clock; the clock stands still unless StepHundredths is set.
+    void SetClock(int year, int month, int day, int hour = 10, int minute = 32, int second = 5);
+
+    // The whole program (RunTavolin) until it ends or the script runs out. Returns its
+    // exit code, or -1 when it was still waiting for a key.
+    int RunProgram();
+    // One routine until it returns (true) or waits for a key the script lacks (false).
+    // Before it runs, today's texts are refreshed and the frame's working window is
+    // active, as the menu leaves them.
+    bool Run(const std::function<void()>& routine);
+    // Without the preparation of Run.
+    bool RunBare(const std::function<void()>& routine);
+
+    // Screen rows and cells, 1-based screen positions.
+    std::string Row(int row) const;                      // 80 characters
+    std::string Text(int column, int row, int length) const;
+    uint8_t Char(int column, int row) const;
+    uint8_t Attr(int column, int row) const;
+    std::string ScreenDump() const;
+
+    // Files in the run's directory.
+    void WriteFile(const std::string& name, const std::string& bytes) const;
+    std::string ReadFile(const std::string& name) const;
+    bool Exists(const std::string& name) const;
+    std::string PrinterFile() const { return ReadFile("printer.out"); }
+};
+
+// The DayNumber of a date.
+DayNumber Day(int day, int month, int year);
+// One entry in the account file's three-line form (CR LF line ends).
+std::string EntryLines(const std::string& checkNo, DayNumber date, double amount);
