@@ -1,0 +1,28 @@
+// The continue pause that ends most screens, and the centred message before it.
+#include "shell/pause.h"
+
+#include "platform/screen.h"
+#include "shell/frame.h"
+#include "shell/state.h"
+#include "support/text.h"
+
+void ContinuePrompt() {
+    SetTextWindow(2, 3, 79, 21);
+    MoveCursor(CursorColumn(), 19);
+    SetForeground(141);
+    ConsoleWrite(CenterText("Hit any Key to Continue", ' ', 77));
+    do {
+        DrawStatusLine();
+    } while (!KeyWaiting());
+    LastKey = NextKey();
+    SetForeground(15);
+    UseWorkingWindow();
+}
+
+void ShowMessage(const std::string& text, int colour, int width) {
+    ClearTextWindow();
+    MoveCursor(CursorColumn(), 10);
+    SetForeground(colour);
+    ConsoleWriteLine(CenterText(text, ' ', uint8_t(width)));
+    ContinuePrompt();
+}

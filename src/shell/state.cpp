@@ -1,0 +1,24 @@
+// The run's shared state and the two keyboard modes, always derived from the flags
+// saved at start so that a lock toggled during an operation is overridden.
+#include "shell/state.h"
+
+#include "platform/machine.h"
+
+uint8_t LastKey = '0';
+bool QuitConfirmed = false;
+bool AccountBalanced = false;
+uint8_t SavedKeyboardFlags = 0;
+
+namespace {
+constexpr uint8_t CapsLock = 0x40;
+constexpr uint8_t NumLock = 0x20;
+constexpr uint8_t CursorMask = 0xD0;
+}  // namespace
+
+uint8_t TypingModeFlags() { return (SavedKeyboardFlags & 0xF0) | NumLock | CapsLock; }
+
+uint8_t CursorModeFlags() { return (SavedKeyboardFlags & 0xF0 & CursorMask) | CapsLock; }
+
+void EnterTypingMode() { SetKeyboardFlagsByte(TypingModeFlags()); }
+
+void EnterCursorMode() { SetKeyboardFlagsByte(CursorModeFlags()); }

@@ -1,0 +1,131 @@
+// Start-up, the main menu with its dispatch, the quit question and shutdown.
+#include "shell/main_menu.h"
+
+#include <cstdint>
+
+#include "account/account_files.h"
+#include "operations/adding.h"
+#include "operations/archiving.h"
+#include "operations/balancing.h"
+#include "operations/editing.h"
+#include "operations/listing.h"
+#include "operations/report.h"
+#include "operations/totals.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/screen.h"
+#include "shell/frame.h"
+#include "shell/state.h"
+#include "support/text.h"
+
+namespace {
+uint16_t SavedCursorPosition = 0;
+uint16_t SavedCursorShape = CursorShapeLine;
+uint8_t* SavedScreen = nullptr;
+uint8_t SavedForeground = 7;
+uint8_t SavedBackground = 0;
+
+const char* const MenuLines[7] = {
+    "1.  LIST CHECKING ACTIVITY", "2.  ADD ENTRIES TO ACCOUNT",
+    "3.  PRINT CHECKING ACTIVITY", "4.  EDIT ACCOUNT",
+    "5.  BALANCE ACCOUNT",        "6.  ARCHIVE & START NEW ACCOUNT",
+    "7   E X I T  to  DOS"};
+
+void RunChoice(uint8_t key) {
+    switch (key) {
+        case '1': ListActivity(); break;
+        case '2': AddEntries(); DrawSummaryBar(); break;
+        case '3': PrintActivity(); break;
+        case '4': EditEntries(); DrawSummaryBar(); break;
+        case '5': BalanceAccount(); DrawSummaryBar(); break;
+        case '6': ArchiveAccount(); DrawSummaryBar(); break;
+        case '7': ConfirmQuit(); break;
+        default: break;
+    }
+}
+}  // namespace
+
+void StartUp() {
+    MoveCursor(CursorColumn(), CursorRow() - 1);
+    uint8_t attr = CursorCellAttr();
+    SavedForeground = attr & 0x0F;
+    SavedBackground = (attr & 0xF0) >> 4;
+    while (CursorCellChar() != ' ' && CursorColumn() < ScreenColumns)
+        MoveCursor(CursorColumn() + 1, CursorRow());
+    MoveCursor(CursorColumn() - 7, CursorRow());
+    SaveCursor(SavedCursorPosition, SavedCursorShape);
+    if (!SaveScreenBlock(1, 1, ScreenColumns, ScreenRows, true, SavedScreen)) SavedScreen = nullptr;
+    SetBackground(0);
+    HideTextCursor();
+    ClearTextWindow();
+    SavedKeyboardFlags = ShiftFlags();
+    EnterTypingMode();
+    // An uncleared file left by an earlier run means that run balanced the account:
+    // balancing again would overwrite the entries tagged then.
+    AccountBalanced = FileExists(UnclearedName);
+    QuitConfirmed = false;
+}
+
+void DrawMainMenu() {
+    SetForeground(13);
+    MoveCursor(1, 2);
+    ConsoleWriteLine(CenterText(" MY CHECKING ACCOUNT", ' ', 78));
+    SetForeground(14);
+    for (const char* line : MenuLines) {
+        MoveCursor(28, CursorRow() + 1);
+        ConsoleWriteLine(line);
+    }
+    MoveCursor(CursorColumn(), 19);
+    SetForeground(135);
+    ConsoleWrite(CenterText("SELECT OPTION", ' ', 77));
+}
+
+void PollMenuKey() {
+    LastKey = '0';
+    if (KeyWaiting()) LastKey = NextKey();
+}
+
+void ConfirmQuit() {
+    ClearTextWindow();
+    SetForeground(14);
+    MoveCursor(CursorColumn(), 10);
+    ConsoleWrite(CenterText("Do you realy want to Quit  Y/N ", ' ', 77));
+    while (!KeyWaiting()) {
+    }
+    LastKey = NextKey();
+    QuitConfirmed = LastKey == 'Y' || LastKey == 'y';
+}
+
+void ShutDown() {
+    SetKeyboardFlagsByte(SavedKeyboardFlags);
+    if (SavedScreen != nullptr)
+        RestoreScreenBlock(1, 1, ScreenColumns, ScreenRows, true, SavedScreen);
+    RestoreCursor(SavedCursorPosition, SavedCursorShape);
+    SetForeground(SavedForeground);
+    SetBackground(SavedBackground);
+    HandBackScreen();
+    ConsoleWrite("  Thank You for using Tavolin");
+    ShowLineCursor();
+}
+
+void RunMainMenu() {
+    do {
+        ClearTextWindow();
+        DrawMainMenu();
+        do {
+            DrawStatusLine();
+            PollMenuKey();
+            if (LastKey >= '1' && LastKey <= '7') RunChoice(LastKey);
+        } while (LastKey == '0');
+    } while (!QuitConfirmed);
+}
+
+int RunTavolin() {
+    StartUp();
+    DrawFrame();
+    RefreshDateTexts();
+    DrawSummaryBar();
+    RunMainMenu();
+    ShutDown();
+    return 0;
+}

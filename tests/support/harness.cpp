@@ -1,0 +1,124 @@
+// The scripted run of the program or of one operation, in a fresh temporary directory.
+#include "support/harness.h"
+
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "account/account_files.h"
+#include "account/entries.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/screen.h"
+#include "shell/frame.h"
+#include "shell/main_menu.h"
+#include "shell/state.h"
+
+namespace {
+std::filesystem::path OriginalDirectory;
+}
+
+ScreenRun::ScreenRun() {
+    OriginalDirectory = std::filesystem::current_path();
+    std::string pattern = (std::filesystem::temp_directory_path() / "tavolin-test-XXXXXX").string();
+    char* made = mkdtemp(pattern.data());
+    if (made == nullptr) std::abort();
+    Dir = made;
+    std::filesystem::current_path(Dir);
+
+    SetClock(1990, 11, 5);
+    Console.StepHundredths = 0;
+    UseConsole(&Console);
+    Screen = ScreenModel{};
+    InitScreenServices();
+    IoResult();
+    LastKey = '0';
+    QuitConfirmed = false;
+    AccountBalanced = false;
+    SavedKeyboardFlags = 0;
+    TodayText = TodayTexts{};
+    EntryListHead = nullptr;
+    CurrentEntry = nullptr;
+    AccountOpenResult = 0;
+    ReopenPrinterStream("printer.out");
+}
+
+ScreenRun::~ScreenRun() {
+    ClosePrinterStream();
+    IoResult();
+    std::filesystem::current_path(OriginalDirectory);
+    std::error_code ignored;
+    std::filesystem::remove_all(Dir, ignored);
+}
+
+void ScreenRun::SetClock(int year, int month, int day, int hour, int minute, int second) {
+    Console.Clock.Year = year;
+    Console.Clock.Month = month;
+    Console.Clock.Day = day;
+    Console.Clock.Weekday = WeekdayOf(DayNumberFromDate(int16_t(day), int16_t(month), int16_t(year)));
+    Console.Clock.Hour = hour;
+    Console.Clock.Minute = minute;
+    Console.Clock.Second = second;
+    Console.Clock.Hundredths = 0;
+}
+
+int ScreenRun::RunProgram() {
+    try {
+        return RunTavolin();
+    } catch (const ScriptEnded& ended) {
+        return ended.ExitCode;
+    }
+}
+
+bool ScreenRun::Run(const std::function<void()>& routine) {
+    return RunBare([&] {
+        DrawStatusLine();
+        routine();
+    });
+}
+
+bool ScreenRun::RunBare(const std::function<void()>& routine) {
+    try {
+        routine();
+        return true;
+    } catch (const ScriptEnded&) {
+        return false;
+    }
+}
+
+std::string ScreenRun::Row(int row) const { return ScreenRowText(Screen, row); }
+
+std::string ScreenRun::Text(int column, int row, int length) const {
+    return Row(row).substr(size_t(column - 1), size_t(length));
+}
+
+uint8_t ScreenRun::Char(int column, int row) const { return Screen.Cells[row - 1][column - 1].Char; }
+
+uint8_t ScreenRun::Attr(int column, int row) const { return Screen.Cells[row - 1][column - 1].Attr; }
+
+std::string ScreenRun::ScreenDump() const { return ScreenText(Screen); }
+
+void ScreenRun::WriteFile(const std::string& name, const std::string& bytes) const {
+    std::ofstream out(name, std::ios::binary | std::ios::trunc);
+    out << bytes;
+}
+
+std::string ScreenRun::ReadFile(const std::string& name) const {
+    std::ifstream in(name, std::ios::binary);
+    std::ostringstream content;
+    content << in.rdbuf();
+    return content.str();
+}
+
+bool ScreenRun::Exists(const std::string& name) const { return std::filesystem::exists(name); }
+
+DayNumber Day(int day, int month, int year) {
+    return DayNumberFromDate(int16_t(day), int16_t(month), int16_t(year));
+}
+
+std::string EntryLines(const std::string& checkNo, DayNumber date, double amount) {
+    return checkNo + "\r\n" + std::to_string(date) + "\r\n" + AmountFileText(amount) + "\r\n";
+}
