@@ -3,6 +3,9 @@
 
 #include <string>
 
+// The new current account is written here first, then given the current account's name.
+inline constexpr const char* ArchiveWorkName = "Tavol1.NEW";
+
 extern std::string ArchiveName;
 extern int CollisionCount;
 extern double CarryForwardSum;

@@ -1,0 +1,257 @@
+// Menu choice 5: the scrolling list on which the user tags the entries the bank has not
+// cleared, and the split of the account into the current and the uncleared file.
+#include "operations/balancing.h"
+
+#include <string>
+
+#include "account/account_files.h"
+#include "account/entries.h"
+#include "account/short_date.h"
+#include "operations/amount_field.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "shell/frame.h"
+#include "shell/pause.h"
+#include "shell/state.h"
+#include "support/numbers.h"
+#include "support/text.h"
+
+bool BalanceAborted = false;
+int RowCount = 0;
+int LastRow = 16;
+
+namespace {
+constexpr int ListLeft = 2, ListTop = 5, ListRight = 79, ListBottom = 21;
+constexpr int PointerColumn = 25;
+constexpr int RowColumn = 27;
+constexpr int MarkerColumn = 38;
+constexpr int TagProbeColumn = 30;  // inside the CheckNo field, so always drawn in the row's colour
+constexpr int RepaintEnd = 55;
+constexpr char Pointer = char(16);
+constexpr uint8_t IntensityBit = 0x08;
+
+constexpr uint8_t KeyDown = 80, KeyUp = 72, KeyTag = 67, KeySave = 59, KeyAbort = 27;
+
+void UseListWindow() { SetTextWindow(ListLeft, ListTop, ListRight, ListBottom); }
+
+int RowColour(const CheckEntry& entry) { return entry.Flag == 1 ? 15 : 7; }
+
+// Draws the entry from column 27 of the cursor's row; the line end may scroll the list.
+void DrawEntryRow(const CheckEntry& entry) {
+    MoveCursor(RowColumn, CursorRow());
+    std::string checkNo = entry.CheckNo.substr(0, CheckNoLength);
+    ConsoleWrite(std::string(CheckNoLength - checkNo.size(), ' ') + checkNo);
+    ConsoleWrite("  " + ShortDateText(entry.Date) + " ");
+    ConsoleWriteLine(FormatNumberPicture("######.##", entry.Amount));
+}
+
+void DrawEndMarker() {
+    MoveCursor(MarkerColumn, CursorRow());
+    SetForeground(7);
+    ConsoleWriteLine("E N D");
+}
+
+// The pointer in white; the cursor is left on it, which is how the loop knows its row.
+void DrawPointer(int row) {
+    MoveCursor(PointerColumn, row);
+    SetForeground(15);
+    ConsoleWrite(std::string(1, Pointer));
+    MoveCursor(PointerColumn, row);
+}
+
+void ErasePointer(int row) {
+    MoveCursor(PointerColumn, row);
+    ConsoleWrite(" ");
+    MoveCursor(PointerColumn, row);
+}
+
+void DrawFirstPage() {
+    if (CurrentEntry == nullptr) {
+        DrawEndMarker();
+        LastRow = 0;
+        return;
+    }
+    for (;;) {
+        ++RowCount;
+        SetForeground(7);
+        DrawEntryRow(*CurrentEntry);
+        if (RowCount == LastRow) break;
+        if (CurrentEntry->Next != nullptr) {
+            CurrentEntry = CurrentEntry->Next;
+            continue;
+        }
+        DrawEndMarker();
+        --RowCount;
+        LastRow = RowCount;
+        break;
+    }
+    DrawPointer(1);
+    RowCount = 1;
+    CurrentEntry = EntryListHead;
+}
+
+void MoveDown() {
+    if (CurrentEntry == nullptr || CurrentEntry->Next == nullptr) return;
+    int row = CursorRow();
+    CurrentEntry = CurrentEntry->Next;
+    if (RowCount == LastRow) {
+        ErasePointer(row);
+        SetForeground(RowColour(*CurrentEntry));
+        MoveCursor(RowColumn, row + 1);
+        DrawEntryRow(*CurrentEntry);
+        if (CurrentEntry->Next == nullptr) {
+            DrawEndMarker();
+            MoveCursor(RowColumn, CursorRow() - 1);
+            --RowCount;
+            LastRow = RowCount;
+        }
+        MoveCursor(PointerColumn, CursorRow() - 1);
+    } else {
+        ErasePointer(row);
+        MoveCursor(PointerColumn, row + 1);
+        ++RowCount;
+    }
+    DrawPointer(CursorRow());
+}
+
+void MoveUp() {
+    if (CurrentEntry == nullptr || CurrentEntry->Prev == nullptr) return;
+    int row = CursorRow();
+    if (row != 1) {
+        ErasePointer(row);
+        DrawPointer(row - 1);
+        --RowCount;
+        CurrentEntry = CurrentEntry->Prev;
+        return;
+    }
+    RowCount = 1;
+    CurrentEntry = CurrentEntry->Prev;
+    // Rows 1 to 16 only: row 17 is where the line end of a drawn row lands.
+    ScrollRegionDown(ListLeft, ListTop, ListRight, ListBottom - 1, 1);
+    SetForeground(RowColour(*CurrentEntry));
+    MoveCursor(RowColumn, 1);
+    DrawEntryRow(*CurrentEntry);
+    ErasePointer(2);
+    DrawPointer(1);
+}
+
+// The row's own colour says whether the entry is tagged, so the screen and the Flags
+// cannot disagree.
+void ToggleTag() {
+    if (CurrentEntry == nullptr) return;
+    int row = CursorRow();
+    MoveCursor(TagProbeColumn, row);
+    bool tagged = (CursorCellAttr() & IntensityBit) != 0;
+    if (tagged) {
+        CurrentEntry->Flag = 0;
+        DimText();
+    } else {
+        CurrentEntry->Flag = 1;
+        BrightText();
+    }
+    SetBackground(0);
+    MoveCursor(RowColumn, row);
+    while (CursorColumn() < RepaintEnd) ConsoleWrite(std::string(1, char(CursorCellChar())));
+    DrawPointer(row);
+    if (!tagged) {
+        ResetTextAttr();
+        SetBackground(0);
+    }
+}
+
+// The uncleared file is committed before the current account is rewritten, so an
+// interruption leaves the tagged entries in both files rather than in neither.
+bool SaveSplit() {
+    // A code left pending by someone else would silence the writes below.
+    IoResult();
+    AccountFile.Bind(NullDeviceName);
+    AccountFile.Create();
+    SecondFile.Bind(UnclearedName);
+    SecondFile.Create();
+    SaveEntries(EntryListHead);
+    ClearTextWindow();
+    AccountFile.Close();
+    int code = SecondFile.Close();
+    if (code == 0) code = SecondFile.SaveError();
+    if (code != 0) {
+        IoResult();
+        ReportSaveFailure(code, UnclearedName);
+        return false;
+    }
+
+    AccountFile.Bind(CurrentAccountName);
+    AccountFile.Create();
+    SecondFile.Bind(NullDeviceName);
+    SecondFile.Create();
+    SaveEntries(EntryListHead);
+    SecondFile.Close();
+    code = AccountFile.Close();
+    if (code == 0) code = AccountFile.SaveError();
+    if (code != 0) {
+        IoResult();
+        // The old current account is whole, so the uncleared copy must go, or the next
+        // archive would carry those entries twice.
+        RemoveFile(UnclearedName);
+        ReportSaveFailure(code, CurrentAccountName);
+        return false;
+    }
+    return true;
+}
+}  // namespace
+
+void BalanceAccount() {
+    EnterCursorMode();
+    // An uncleared file from an earlier run still holds the entries tagged then;
+    // balancing again would overwrite them.
+    if (AccountBalanced || FileExists(UnclearedName)) {
+        ShowMessage("ACCOUNT ALREADY BALANCED", 12);
+        EnterTypingMode();
+        return;
+    }
+    BalanceAborted = false;
+    ClearTextWindow();
+    LoadAccount();
+    if (AccountOpenResult != 0) {
+        EnterTypingMode();
+        return;
+    }
+    SetForeground(7);
+    MoveCursor(1, 1);
+    ConsoleWrite(CenterText(std::string{char(24), ' ', char(25)} +
+                                "  F9  key to Tag Un-Cleared Checks",
+                            ' ', 77));
+    MoveCursor(1, 2);
+    ConsoleWrite(CenterText("F1 to Save/End  ---  Esc to Abort", ' ', 77));
+    UseListWindow();
+    RowCount = 0;
+    LastRow = 16;
+    CurrentEntry = EntryListHead;
+    TagUnclearedEntries();
+    UseWorkingWindow();
+    if (!BalanceAborted && SaveSplit()) AccountBalanced = true;
+    ReleaseEntries(EntryListHead);
+    EntryListHead = nullptr;
+    CurrentEntry = nullptr;
+    EnterTypingMode();
+}
+
+void TagUnclearedEntries() {
+    DrawFirstPage();
+    uint8_t code = 0;
+    do {
+        int column = CursorColumn();
+        int row = CursorRow();
+        DrawStatusLine();
+        UseListWindow();
+        MoveCursor(column, row);
+        if (!KeyWaiting()) continue;
+        code = ReadKeyCode();
+        switch (code) {
+            case KeyAbort: BalanceAborted = true; break;
+            case KeyDown: MoveDown(); break;
+            case KeyUp: MoveUp(); break;
+            case KeyTag: ToggleTag(); break;
+            default: break;
+        }
+    } while (code != KeySave && !BalanceAborted);
+}
