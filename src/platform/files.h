@@ -70,6 +70,13 @@ public:
     bool AtEnd();
     int PeekChar();
     int ReadChar();
+    // Bulk reading for parsers: the characters not yet read (empty unless open for
+    // reading with no code pending), and moving the reading position on over them.
+    std::string_view UnreadText() const {
+        if (State != Mode::Reading || IoErrorPending()) return {};
+        return std::string_view(Data.data() + ReadPos, Data.size() - ReadPos);
+    }
+    void SkipRead(size_t count) { ReadPos += count < Data.size() - ReadPos ? count : Data.size() - ReadPos; }
 
     // Writing; does nothing while a code is pending.
     void Write(std::string_view text);
