@@ -76,7 +76,10 @@ public:
         if (State != Mode::Reading || IoErrorPending()) return {};
         return std::string_view(Data.data() + ReadPos, Data.size() - ReadPos);
     }
-    void SkipRead(size_t count) { ReadPos += count < Data.size() - ReadPos ? count : Data.size() - ReadPos; }
+    void SkipRead(size_t count) {
+        size_t left = Data.size() - ReadPos;
+        ReadPos += count < left ? count : left;
+    }
 
     // Writing; does nothing while a code is pending.
     void Write(std::string_view text);
