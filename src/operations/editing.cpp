@@ -1,0 +1,170 @@
+// Menu choice 4: the user walks the account by check number, code or Enter, changes
+// amounts or marks entries deleted, and the account is written back without them.
+#include "operations/editing.h"
+
+#include <string>
+
+#include "account/account_files.h"
+#include "account/entries.h"
+#include "account/short_date.h"
+#include "operations/amount_field.h"
+#include "operations/listing.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "shell/frame.h"
+#include "shell/pause.h"
+#include "shell/state.h"
+#include "support/text.h"
+
+namespace {
+constexpr int PromptColumn = 15, PromptRow = 8;
+constexpr int HeadingColumn = 25, HeadingRow = 8;
+constexpr int EntryRow = 9;
+constexpr int CheckNoColumn = 27, DateColumn = 37, AmountColumn = 47;
+constexpr int AmountBlankWidth = 14;
+
+void WriteCentredLine(int row, const std::string& text) {
+    MoveCursor(1, row);
+    ConsoleWrite(CenterText(text, ' ', 78));
+}
+
+// Returns the upper-cased answer to the search prompt.
+std::string AskForSearchText() {
+    DrawStatusLine();
+    SetForeground(14);
+    ClearTextWindow();
+    SetForeground(7);
+    WriteCentredLine(5, "\"Enter\" key to Select Next Check");
+    WriteCentredLine(6, "Type  \"QUIT\"  to Suspend Search");
+    SetForeground(14);
+    MoveCursor(PromptColumn, PromptRow);
+    ConsoleWrite("Enter Check Number or RETURN for next entry =  ");
+    return UpperText(ConsoleReadLine());
+}
+
+// Moves from current to the entry the search text names; position follows it. Never
+// goes past the last entry, which is where a search that matches nothing stops.
+void Search(const std::string& searchText, CheckEntry*& current, long& position) {
+    if (CheckNoIsNumber(current->CheckNo) && CheckNoIsNumber(searchText)) {
+        int16_t wanted = CheckNumberValue(searchText);
+        if (wanted < CheckNumberValue(current->CheckNo)) {
+            current = EntryListHead;
+            position = 0;
+        }
+        while (CheckNumberValue(current->CheckNo) != wanted && current->Next != nullptr) {
+            current = current->Next;
+            ++position;
+        }
+        return;
+    }
+    if (current->CheckNo != searchText) {
+        current = EntryListHead;
+        position = 0;
+    }
+    while (current->CheckNo != searchText && current->Next != nullptr) {
+        current = current->Next;
+        ++position;
+    }
+}
+
+void DrawEditScreen(const CheckEntry& entry) {
+    ClearTextWindow();
+    SetForeground(7);
+    WriteCentredLine(5, "\"Del\" key to Erase This Check");
+    WriteCentredLine(6, "\"Esc\" key to restore Amount");
+    SetForeground(14);
+    MoveCursor(HeadingColumn, HeadingRow);
+    ConsoleWrite("Check No.    Date       Amount");
+    MoveCursor(CheckNoColumn, EntryRow);
+    ConsoleWrite(ListedCheckNo(entry.CheckNo));
+    MoveCursor(DateColumn, EntryRow);
+    ConsoleWrite(ShortDateText(entry.Date));
+    MoveCursor(AmountColumn, EntryRow);
+}
+
+// A check lowers the balance however it was reached, so every entry whose CheckNo is
+// a number gets a negative amount, as do the charge and withdrawal codes.
+double SignedAmount(const CheckEntry& entry, double typed) {
+    bool lowers = CheckNoIsNumber(entry.CheckNo) || entry.CheckNo == ChargeCode ||
+                  entry.CheckNo == WithdrawalCode;
+    return lowers && typed != 0 ? -typed : typed;
+}
+
+// Shows the entry's amount and reads the answer; Esc shows the stored amount again.
+std::string ReadNewAmount(const CheckEntry& entry) {
+    for (;;) {
+        ConsoleWrite(ListedAmountText(entry.Amount));
+        MoveCursor(AmountColumn, EntryRow);
+        SkipToDigit();
+        std::string answer = ReadAmountEdit();
+        if (answer != RetryAnswer) return answer;
+        MoveCursor(AmountColumn, EntryRow);
+        ConsoleWrite(std::string(AmountBlankWidth, ' '));
+        MoveCursor(AmountColumn, EntryRow);
+    }
+}
+
+void HandleEntry(CheckEntry& entry) {
+    DrawEditScreen(entry);
+    if (entry.Flag == 1) {
+        // A deleted mark cannot be taken back; the field runs only so the step waits.
+        ConsoleWrite(" DELETED");
+        ReadAmountEdit();
+        return;
+    }
+    std::string answer = ReadNewAmount(entry);
+    if (answer.empty()) return;
+    if (answer == DeleteAnswer) {
+        entry.Flag = 1;
+        return;
+    }
+    entry.Amount = SignedAmount(entry, AmountFromText(answer));
+}
+
+void SaveEditedAccount() {
+    HideTextCursor();
+    // A code left pending would silence the writes and commit an empty file.
+    IoResult();
+    AccountFile.Bind(CurrentAccountName);
+    AccountFile.Create();
+    SecondFile.Bind(NullDeviceName);
+    SecondFile.Create();
+    SaveEntries(EntryListHead);
+    ClearTextWindow();
+    SecondFile.Close();
+    int code = AccountFile.Close();
+    if (code == 0) code = AccountFile.SaveError();
+    ReleaseEntries(EntryListHead);
+    EntryListHead = nullptr;
+    CurrentEntry = nullptr;
+    if (code != 0) {
+        IoResult();
+        ReportSaveFailure(code, CurrentAccountName);
+    }
+}
+}  // namespace
+
+void EditEntries() {
+    EnterCursorMode();
+    ClearTextWindow();
+    LoadAccount();
+    if (AccountOpenResult != 0) {
+        EnterTypingMode();
+        return;
+    }
+    long count = CountEntries(EntryListHead);
+    CheckEntry* current = EntryListHead;
+    long position = 0;
+    ShowLineCursor();
+    while (position < count && current != nullptr) {
+        std::string searchText = AskForSearchText();
+        if (searchText == QuitWord) break;
+        if (searchText.empty()) searchText = current->CheckNo;
+        Search(searchText, current, position);
+        HandleEntry(*current);
+        current = current->Next;
+        ++position;
+    }
+    SaveEditedAccount();
+    EnterTypingMode();
+}
