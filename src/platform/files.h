@@ -99,6 +99,7 @@ private:
     size_t ReadPos = 0;
     std::string OutBuffer;
     int FirstError = 0;
+    bool Dropped = false;  // text silenced by a pending code while writing
     void Flush();
     void Fail(int code);
 };

@@ -14,6 +14,8 @@ void ReadClockTime(int& hour, int& minute, int& second, int& hundredths);
 // 0x10 Scroll Lock, 0x01 to 0x08 the held Shift, Ctrl and Alt keys.
 constexpr uint8_t CapsLockBit = 0x40;
 constexpr uint8_t NumLockBit = 0x20;
+// Kept by the platform; starts as the console finds the locks.
+extern uint8_t KeyboardFlagsByte;
 uint8_t ShiftFlags();
 // Writing the byte sets the locks: with Caps Lock on, a-z reach the program as capitals.
 void SetKeyboardFlagsByte(uint8_t flags);

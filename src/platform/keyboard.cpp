@@ -1,0 +1,127 @@
+// The keyboard as the PC gives it: keys with a pending scan code and a one-key
+// lookahead, line input, the lock flags and the break key.
+#include <csignal>
+#include <cstdlib>
+#include <string>
+
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/platform_shared.h"
+#include "platform/screen.h"
+
+uint8_t KeyboardFlagsByte = 0;
+
+namespace {
+// Set from a signal handler too, so nothing but a plain flag.
+volatile std::sig_atomic_t BreakFlag = 0;
+
+bool ScanPending = false;
+uint8_t PendingScan = 0;
+bool LookedAhead = false;
+KeyPress Lookahead;
+
+constexpr uint8_t BreakChar = 3;
+constexpr int PollWaitMs = 20;
+constexpr size_t LineLimit = 126;
+
+// Ctrl-C never reaches the program as a key: it asks for the break.
+bool IsBreak(const KeyPress& key) { return key.Char == BreakChar; }
+
+uint8_t Deliver(const KeyPress& key) {
+    if (key.Char == 0) {
+        PendingScan = key.Scan;
+        ScanPending = true;
+        return 0;
+    }
+    uint8_t c = key.Char;
+    if ((KeyboardFlagsByte & CapsLockBit) != 0 && c >= 'a' && c <= 'z') c = uint8_t(c - 'a' + 'A');
+    return c;
+}
+}  // namespace
+
+void PlatformShared::ResetKeyboard() {
+    BreakFlag = 0;
+    ScanPending = false;
+    LookedAhead = false;
+}
+
+void RequestBreak() { BreakFlag = 1; }
+
+bool BreakRequested() { return BreakFlag != 0; }
+
+void HonourBreak() {
+    BreakFlag = 0;
+    PlatformShared::WriteToScreen("^C\r\n");
+    PresentScreen();
+    ActiveConsole().Exit(255);
+    std::abort();  // a console's Exit does not come back
+}
+
+uint8_t NextKey() {
+    if (BreakRequested()) HonourBreak();
+    if (ScanPending) {
+        ScanPending = false;
+        return PendingScan;
+    }
+    KeyPress key;
+    if (LookedAhead) {
+        LookedAhead = false;
+        key = Lookahead;
+    } else {
+        PresentScreen();
+        while (!ActiveConsole().PollKey(key, -1))
+            if (BreakRequested()) HonourBreak();
+    }
+    if (IsBreak(key)) RequestBreak();
+    if (BreakRequested()) HonourBreak();
+    return Deliver(key);
+}
+
+bool KeyWaiting() {
+    if (BreakRequested() || ScanPending || LookedAhead) return true;
+    PresentScreen();
+    KeyPress key;
+    if (!ActiveConsole().PollKey(key, PollWaitMs)) return BreakRequested();
+    if (IsBreak(key)) {
+        RequestBreak();
+        return true;
+    }
+    Lookahead = key;
+    LookedAhead = true;
+    return true;
+}
+
+std::string ConsoleReadLine() {
+    std::string line;
+    if (IoErrorPending()) return line;
+    for (;;) {
+        uint8_t c = NextKey();
+        if (c == 0) {
+            NextKey();  // the scan code of an extended key
+            continue;
+        }
+        if (c == 13) {
+            ConsoleWrite("\r\n");
+            return line;
+        }
+        if (c == 8) {
+            if (!line.empty()) {
+                line.pop_back();
+                ConsoleWrite("\b \b");
+            }
+        } else if (c == 27) {
+            for (; !line.empty(); line.pop_back()) ConsoleWrite("\b \b");
+        } else if (c >= 32 && c != 127 && line.size() < LineLimit) {
+            line.push_back(char(c));
+            ConsoleWrite(std::string(1, char(c)));
+        }
+    }
+}
+
+uint8_t ShiftFlags() { return KeyboardFlagsByte; }
+
+void SetKeyboardFlagsByte(uint8_t flags) {
+    KeyboardFlagsByte = flags;
+    ActiveConsole().ApplyLockFlags(flags);
+}
