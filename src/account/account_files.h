@@ -29,6 +29,9 @@ void SaveEntries(CheckEntry* first);
 void WriteEntry(TextChannel& channel, const CheckEntry& entry);
 // The 17-character amount form: sign position, d.dddddddddd, E, sign, two digits.
 std::string AmountFileText(double amount);
+// The same form written into out, which holds at least AmountFileWidth characters.
+void PutAmountFileText(double amount, char* out);
+constexpr size_t AmountFileWidth = 17;
 
 // Reports a save that did not reach the disk: a refusal in colour 12 on row 10 of the
 // working window, then the continue pause. code is the channel's failure code.

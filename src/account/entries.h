@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "support/calendar.h"
 
@@ -35,6 +36,9 @@ long CountEntries(const CheckEntry* first);
 int16_t CheckNumberValue(const std::string& checkNo);
 // True when the text parses as a number (the parse behind CheckNumberValue).
 bool CheckNoIsNumber(const std::string& text);
+// That parse: leading blanks, an optional sign, then decimal digits or "$" and hex
+// digits making up the rest; false (value 0) when it is no number or overflows 32 bits.
+bool IntegerTextValue(std::string_view text, int32_t& value);
 
 // Shows the waiting notice, then sorts the list from EntryListHead in place by
 // CheckNumberValue, ascending and stable; each position keeps its Flag, Prev and Next.

@@ -1,0 +1,72 @@
+// The short ddMMMyy date of entries: written for the listings, read from what the user
+// types for a new entry.
+#include "account/short_date.h"
+
+#include <cstring>
+#include <string>
+
+#include "account/entries.h"
+#include "shell/frame.h"
+#include "support/text.h"
+
+const char* const MonthAbbreviations[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                            "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+
+std::string ShortDateText(DayNumber n) {
+    int16_t day, month, year;
+    DateFromDayNumber(n, day, month, year);
+    int base = year >= 2000 ? 2000 : 1900;
+    std::string dayText = std::to_string(day);
+    if (day >= 1 && day <= 9) dayText = "0" + dayText;
+    std::string yearText = std::to_string(year - base).substr(0, 2);
+    std::string monthText = month >= 1 && month <= 12 ? MonthAbbreviations[month - 1] : "";
+    return dayText + monthText + yearText;
+}
+
+namespace {
+
+// A numeric field of the typed date: leading blanks, an optional sign, then digits up
+// to the field's end.
+bool FieldNumber(const char* field, size_t length, int& value) {
+    size_t i = 0;
+    while (i < length && field[i] == ' ') ++i;
+    bool negative = false;
+    if (i < length && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+    if (i == length) return false;
+    int number = 0;
+    for (; i < length; ++i) {
+        if (field[i] < '0' || field[i] > '9') return false;
+        number = number * 10 + (field[i] - '0');
+    }
+    value = negative ? -number : number;
+    return true;
+}
+
+}  // namespace
+
+DayNumber ShortDateValue(const std::string& typed) {
+    if (typed.empty()) return TodayText.Day;
+    std::string buffer(typed.size() + 1, '\0');
+    TextToZeroTerminated(typed, buffer.data());
+    // The terminating 0 stands just after the last typed character; a field that
+    // reaches it, or would run past it, cannot be read.
+    size_t terminator = typed.size();
+    auto readable = [&](size_t first, size_t length) { return first + length <= terminator; };
+
+    int day = 0;
+    if (!readable(0, 2) || !FieldNumber(&buffer[0], 2, day)) return TodayText.Day;
+    int month = 0;
+    if (readable(2, 3)) {
+        for (int m = 0; m < 12; ++m)
+            if (std::memcmp(&buffer[2], MonthAbbreviations[m], 3) == 0) month = m + 1;
+    }
+    if (month == 0) return TodayText.Day;
+    int year = 0;
+    if (!readable(5, 2) || !FieldNumber(&buffer[5], 2, year)) year = 0;
+    DayNumber date = DayNumberFromDate(int16_t(day), int16_t(month), int16_t(year));
+    return date == NoDate ? TodayText.Day : date;
+}
+
+void ParseShortDate(const std::string& typed) {
+    if (CurrentEntry != nullptr) CurrentEntry->Date = ShortDateValue(typed);
+}
