@@ -37,15 +37,24 @@ void ReleaseList() {
     CurrentEntry = nullptr;
 }
 
-double SumOfCurrentAccount() {
+// The sum of every Amount of the current account, whatever the dates. False when the file
+// exists but cannot be read: a sum of 0 would then be carried forward in silence.
+bool SumCurrentAccount(double& sum) {
+    sum = 0;
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
-    LoadAccountQuietly();
-    double sum = 0;
+    AccountFile.Bind(CurrentAccountName);
+    AccountFile.OpenRead();
+    int code = IoResult();
+    if (code == IoFileNotFound) return true;
+    if (code != IoOk) return false;
+    ReadEntries(AccountFile, false);
+    AccountFile.Close();
+    IoResult();
     for (const CheckEntry* entry = EntryListHead; entry != nullptr; entry = entry->Next)
         sum += entry->Amount;
     ReleaseList();
-    return sum;
+    return true;
 }
 
 // Last month's abbreviation and two-digit year, as in NOV90.
@@ -143,7 +152,10 @@ void ArchiveAccount() {
     }
 
     IoResult();
-    CarryForwardSum = SumOfCurrentAccount();
+    if (!SumCurrentAccount(CarryForwardSum)) {
+        Refuse("CURRENT ACCOUNT Tavol1.DAT CANNOT BE READ - NOTHING ARCHIVED");
+        return;
+    }
     std::string stem = PreviousMonthStem();
     if (!ProbeArchiveName(stem)) {
         Refuse("NO FREE ARCHIVE NAME FOR " + stem + " - NOTHING ARCHIVED");
@@ -154,7 +166,7 @@ void ArchiveAccount() {
     // Each step leaves every entry in some file, and the message says which.
     if (!RenameFile(SecondFile, CurrentAccountName, ArchiveName)) {
         RemoveFile(ArchiveWorkName);
-        Refuse("NOTHING ARCHIVED - THE ENTRIES ARE STILL IN Tavol1.DAT AND Tavol3.DAT");
+        Refuse("Tavol1.DAT COULD NOT BE RENAMED - NOTHING ARCHIVED");
         return;
     }
     if (!RenameFile(AccountFile, ArchiveWorkName, CurrentAccountName)) {

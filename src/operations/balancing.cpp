@@ -32,9 +32,13 @@ constexpr uint8_t IntensityBit = 0x08;
 
 constexpr uint8_t KeyDown = 80, KeyUp = 72, KeyTag = 67, KeySave = 59, KeyAbort = 27;
 
-void UseListWindow() { SetTextWindow(ListLeft, ListTop, ListRight, ListBottom); }
+void UseListWindow() {
+    SetTextWindow(ListLeft, ListTop, ListRight, ListBottom);
+}
 
-int RowColour(const CheckEntry& entry) { return entry.Flag == 1 ? 15 : 7; }
+int RowColour(const CheckEntry& entry) {
+    return entry.Flag == 1 ? 15 : 7;
+}
 
 // Draws the entry from column 27 of the cursor's row; the line end may scroll the list.
 void DrawEntryRow(const CheckEntry& entry) {
@@ -217,9 +221,8 @@ void BalanceAccount() {
     }
     SetForeground(7);
     MoveCursor(1, 1);
-    ConsoleWrite(CenterText(std::string{char(24), ' ', char(25)} +
-                                "  F9  key to Tag Un-Cleared Checks",
-                            ' ', 77));
+    ConsoleWrite(CenterText(
+        std::string{char(24), ' ', char(25)} + "  F9  key to Tag Un-Cleared Checks", ' ', 77));
     MoveCursor(1, 2);
     ConsoleWrite(CenterText("F1 to Save/End  ---  Esc to Abort", ' ', 77));
     UseListWindow();
@@ -247,11 +250,20 @@ void TagUnclearedEntries() {
         if (!KeyWaiting()) continue;
         code = ReadKeyCode();
         switch (code) {
-            case KeyAbort: BalanceAborted = true; break;
-            case KeyDown: MoveDown(); break;
-            case KeyUp: MoveUp(); break;
-            case KeyTag: ToggleTag(); break;
-            default: break;
+            case KeyAbort:
+                BalanceAborted = true;
+                break;
+            case KeyDown:
+                MoveDown();
+                break;
+            case KeyUp:
+                MoveUp();
+                break;
+            case KeyTag:
+                ToggleTag();
+                break;
+            default:
+                break;
         }
     } while (code != KeySave && !BalanceAborted);
 }

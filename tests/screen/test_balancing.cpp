@@ -1,0 +1,385 @@
+// The balancing screen: the list and its scrolling, tagging, and the split of the account
+// into the current and the uncleared file.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "operations/archiving.h"
+#include "operations/balancing.h"
+#include "platform/console.h"
+#include "platform/screen.h"
+#include "shell/state.h"
+#include "support/harness.h"
+
+namespace {
+
+constexpr uint8_t PointerChar = 16;
+
+// Entry i: check 100 + i, dated i days after 1 November 1990, amount -1.25 i.
+std::string Entry(int i) {
+    return EntryLines(std::to_string(100 + i), Day(1, 11, 1990) + i, -1.25 * i);
+}
+
+// An account file whose list, once loaded, runs from the first given entry to the last:
+// the file holds them tail first.
+std::string FileOf(const std::vector<int>& headFirst) {
+    std::string bytes;
+    for (auto it = headFirst.rbegin(); it != headFirst.rend(); ++it) bytes += Entry(*it);
+    return bytes;
+}
+
+std::vector<int> Range(int first, int last) {
+    std::vector<int> ids;
+    for (int i = first; i <= last; ++i) ids.push_back(i);
+    return ids;
+}
+
+// Screen rows of the list: list row r is screen row r + 4, list column c screen column c + 1.
+int ScreenRowOf(int listRow) {
+    return listRow + 4;
+}
+
+std::string ShownCheckNo(const ScreenRun& run, int listRow) {
+    return run.Text(28, ScreenRowOf(listRow), 5);
+}
+
+// The list row of the only pointer on the list, 0 when there is none, -1 for several.
+int PointerRow(const ScreenRun& run) {
+    int found = 0;
+    for (int r = 1; r <= 17; ++r) {
+        if (run.Char(26, ScreenRowOf(r)) != PointerChar) continue;
+        if (found != 0) return -1;
+        found = r;
+    }
+    return found;
+}
+
+// The list row of "E N D", 0 when it is not shown.
+int MarkerRow(const ScreenRun& run) {
+    for (int r = 1; r <= 17; ++r)
+        if (run.Text(39, ScreenRowOf(r), 5) == "E N D") return r;
+    return 0;
+}
+
+void Press(ScreenRun& run, uint8_t scan, int times) {
+    for (int i = 0; i < times; ++i) run.Console.Extended(scan);
+}
+
+TEST(Balancing, FirstPageOfAShortList) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", FileOf({1, 2, 3}));
+    run.Console.Key({27, 0});
+    ASSERT_TRUE(run.Run(BalanceAccount));
+
+    std::string up_down = std::string{char(24), ' ', char(25)};
+    EXPECT_EQ(run.Text(2, 2, 20), std::string(20, ' '));
+    EXPECT_EQ(run.Text(22, 2, 37), up_down + "  F9  key to Tag Un-Cleared Checks");
+    EXPECT_EQ(run.Text(2, 3, 22), std::string(22, ' '));
+    EXPECT_EQ(run.Text(24, 3, 33), "F1 to Save/End  ---  Esc to Abort");
+    EXPECT_EQ(run.Attr(22, 2), 7);
+    EXPECT_EQ(run.Row(4).substr(1, 78), std::string(78, ' '));
+
+    EXPECT_EQ(run.Text(28, 5, 24), "  101  02NOV90     -1.25");
+    EXPECT_EQ(run.Attr(28, 5), 7);
+    EXPECT_EQ(ShownCheckNo(run, 2), "  102");
+    EXPECT_EQ(ShownCheckNo(run, 3), "  103");
+    EXPECT_EQ(MarkerRow(run), 4);
+    EXPECT_EQ(run.Attr(39, 8), 7);
+    EXPECT_EQ(PointerRow(run), 1);
+    EXPECT_EQ(run.Attr(26, 5), 15);
+}
+
+TEST(Balancing, MovingDownAndScrolling) {
+    struct Case {
+        const char* Name;
+        int Count, Downs;
+        int FirstShown, RowsShown;  // rows 1 to RowsShown show entries from FirstShown on
+        int Marker, Pointer;
+    } cases[] = {
+        {"short list, Down stops at the last", 3, 5, 1, 3, 4, 3},
+        {"Down on the last of a short list redraws in place", 3, 2, 1, 3, 4, 3},
+        {"exactly a page: no marker, Down on row 16 does nothing", 16, 20, 1, 16, 0, 16},
+        {"one past a page scrolls twice", 17, 16, 3, 15, 16, 15},
+        {"one past a page, more Downs change nothing", 17, 25, 3, 15, 16, 15},
+        {"two past a page", 18, 17, 4, 15, 16, 15},
+        {"long list, pointer on row 16 while entries follow", 30, 20, 6, 16, 0, 16},
+    };
+    for (const Case& c : cases) {
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", FileOf(Range(1, c.Count)));
+        Press(run, Scan::Down, c.Downs);
+        run.Console.Key({27, 0});
+        ASSERT_TRUE(run.Run(BalanceAccount)) << c.Name;
+        for (int r = 1; r <= c.RowsShown; ++r)
+            EXPECT_EQ(ShownCheckNo(run, r),
+                      std::to_string(100 + c.FirstShown + r - 1).insert(0, 2, ' '))
+                << c.Name << " row " << r;
+        EXPECT_EQ(MarkerRow(run), c.Marker) << c.Name;
+        EXPECT_EQ(PointerRow(run), c.Pointer) << c.Name;
+        for (int r = c.RowsShown + 1 + (c.Marker != 0); r <= 17; ++r)
+            EXPECT_EQ(run.Text(2, ScreenRowOf(r), 78), std::string(78, ' '))
+                << c.Name << " row " << r;
+    }
+}
+
+TEST(Balancing, UpScrollsBackToTheHead) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", FileOf(Range(1, 17)));
+    Press(run, Scan::Down, 16);
+    Press(run, Scan::Up, 17);  // the last one finds no entry above the head
+    run.Console.Key({27, 0});
+    ASSERT_TRUE(run.Run(BalanceAccount));
+    for (int r = 1; r <= 16; ++r)
+        EXPECT_EQ(ShownCheckNo(run, r), std::to_string(100 + r).insert(0, 2, ' ')) << r;
+    EXPECT_EQ(MarkerRow(run), 0);
+    EXPECT_EQ(PointerRow(run), 1);
+}
+
+TEST(Balancing, DownAfterScrollingBackEndsAsBefore) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", FileOf(Range(1, 17)));
+    Press(run, Scan::Down, 16);
+    Press(run, Scan::Up, 16);
+    Press(run, Scan::Down, 16);
+    run.Console.Key({27, 0});
+    ASSERT_TRUE(run.Run(BalanceAccount));
+    for (int r = 1; r <= 15; ++r)
+        EXPECT_EQ(ShownCheckNo(run, r), std::to_string(102 + r).insert(0, 2, ' ')) << r;
+    EXPECT_EQ(MarkerRow(run), 16);
+    EXPECT_EQ(PointerRow(run), 15);
+}
+
+TEST(Balancing, TaggedEntryScrolledAwayComesBackWhite) {
+    for (uint8_t last : {uint8_t(27), Scan::F1}) {
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", FileOf(Range(1, 17)));
+        run.Console.Extended(Scan::F9);
+        Press(run, Scan::Down, 16);
+        Press(run, Scan::Up, 16);
+        if (last == 27)
+            run.Console.Key({27, 0});
+        else
+            run.Console.Extended(last);
+        ASSERT_TRUE(run.Run(BalanceAccount));
+        if (last == 27) {
+            EXPECT_EQ(ShownCheckNo(run, 1), "  101");
+            EXPECT_EQ(run.Attr(28, 5), 15);
+            EXPECT_EQ(run.Attr(51, 5), 15);
+            EXPECT_EQ(run.Attr(28, 6), 7);
+        } else {
+            EXPECT_EQ(run.ReadFile("Tavol3.DAT"), Entry(1));
+            EXPECT_EQ(run.ReadFile("Tavol1.DAT"), FileOf(Range(2, 17)));
+        }
+    }
+}
+
+// Key scripts on the three-entry list, from the pointer on the first entry.
+struct TagCase {
+    const char* Name;
+    std::function<void(ScriptedConsole&)> Keys;
+    std::vector<int> Current, Uncleared;  // head first
+};
+
+TEST(Balancing, TaggingAndSaving) {
+    TagCase cases[] = {
+        {"no tag", [](ScriptedConsole& k) { k.Extended(Scan::F1); }, {1, 2, 3}, {}},
+        {"second tagged",
+         [](ScriptedConsole& k) { k.Extended(Scan::Down).Extended(Scan::F9).Extended(Scan::F1); },
+         {1, 3},
+         {2}},
+        {"tagged twice is untagged",
+         [](ScriptedConsole& k) {
+             k.Extended(Scan::Down).Extended(Scan::F9).Extended(Scan::F9).Extended(Scan::F1);
+         },
+         {1, 2, 3},
+         {}},
+        {"every entry tagged",
+         [](ScriptedConsole& k) {
+             k.Extended(Scan::F9)
+                 .Extended(Scan::Down)
+                 .Extended(Scan::F9)
+                 .Extended(Scan::Down)
+                 .Extended(Scan::F9);
+             k.Extended(Scan::F1);
+         },
+         {},
+         {1, 2, 3}},
+        {"tag kept after moving away and back",
+         [](ScriptedConsole& k) {
+             k.Extended(Scan::F9).Extended(Scan::Down).Extended(Scan::Up).Extended(Scan::F1);
+         },
+         {2, 3},
+         {1}},
+        // Caps Lock is on while balancing: p, c and ; arrive as P, C and ;, the codes of
+        // Down, F9 and F1.
+        {"letters acting as keys", [](ScriptedConsole& k) { k.Keys("pc;"); }, {1, 3}, {2}},
+        {"capitals and semicolon", [](ScriptedConsole& k) { k.Keys("PPHC;"); }, {1, 3}, {2}},
+    };
+    for (const TagCase& c : cases) {
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", FileOf({1, 2, 3}));
+        c.Keys(run.Console);
+        ASSERT_TRUE(run.Run(BalanceAccount)) << c.Name;
+        EXPECT_EQ(run.ReadFile("Tavol1.DAT"), FileOf(c.Current)) << c.Name;
+        EXPECT_EQ(run.ReadFile("Tavol3.DAT"), FileOf(c.Uncleared)) << c.Name;
+        EXPECT_TRUE(run.Exists("Tavol3.DAT")) << c.Name;
+        EXPECT_TRUE(AccountBalanced) << c.Name;
+        EXPECT_EQ(run.Console.KeysLeft(), 0u) << c.Name;
+        EXPECT_EQ(ShownCheckNo(run, 1), "     ") << c.Name;  // the window is cleared
+    }
+}
+
+TEST(Balancing, TagColoursTheRowAndUntagDimsIt) {
+    struct Case {
+        int Presses;
+        uint8_t Colour;
+    } cases[] = {{1, 15}, {2, 7}, {3, 15}};
+    for (const Case& c : cases) {
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", FileOf({1, 2, 3}));
+        run.Console.Extended(Scan::Down);
+        Press(run, Scan::F9, c.Presses);
+        run.Console.Key({27, 0});
+        ASSERT_TRUE(run.Run(BalanceAccount)) << c.Presses;
+        for (int column = 28; column <= 55; ++column)
+            EXPECT_EQ(run.Attr(column, 6), c.Colour) << c.Presses << " column " << column;
+        EXPECT_EQ(run.Text(28, 6, 24), "  102  03NOV90     -2.50") << c.Presses;
+        EXPECT_EQ(run.Attr(28, 5), 7) << c.Presses;
+        EXPECT_EQ(PointerRow(run), 2) << c.Presses;
+        EXPECT_EQ(run.Attr(26, 6), 15) << c.Presses;
+    }
+}
+
+TEST(Balancing, EscapeWritesNothing) {
+    ScreenRun run;
+    const std::string account = FileOf({1, 2, 3});
+    run.WriteFile("Tavol1.DAT", account);
+    run.Console.Extended(Scan::F9).Extended(Scan::Down).Extended(Scan::F9).Key({27, 0});
+    ASSERT_TRUE(run.Run(BalanceAccount));
+    EXPECT_EQ(run.ReadFile("Tavol1.DAT"), account);
+    EXPECT_FALSE(run.Exists("Tavol3.DAT"));
+    EXPECT_FALSE(AccountBalanced);
+    EXPECT_FALSE(run.Exists("Tavol1.NEW"));
+}
+
+TEST(Balancing, EmptyAccount) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", "");
+    run.Console.Extended(Scan::Down).Extended(Scan::Up).Extended(Scan::F9).Key({27, 0});
+    ASSERT_TRUE(run.Run(BalanceAccount));
+    EXPECT_EQ(run.Text(24, 3, 33), "F1 to Save/End  ---  Esc to Abort");
+    EXPECT_EQ(MarkerRow(run), 1);
+    EXPECT_EQ(PointerRow(run), 0);
+    EXPECT_FALSE(run.Exists("Tavol3.DAT"));
+
+    ScreenRun save;
+    save.WriteFile("Tavol1.DAT", "");
+    save.Console.Extended(Scan::F9).Extended(Scan::F1);
+    ASSERT_TRUE(save.Run(BalanceAccount));
+    EXPECT_EQ(save.ReadFile("Tavol1.DAT"), "");
+    EXPECT_TRUE(save.Exists("Tavol3.DAT"));
+    EXPECT_EQ(save.ReadFile("Tavol3.DAT"), "");
+    EXPECT_TRUE(AccountBalanced);
+}
+
+TEST(Balancing, KeyboardInCursorModeWhileTheScreenRuns) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", FileOf({1}));
+    run.Console.Extended(Scan::F1);
+    ASSERT_TRUE(run.Run(BalanceAccount));
+    ASSERT_FALSE(run.Console.LockFlagsWritten.empty());
+    EXPECT_EQ(run.Console.LockFlagsWritten.front(), CursorModeFlags());
+    EXPECT_EQ(run.Console.LockFlagsWritten.back(), TypingModeFlags());
+}
+
+TEST(Balancing, ClockRunsWhileTheListWaits) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", FileOf({1, 2}));
+    run.Console.StepHundredths = 100;
+    run.Console.PatienceTicks = 5;
+    run.Console.Extended(Scan::Down);
+    // The script runs out while the list waits: every pass redraws the status line.
+    EXPECT_FALSE(run.Run(BalanceAccount));
+    EXPECT_NE(run.Text(56, 22, 13), " 10:32:05 am ");
+    EXPECT_EQ(run.Text(56, 22, 7), " 10:32:");
+    EXPECT_EQ(PointerRow(run), 2);
+}
+
+TEST(Balancing, MissingAccountShowsTheNoticeOnly) {
+    ScreenRun run;
+    run.Console.Keys("x");
+    ASSERT_TRUE(run.Run(BalanceAccount));
+    EXPECT_NE(run.Row(11).find("File Does Not Exist, Select ADD ENTRIES TO ACCOUNT from main menu"),
+              std::string::npos);
+    EXPECT_FALSE(run.Exists("Tavol1.DAT"));
+    EXPECT_FALSE(run.Exists("Tavol3.DAT"));
+    EXPECT_FALSE(AccountBalanced);
+    EXPECT_EQ(run.Console.LockFlagsWritten.back(), TypingModeFlags());
+}
+
+TEST(Balancing, RefusedOnceBalanced) {
+    struct Case {
+        const char* Name;
+        bool Flag;
+        bool Uncleared;
+    } cases[] = {
+        {"balanced earlier in this run", true, false},
+        // An uncleared file from an earlier run: balancing again would overwrite it.
+        {"uncleared file left by an earlier run", false, true},
+        {"both", true, true},
+    };
+    for (const Case& c : cases) {
+        ScreenRun run;
+        const std::string account = FileOf({1, 2});
+        const std::string uncleared = FileOf({3});
+        run.WriteFile("Tavol1.DAT", account);
+        if (c.Uncleared) run.WriteFile("Tavol3.DAT", uncleared);
+        AccountBalanced = c.Flag;
+        run.Console.Keys("x");
+        ASSERT_TRUE(run.Run(BalanceAccount)) << c.Name;
+        EXPECT_EQ(run.Text(2, 11, 78),
+                  std::string(27, ' ') + "ACCOUNT ALREADY BALANCED" + std::string(27, ' '))
+            << c.Name;
+        EXPECT_EQ(run.Attr(29, 11), 12) << c.Name;
+        EXPECT_EQ(run.Text(29, 21, 23), "Hit any Key to Continue") << c.Name;
+        EXPECT_EQ(run.ReadFile("Tavol1.DAT"), account) << c.Name;
+        EXPECT_EQ(run.Exists("Tavol3.DAT"), c.Uncleared) << c.Name;
+        if (c.Uncleared) {
+            EXPECT_EQ(run.ReadFile("Tavol3.DAT"), uncleared) << c.Name;
+        }
+        EXPECT_EQ(run.Console.LockFlagsWritten.back(), TypingModeFlags()) << c.Name;
+    }
+}
+
+TEST(Balancing, SecondBalancingInTheSameRunIsRefused) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", FileOf({1, 2}));
+    run.Console.Extended(Scan::F9).Extended(Scan::F1).Keys("x");
+    ASSERT_TRUE(run.Run([] {
+        BalanceAccount();
+        BalanceAccount();
+    }));
+    EXPECT_NE(run.Row(11).find("ACCOUNT ALREADY BALANCED"), std::string::npos);
+    EXPECT_EQ(run.ReadFile("Tavol3.DAT"), FileOf({1}));
+    EXPECT_EQ(run.ReadFile("Tavol1.DAT"), FileOf({2}));
+}
+
+TEST(Balancing, UnclearedFileFromAnEarlierRunAllowsArchiving) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", FileOf({1, 2}));
+    run.WriteFile("Tavol3.DAT", FileOf({3}));
+    ASSERT_FALSE(AccountBalanced);
+    run.Console.Keys("xx");
+    ASSERT_TRUE(run.Run([] {
+        BalanceAccount();
+        ArchiveAccount();
+    }));
+    EXPECT_NE(run.Row(11).find("Balanced Account Saved on disk as  \"OCT90.DAT\""),
+              std::string::npos);
+    EXPECT_EQ(run.ReadFile("OCT90.DAT"), FileOf({1, 2}));
+    EXPECT_FALSE(run.Exists("Tavol3.DAT"));
+}
+
+}  // namespace
