@@ -88,7 +88,9 @@ TEST(Menu, QuitAnswers) {
         MenuRun run;
         run.Console.Keys(c.Keys);
         EXPECT_EQ(run.RunProgram(), c.ExitCode) << c.Keys;
-        if (c.ExitCode == -1) EXPECT_EQ(run.Text(34, 20, 13), "SELECT OPTION") << c.Keys;
+        if (c.ExitCode == -1) {
+            EXPECT_EQ(run.Text(34, 20, 13), "SELECT OPTION") << c.Keys;
+        }
     }
 }
 
