@@ -58,7 +58,8 @@ void PrintTrailer() {
 }
 
 void ShowPrinterError() {
-    MoveCursor(CursorColumn(), 10);
+    // Column 1 even after an empty account, whose load leaves the cursor elsewhere.
+    MoveCursor(1, 10);
     ConsoleWrite(CenterText(" ", ' ', 78));
     SetForeground(0);
     SetBackground(132);
