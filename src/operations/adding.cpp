@@ -1,0 +1,103 @@
+// Menu choice 2: new entries typed one after another until QUIT, then the whole account
+// sorted by check number and written back.
+#include "operations/adding.h"
+
+#include <string>
+
+#include "account/account_files.h"
+#include "account/entries.h"
+#include "account/short_date.h"
+#include "operations/amount_field.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "shell/frame.h"
+#include "support/text.h"
+
+namespace {
+constexpr const char* CheckNoPrompt = "                                 Check No.  ";
+constexpr const char* DatePrompt = "                                 Date       ";
+constexpr const char* AmountPrompt = "                                 Amount     ";
+
+// Centred in one column more than the window is wide, so the trailing blanks run onto
+// the next row and each following line starts a little further right.
+void WriteInstruction(int row, const std::string& text) {
+    MoveCursor(CursorColumn(), row);
+    ConsoleWrite(CenterText(text, ' ', 79));
+}
+
+void DrawInstructions() {
+    SetForeground(14);
+    ClearTextWindow();
+    SetForeground(7);
+    WriteInstruction(5, "Check No. entry can be Non-Numeric:");
+    WriteInstruction(6, "DEP, BAL, TELR, XDEP, SC");
+    SetForeground(14);
+    ShowLineCursor();
+    WriteInstruction(8, "To Suspend Entries Type QUIT After Check No.");
+    ConsoleWriteLine();
+}
+
+// Amounts are typed without a sign; only deposits and the balance raise the account.
+double SignedAmount(const std::string& checkNo, double typed) {
+    bool raises = checkNo == DepositCode || checkNo == SecondDepositCode || checkNo == BalanceCode;
+    return raises || typed == 0 ? typed : -typed;
+}
+
+// Reads one entry into CurrentEntry; false when QUIT was typed in place of a check number.
+bool ReadEntry() {
+    CheckEntry& entry = *CurrentEntry;
+    ConsoleWrite(CheckNoPrompt);
+    entry.CheckNo = UpperText(ConsoleReadLine()).substr(0, CheckNoLength);
+    if (entry.CheckNo == QuitWord) return false;
+
+    ConsoleWrite(DatePrompt);
+    ConsoleWrite(TodayText.Text);
+    MoveCursor(CursorColumn() - 7, CursorRow());
+    ParseShortDate(ConsoleReadLine());
+
+    ConsoleWrite(AmountPrompt);
+    std::string amount = ReadAmountText();
+    ConsoleWriteLine();
+    entry.Amount = SignedAmount(entry.CheckNo, AmountFromText(amount));
+    ConsoleWriteLine();
+    return true;
+}
+
+void SaveAccount() {
+    // A code left pending would silence the writes and commit an empty file.
+    IoResult();
+    AccountFile.Bind(CurrentAccountName);
+    AccountFile.Create();
+    SaveEntries(EntryListHead);
+    ClearTextWindow();
+    int code = AccountFile.Close();
+    if (code == 0) code = AccountFile.SaveError();
+    ReleaseEntries(EntryListHead);
+    EntryListHead = nullptr;
+    CurrentEntry = nullptr;
+    if (code != 0) ReportSaveFailure(code, CurrentAccountName);
+}
+}  // namespace
+
+void AddEntries() {
+    EntryListHead = nullptr;
+    CurrentEntry = nullptr;
+    LoadAccountQuietly();
+
+    DrawInstructions();
+    SetTextWindow(2, 11, 79, 21);
+    for (;;) {
+        NewEntry();
+        if (!ReadEntry()) {
+            ReleaseEntries(CurrentEntry);
+            CurrentEntry = nullptr;
+            break;
+        }
+        PushEntry(CurrentEntry);
+    }
+
+    UseWorkingWindow();
+    HideTextCursor();
+    SortByCheckNumber();
+    SaveAccount();
+}

@@ -1,0 +1,102 @@
+// Menu choice 1: the account's activity up to today, a row per entry, paged, with the
+// end balance at the foot.
+#include "operations/listing.h"
+
+#include <string>
+
+#include "account/account_files.h"
+#include "account/entries.h"
+#include "account/short_date.h"
+#include "operations/totals.h"
+#include "platform/screen.h"
+#include "shell/frame.h"
+#include "shell/pause.h"
+#include "shell/state.h"
+#include "support/numbers.h"
+#include "support/text.h"
+
+int ListRow = 1;
+int RowsOnPage = 1;
+
+namespace {
+constexpr int ListingBottom = 19;
+
+void UseListingWindow() { SetTextWindow(2, 3, 79, 21); }
+
+void ListEntry(const CheckEntry& entry) {
+    SetForeground(7);
+    MoveCursor(26, ListRow);
+    ConsoleWrite(ListedCheckNo(entry.CheckNo));
+    MoveCursor(CursorColumn() + 5, CursorRow());
+    ConsoleWrite(ShortDateText(entry.Date));
+    MoveCursor(CursorColumn() + 3, CursorRow());
+    ConsoleWrite(ListedAmountText(entry.Amount));
+    ConsoleWriteLine();
+    ListRow = CursorRow();
+}
+}  // namespace
+
+std::string ListedAmountText(double amount) {
+    std::string text = FixedAmountText(amount, 2);
+    if (text.size() < 8) text.insert(0, 8 - text.size(), ' ');
+    return text;
+}
+
+std::string ListedCheckNo(const std::string& checkNo) {
+    if (checkNo.size() >= CheckNoLength) return checkNo;
+    return std::string(CheckNoLength - checkNo.size(), ' ') + checkNo;
+}
+
+void MorePrompt() {
+    MoveCursor(CursorColumn(), ListingBottom);
+    SetForeground(13);
+    ConsoleWrite(CenterText("<< MORE >>  Hit any KEY to Continue", ' ', 77));
+    do {
+        DrawStatusLine();
+    } while (!KeyWaiting());
+    LastKey = NextKey();
+    // Blank the listing from the next row down, which takes the pause line away.
+    SetTextWindow(2, ListRow + 2, 79, 21);
+    ClearTextWindow();
+    UseListingWindow();
+    SetForeground(15);
+}
+
+void ListActivity() {
+    ClearTextWindow();
+    LoadAccount();
+    if (AccountOpenResult != 0) return;
+    ListRow = 1;
+    ResetTotals();
+
+    MoveCursor(1, 1);
+    SetForeground(15);
+    ConsoleWriteLine(CenterText("Check No.    Date       Amount ", ' ', 77));
+
+    UseListingWindow();
+    RowsOnPage = 1;
+    for (const CheckEntry* entry = EntryListHead; entry != nullptr; entry = entry->Next) {
+        if (entry->Date > TodayText.Day) continue;
+        ListEntry(*entry);
+        CountEntry(*entry, CountRule::Screen);
+        if (++RowsOnPage == PageLimit) {
+            MorePrompt();
+            RowsOnPage = 0;
+        }
+    }
+
+    MoveCursor(47, ListRow);
+    SetForeground(7);
+    ConsoleWriteLine("-------");
+    ListRow = CursorRow();
+    MoveCursor(35, ListRow);
+    ConsoleWrite("TOTAL >>   ");
+    SetForeground(EndBalanceColour());
+    ConsoleWrite(FormatNumberPicture("#####.##", ActivityTotals.EndBalance));
+    ConsoleWriteLine();
+
+    ContinuePrompt();
+    ReleaseEntries(EntryListHead);
+    EntryListHead = nullptr;
+    CurrentEntry = nullptr;
+}
