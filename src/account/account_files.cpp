@@ -25,7 +25,9 @@ constexpr size_t RealTokenLength = 64;
 // The reader takes exponents up to this size, so the writer never goes beyond it.
 constexpr int LargestExponent = 63;
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The reading position within the unread characters of the file; Ctrl-Z has already
 // been made its end.
@@ -248,7 +250,8 @@ std::string AmountFileText(double amount) {
 void WriteEntry(TextChannel& channel, const CheckEntry& entry) {
     // One write per entry: the three lines side by side.
     char lines[CheckNoLength + 2 + 11 + 2 + AmountFileWidth + 2];
-    size_t checkNoLength = entry.CheckNo.size() < CheckNoLength ? entry.CheckNo.size() : CheckNoLength;
+    size_t checkNoLength =
+        entry.CheckNo.size() < CheckNoLength ? entry.CheckNo.size() : CheckNoLength;
     char* p = lines;
     std::memcpy(p, entry.CheckNo.data(), checkNoLength);
     p += checkNoLength;
@@ -276,9 +279,10 @@ void SaveEntries(CheckEntry* first) {
 void ReportSaveFailure(int code, const std::string& fileName) {
     // The failure itself may still be pending, which would silence the screen.
     IoResult();
-    std::string text =
-        "Account NOT saved: " + IoErrorText(code) + " - " + fileName + " is unchanged";
-    if (text.size() > 78) text = "Account NOT saved - " + fileName + " is unchanged";
+    // The reason matters more than the reminder when both do not fit the line.
+    std::string reason = "Account NOT saved: " + IoErrorText(code);
+    std::string text = reason + " - " + fileName + " is unchanged";
+    if (text.size() > 78) text = reason;
     if (text.size() > 78) text.resize(78);
     UseWorkingWindow();
     SetBackground(0);

@@ -1,0 +1,373 @@
+// The account file: what the reader makes of every kind of line, the writer's exact
+// bytes and amount form, the round trip, and a failed save leaving the old file.
+#include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <cmath>
+#include <csignal>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "account/account_files.h"
+#include "account/entries.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "shell/frame.h"
+#include "shell/state.h"
+
+namespace {
+
+// A fresh temporary directory as the current one, and the screen services on a blank
+// scripted console with the working window active.
+struct AccountDir {
+    ScriptedConsole Console;
+    std::filesystem::path Home = std::filesystem::current_path();
+    std::string Dir;
+
+    AccountDir() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tavolin-account-XXXXXX").string();
+        Dir = mkdtemp(pattern.data());
+        std::filesystem::current_path(Dir);
+        UseConsole(&Console);
+        Screen = ScreenModel{};
+        InitScreenServices();
+        IoResult();
+        UseWorkingWindow();
+        EntryListHead = CurrentEntry = nullptr;
+    }
+    ~AccountDir() {
+        ReleaseEntries(EntryListHead);
+        EntryListHead = CurrentEntry = nullptr;
+        IoResult();
+        std::filesystem::current_path(Home);
+        std::filesystem::remove_all(Dir);
+    }
+    void Write(const std::string& name, const std::string& bytes) const {
+        std::ofstream(name, std::ios::binary) << bytes;
+    }
+    std::string Read(const std::string& name) const {
+        std::ostringstream content;
+        content << std::ifstream(name, std::ios::binary).rdbuf();
+        return content.str();
+    }
+};
+
+struct Entry {
+    std::string CheckNo;
+    DayNumber Date;
+    double Amount;
+    bool operator==(const Entry&) const = default;
+};
+
+std::ostream& operator<<(std::ostream& out, const Entry& e) {
+    return out << "{\"" << e.CheckNo << "\", " << e.Date << ", " << e.Amount << "}";
+}
+
+// The loaded list in file order (the tail was read first).
+std::vector<Entry> FileOrder() {
+    std::vector<Entry> entries;
+    for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next)
+        entries.insert(entries.begin(), Entry{e->CheckNo, e->Date, e->Amount});
+    return entries;
+}
+
+std::vector<Entry> LoadBytes(AccountDir& dir, const std::string& bytes) {
+    dir.Write("Tavol1.DAT", bytes);
+    ReleaseEntries(EntryListHead);
+    LoadAccount();
+    return FileOrder();
+}
+
+TEST(ReadEntries, FileShapes) {
+    const std::string z(1, char(26));
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        std::vector<Entry> Entries;
+    } cases[] = {
+        {"empty file", "", {}},
+        {"two entries",
+         "101\r\n142750\r\n-2.5500000000E+01\r\nDEP\r\n142753\r\n 5.0000000000E+02\r\n",
+         {{"101", 142750, -25.5}, {"DEP", 142753, 500}}},
+        {"no line end at the end", "101\r\n7\r\n1", {{"101", 7, 1}}},
+        {"one more empty line", "101\r\n7\r\n1\r\n\r\n", {{"101", 7, 1}, {"", 0, 0}}},
+        {"Ctrl-Z between entries", "101\r\n7\r\n1\r\n" + z + "DEP\r\n8\r\n2\r\n", {{"101", 7, 1}}},
+        {"Ctrl-Z within an amount", "101\r\n7\r\n12" + z + "5\r\n", {{"101", 7, 12}}},
+        {"long CheckNo", "1234567\r\n7\r\n1\r\n", {{"12345", 7, 1}}},
+        {"blanks before a date, text after it",
+         "101\r\n \t 142750 junk\r\n1\r\n",
+         {{"101", 142750, 1}}},
+        {"empty Date line puts the rest out of step",
+         "101\r\n\r\n-2.55E+01\r\nDEP\r\n142753\r\n5E+02\r\n",
+         {{"101", 0, 0}, {"14275", 0, 0}}},
+        {"LF line ends only", "101\n142750\n-25.5\n", {{"101\n1", 0, 0}}},
+        {"a bad number, then reading goes on",
+         "101\r\nabc\r\n1\r\nDEP\r\n8\r\n2\r\n",
+         {{"101", 0, 1}, {"DEP", 8, 2}}},
+        {"CR alone ends a line", "101\r7\r1\r", {{"101", 7, 1}}},
+    };
+    for (const Case& c : cases) {
+        AccountDir dir;
+        EXPECT_EQ(LoadBytes(dir, c.Bytes), c.Entries) << c.Name;
+        EXPECT_EQ(AccountOpenResult, 0) << c.Name;
+        EXPECT_EQ(CurrentEntry, EntryListHead) << c.Name;
+    }
+}
+
+TEST(ReadEntries, NumberTokens) {
+    const std::string digits31(31, '0');
+    struct Case {
+        std::string DateLine, AmountLine;
+        DayNumber Date;
+        double Amount;
+    } cases[] = {
+        {"142750", "25.50", 142750, 25.5},
+        {"-5", "1.5e2", -5, 150},
+        {"+5", "1,5", 5, 0},
+        {"$1F", "-25.5", 31, -25.5},
+        {"$ff", "+3", 255, 3},
+        {"2147483647", "5.", 2147483647, 5},
+        {"2147483648", ".5", 0, 0.5},
+        {"-2147483648", ".", INT32_MIN, 0},
+        {"12a", "1E63", 0, 1e63},
+        {"1.0", "1E64", 0, 0},
+        {"1e2", "1e-63", 0, 1e-63},
+        {digits31 + "7xxxxxxxx", "E5", 7, 0},   // of 40 characters the first 32 count
+        {std::string(33, '9'), "1.2.3", 0, 0},  // the 32 digits that count overflow
+        {"$", "1E", 0, 0},
+        {"7", "1." + std::string(62, '0') + "junk", 7, 1},  // of a real 64 count
+        {"7", "1" + std::string(70, '0'), 7, 1e63},
+    };
+    for (const Case& c : cases) {
+        AccountDir dir;
+        std::vector<Entry> loaded =
+            LoadBytes(dir, "101\r\n" + c.DateLine + "\r\n" + c.AmountLine + "\r\n");
+        ASSERT_EQ(loaded.size(), 1u) << c.DateLine;
+        EXPECT_EQ(loaded[0].Date, c.Date) << c.DateLine;
+        EXPECT_EQ(loaded[0].Amount, c.Amount) << c.AmountLine;
+    }
+}
+
+TEST(LoadAccount, LinksPrevAndTheQuietLoaderDoesNot) {
+    AccountDir dir;
+    dir.Write("Tavol1.DAT", "1\r\n1\r\n1\r\n2\r\n2\r\n2\r\n3\r\n3\r\n3\r\n");
+    LoadAccount();
+    ASSERT_EQ(CountEntries(EntryListHead), 3);
+    EXPECT_EQ(EntryListHead->CheckNo, "3");
+    EXPECT_EQ(EntryListHead->Prev, nullptr);
+    for (CheckEntry* e = EntryListHead; e->Next != nullptr; e = e->Next)
+        EXPECT_EQ(e->Next->Prev, e);
+    EXPECT_EQ(Screen.CursorX, 11);  // column 10, row 15 of the working window, colour 11
+    EXPECT_EQ(Screen.CursorY, 16);
+    EXPECT_EQ(Screen.CurrentAttr & 0x0F, 11);
+
+    ReleaseEntries(EntryListHead);
+    EntryListHead = CurrentEntry = nullptr;
+    AccountOpenResult = 77;
+    std::string before = ScreenText(Screen);
+    LoadAccountQuietly();
+    ASSERT_EQ(CountEntries(EntryListHead), 3);
+    for (CheckEntry* e = EntryListHead; e != nullptr; e = e->Next) EXPECT_EQ(e->Prev, nullptr);
+    EXPECT_EQ(AccountOpenResult, 77);
+    EXPECT_EQ(ScreenText(Screen), before);
+}
+
+TEST(LoadAccount, ShowsTheNoticeForEveryFailure) {
+    const char* notice = "File Does Not Exist, Select ADD ENTRIES TO ACCOUNT from main menu";
+    struct Case {
+        const char* Name;
+        bool FileExists;
+        int PendingBefore;
+        int16_t Result;
+    } cases[] = {
+        {"no file", false, 0, IoFileNotFound},
+        {"an earlier save failed", true, IoDiskFull, IoDiskFull},
+    };
+    for (const Case& c : cases) {
+        AccountDir dir;
+        if (c.FileExists) dir.Write("Tavol1.DAT", "101\r\n7\r\n1\r\n");
+        if (c.PendingBefore != 0) RecordIoError(c.PendingBefore);
+        dir.Console.Keys("q");
+        LoadAccount();
+        EXPECT_EQ(AccountOpenResult, c.Result) << c.Name;
+        EXPECT_EQ(EntryListHead, nullptr) << c.Name;
+        std::string row = ScreenRowText(Screen, 11);
+        EXPECT_EQ(row.substr(1, 78), std::string(6, ' ') + notice + std::string(7, ' ')) << c.Name;
+        EXPECT_EQ(Screen.Cells[10][10].Attr & 0x0F, 11) << c.Name;
+        EXPECT_EQ(LastKey, 'q') << c.Name;
+        EXPECT_FALSE(IoErrorPending()) << c.Name;
+    }
+}
+
+TEST(LoadAccountQuietly, MissingFileLeavesTheListEmptyAndNothingPending) {
+    AccountDir dir;
+    AccountOpenResult = 0;
+    LoadAccountQuietly();
+    EXPECT_EQ(EntryListHead, nullptr);
+    EXPECT_EQ(AccountOpenResult, 0);
+    EXPECT_FALSE(IoErrorPending());
+}
+
+TEST(AmountFileText, Table) {
+    struct Case {
+        double Amount;
+        const char* Text;
+    } cases[] = {
+        {0, " 0.0000000000E+00"},
+        {-0.0, " 0.0000000000E+00"},
+        {500, " 5.0000000000E+02"},
+        {-25.5, "-2.5500000000E+01"},
+        {0.01, " 1.0000000000E-02"},
+        {99999.99, " 9.9999990000E+04"},
+        {9.99999999999e5, " 1.0000000000E+06"},  // carry out of the first digit
+        {-9.99999999999e5, "-1.0000000000E+06"},
+        {1.23456789015, " 1.2345678902E+00"},  // a 5 in the twelfth digit rounds up
+        {1.23456789014999, " 1.2345678901E+00"},
+        {12345678900.5, " 1.2345678901E+10"},  // exactly half rounds up
+        {123456789012345.0, " 1.2345678901E+14"},
+        {1e-63, " 1.0000000000E-63"},
+        {1e-64, " 0.0000000000E+00"},  // below what the reader takes
+        {1e70, " 9.9999999999E+63"},
+        {-1e300, "-9.9999999999E+63"},
+        {9.99999999999e63, " 9.9999999999E+63"},
+        {std::numeric_limits<double>::infinity(), " 9.9999999999E+63"},
+        {-std::numeric_limits<double>::infinity(), "-9.9999999999E+63"},
+        {std::numeric_limits<double>::quiet_NaN(), " 0.0000000000E+00"},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AmountFileText(c.Amount), c.Text) << c.Amount;
+}
+
+// Makes a list whose head is the first of the given entries.
+void MakeList(const std::vector<Entry>& entries, const std::vector<uint8_t>& flags = {}) {
+    for (size_t i = entries.size(); i-- > 0;) {
+        CheckEntry* e = NewEntry();
+        e->CheckNo = entries[i].CheckNo;
+        e->Date = entries[i].Date;
+        e->Amount = entries[i].Amount;
+        e->Flag = flags.empty() ? 0 : flags[i];
+        PushEntry(e);
+    }
+}
+
+void SaveList(const char* first, const char* second = "NUL") {
+    AccountFile.Bind(first);
+    AccountFile.Create();
+    SecondFile.Bind(second);
+    SecondFile.Create();
+    SaveEntries(EntryListHead);
+    EXPECT_EQ(AccountFile.Close(), 0);
+    EXPECT_EQ(SecondFile.Close(), 0);
+}
+
+TEST(SaveEntries, WritesTheTailFirstInTheThreeLineForm) {
+    AccountDir dir;
+    MakeList({{"DEP", 142753, 500}, {"101", 142750, -25.5}});
+    SaveList("Tavol1.DAT");
+    EXPECT_EQ(dir.Read("Tavol1.DAT"),
+              "101\r\n142750\r\n-2.5500000000E+01\r\nDEP\r\n142753\r\n 5.0000000000E+02\r\n");
+    EXPECT_EQ(EntryListHead->CheckNo, "DEP");  // the list is as it was
+    EXPECT_EQ(EntryListHead->Next->CheckNo, "101");
+    EXPECT_EQ(EntryListHead->Next->Next, nullptr);
+}
+
+TEST(SaveEntries, FlagChoosesTheFile) {
+    AccountDir dir;
+    MakeList({{"1", 1, 1}, {"2", 2, 2}, {"3", 3, 3}, {"4", 4, 4}}, {0, 1, 1, 0});
+    SaveList("Tavol1.DAT", "Tavol3.DAT");
+    EXPECT_EQ(dir.Read("Tavol1.DAT"),
+              "4\r\n4\r\n 4.0000000000E+00\r\n1\r\n1\r\n 1.0000000000E+00\r\n");
+    EXPECT_EQ(dir.Read("Tavol3.DAT"),
+              "3\r\n3\r\n 3.0000000000E+00\r\n2\r\n2\r\n 2.0000000000E+00\r\n");
+}
+
+TEST(SaveEntries, SaveThenLoadGivesBackEveryEntry) {
+    AccountDir dir;
+    std::mt19937_64 rng(1990);
+    std::vector<Entry> entries;
+    for (int i = 0; i < 3000; ++i) {
+        std::string checkNo;
+        size_t length = rng() % 6;
+        for (size_t k = 0; k < length; ++k) {
+            char c = char(32 + rng() % 224);  // any byte but CR, Ctrl-Z and other controls
+            checkNo += c == char(127) ? 'x' : c;
+        }
+        // At most 11 significant digits, at any scale an account can reach.
+        int64_t mantissa = int64_t(rng() % 100000000000ull) * (rng() % 2 ? 1 : -1);
+        double amount = double(mantissa) / std::pow(10.0, double(rng() % 14));
+        DayNumber date = DayNumber(int64_t(rng() % 4294967296ull) - 2147483648ll);
+        entries.push_back({checkNo, date, amount});
+    }
+    entries.push_back({"", 0, 0});
+    MakeList(entries);
+    SaveList("Tavol1.DAT");
+    ReleaseEntries(EntryListHead);
+    EntryListHead = CurrentEntry = nullptr;
+    LoadAccount();
+    std::vector<Entry> loaded;
+    for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next)
+        loaded.push_back({e->CheckNo, e->Date, e->Amount});
+    ASSERT_EQ(loaded.size(), entries.size());
+    for (size_t i = 0; i < entries.size(); ++i) ASSERT_EQ(loaded[i], entries[i]) << i;
+}
+
+TEST(SaveEntries, AFailedSaveLeavesTheOldFileWhole) {
+    AccountDir dir;
+    std::string old = "101\r\n142750\r\n-2.5500000000E+01\r\n";
+    dir.Write("Tavol1.DAT", old);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        // The file size limit stops the new file part-way, as a full disk would.
+        std::signal(SIGXFSZ, SIG_IGN);
+        rlimit limit{4096, 4096};
+        setrlimit(RLIMIT_FSIZE, &limit);
+        std::vector<Entry> many(2000, Entry{"DEP", 142753, 500});
+        MakeList(many);
+        AccountFile.Bind("Tavol1.DAT");
+        AccountFile.Create();
+        SaveEntries(EntryListHead);
+        _exit(AccountFile.Close());
+    }
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), IoDiskFull);
+    EXPECT_EQ(dir.Read("Tavol1.DAT"), old);
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator("."))
+        names.push_back(item.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Tavol1.DAT"});  // no half-written file left
+}
+
+TEST(ReportSaveFailure, ShowsARefusalEvenWithTheFailurePending) {
+    struct Case {
+        int Code;
+        std::string Text;
+    } cases[] = {
+        {IoAccessDenied,
+         "Account NOT saved: " + IoErrorText(IoAccessDenied) + " - Tavol1.DAT is unchanged"},
+        {IoDiskFull, "Account NOT saved: " + IoErrorText(IoDiskFull)},  // too long for both
+    };
+    for (const Case& c : cases) {
+        AccountDir dir;
+        RecordIoError(c.Code);
+        dir.Console.Keys(" ");
+        ReportSaveFailure(c.Code, "Tavol1.DAT");
+        ASSERT_LE(c.Text.size(), 78u);
+        size_t left = (78 - c.Text.size()) / 2;
+        EXPECT_EQ(ScreenRowText(Screen, 11).substr(1 + left, c.Text.size()), c.Text);
+        EXPECT_EQ(Screen.Cells[10][1 + int(left)].Attr & 0x0F, 12);
+        EXPECT_FALSE(IoErrorPending());
+    }
+}
+
+}  // namespace
