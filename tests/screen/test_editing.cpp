@@ -91,13 +91,15 @@ TEST(EditScreen, LayoutColoursAndCursorOnFirstDigit) {
     EXPECT_EQ(run.Attr(26, 6), 7);
     EXPECT_EQ(run.Text(26, 9, 30), "Check No.    Date       Amount");
     EXPECT_EQ(run.Attr(26, 9), 14);
-    EXPECT_EQ(run.Text(28, 10, 28), "  101     01NOV90   -25.50");
+    EXPECT_EQ(run.Text(28, 10, 28), "  101     01NOV90     -25.50");
     EXPECT_EQ(run.Attr(30, 10), 14);
     EXPECT_EQ(run.Attr(48, 10), 14);
     // The field starts on the first digit, so the minus sign stays left of what is typed.
     EXPECT_EQ(Screen.CursorX, 51);
     EXPECT_EQ(Screen.CursorY, 10);
+}
 
+TEST(EditScreen, TypingBlanksTheShownAmountButKeepsItsSign) {
     EditRun typing;
     typing.Console.Line("").Keys("3");
     typing.Run(EditEntries);
@@ -167,7 +169,9 @@ TEST(EditAmount, EscShowsTheStoredAmountAndStartsAnew) {
     EXPECT_FALSE(run.Run(EditEntries));
     EXPECT_EQ(run.Text(48, 10, 14), "  -40.00      ");
     EXPECT_EQ(Screen.CursorX, 51);
+}
 
+TEST(EditAmount, EscThenANewAmountStoresIt) {
     EditRun retyped;
     retyped.Console.Line("102").Keys("77\x1b").Line("45").Line("QUIT");
     EXPECT_TRUE(retyped.Run(EditEntries));
@@ -222,12 +226,14 @@ TEST(EditDelete, DelAndCapitalSRemoveTheEntryFromTheFile) {
     }
 }
 
-TEST(EditDelete, DeletedEntryShowsDeletedAndCannotBeChanged) {
+TEST(EditDelete, DeletedEntryShowsDeleted) {
     EditRun run;
     run.Console.Line("102").Extended(Scan::Del).Line("102");
     EXPECT_FALSE(run.Run(EditEntries));
     EXPECT_EQ(run.Text(28, 10, 28), "  102     02NOV90    DELETED");
+}
 
+TEST(EditDelete, DeletedEntryCannotBeChanged) {
     EditRun typed;
     typed.Console.Line("102").Extended(Scan::Del).Line("102").Line("55").Line("QUIT");
     EXPECT_TRUE(typed.Run(EditEntries));
