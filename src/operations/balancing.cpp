@@ -179,7 +179,7 @@ bool SaveSplit() {
     if (code == 0) code = SecondFile.SaveError();
     if (code != 0) {
         IoResult();
-        ReportSaveFailure(code, UnclearedName);
+        ReportSaveFailure(code, CurrentAccountName);
         return false;
     }
 

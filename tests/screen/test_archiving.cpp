@@ -234,4 +234,20 @@ TEST(Archiving, LeftoverWorkFileIsReplaced) {
     EXPECT_FALSE(run.Exists(ArchiveWorkName));
 }
 
+TEST(Archiving, BalanceThenArchiveFromTheMenu) {
+    ScreenRun run;
+    const DayNumber today = Day(5, 11, 1990);
+    const std::string first = EntryLines("BAL", today - 20, 200);
+    const std::string second = EntryLines("101", today - 5, -50);
+    const std::string third = EntryLines("102", today - 1, -25);
+    run.WriteFile("Tavol1.DAT", third + second + first);  // loads as first, second, third
+    run.Console.Keys("5").Extended(Scan::Down).Extended(Scan::F9).Extended(Scan::F1);
+    run.Console.Keys("6x");
+    EXPECT_EQ(run.RunProgram(), -1);
+    EXPECT_EQ(run.ReadFile("OCT90.DAT"), third + first);
+    EXPECT_EQ(run.ReadFile("Tavol1.DAT"), second + EntryLines("BAL", today, 175));
+    EXPECT_FALSE(run.Exists("Tavol3.DAT"));
+    EXPECT_FALSE(AccountBalanced);
+}
+
 }  // namespace

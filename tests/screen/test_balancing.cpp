@@ -2,6 +2,7 @@
 // into the current and the uncleared file.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <functional>
 #include <string>
 #include <vector>
@@ -135,6 +136,8 @@ TEST(Balancing, UpScrollsBackToTheHead) {
         EXPECT_EQ(ShownCheckNo(run, r), std::to_string(100 + r).insert(0, 2, ' ')) << r;
     EXPECT_EQ(MarkerRow(run), 0);
     EXPECT_EQ(PointerRow(run), 1);
+    // The scroll stops at row 16: what drops off there must not reappear on row 17.
+    EXPECT_EQ(run.Text(2, ScreenRowOf(17), 78), std::string(78, ' '));
 }
 
 TEST(Balancing, DownAfterScrollingBackEndsAsBefore) {
@@ -264,7 +267,23 @@ TEST(Balancing, EscapeWritesNothing) {
     EXPECT_FALSE(run.Exists("Tavol1.NEW"));
 }
 
-TEST(Balancing, EmptyAccount) {
+TEST(Balancing, FailedSaveKeepsTheAccountWhole) {
+    ScreenRun run;
+    const std::string account = FileOf({1, 2, 3});
+    run.WriteFile("Tavol1.DAT", account);
+    // A directory cannot be replaced by the uncleared file.
+    std::filesystem::create_directory("Tavol3.DAT");
+    run.Console.Extended(Scan::F9).Extended(Scan::F1).Keys("x");
+    ASSERT_TRUE(run.Run(BalanceAccount));
+    EXPECT_EQ(run.ReadFile("Tavol1.DAT"), account);
+    EXPECT_TRUE(std::filesystem::is_directory("Tavol3.DAT"));
+    EXPECT_FALSE(AccountBalanced);
+    EXPECT_NE(run.Row(11).find("Account NOT saved"), std::string::npos);
+    EXPECT_EQ(run.Attr(run.Row(11).find("Account") + 1, 11), 12);
+    EXPECT_EQ(run.Text(29, 21, 23), "Hit any Key to Continue");
+}
+
+TEST(Balancing, EmptyAccountShowsOnlyTheMarker) {
     ScreenRun run;
     run.WriteFile("Tavol1.DAT", "");
     run.Console.Extended(Scan::Down).Extended(Scan::Up).Extended(Scan::F9).Key({27, 0});
@@ -273,7 +292,9 @@ TEST(Balancing, EmptyAccount) {
     EXPECT_EQ(MarkerRow(run), 1);
     EXPECT_EQ(PointerRow(run), 0);
     EXPECT_FALSE(run.Exists("Tavol3.DAT"));
+}
 
+TEST(Balancing, EmptyAccountSavesTwoEmptyFiles) {
     ScreenRun save;
     save.WriteFile("Tavol1.DAT", "");
     save.Console.Extended(Scan::F9).Extended(Scan::F1);
