@@ -138,7 +138,7 @@ std::string FormatNumberPicture(const std::string& picture, double value)
     size_t width = size_t(digitPositions) + (decimals > 0 ? 1 : 0);
 
     std::string text;
-    bool zero = true;
+    bool zero = false;
     bool fits = std::isfinite(value) &&
                 RoundedDigits(std::fabs(value), decimals, width, text, zero);
     // A value that rounds to zero is shown as zero, not as a negative amount: a
@@ -195,7 +195,7 @@ std::string FixedAmountText(double value, int decimals)
     if (decimals < 0) decimals = 0;
     if (decimals > int(MaxTextLength)) decimals = int(MaxTextLength);
     std::string text;
-    bool zero = true;
+    bool zero = false;
     if (!std::isfinite(value) ||
         !RoundedDigits(std::fabs(value), decimals, std::numeric_limits<size_t>::max(), text,
                        zero)) {
