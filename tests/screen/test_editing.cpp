@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "account/entries.h"
 #include "operations/editing.h"
 #include "platform/console.h"
 #include "platform/machine.h"
@@ -62,6 +63,12 @@ Items WithAmount(Items list, const std::string& checkNo, double amount) {
 
 struct EditRun : ScreenRun {
     explicit EditRun(const Items& list = Account) { WriteFile("Tavol1.DAT", AccountBytes(list)); }
+    // A script that runs out leaves editing, and its list, in the middle.
+    ~EditRun() {
+        ReleaseEntries(EntryListHead);
+        EntryListHead = nullptr;
+        CurrentEntry = nullptr;
+    }
     std::string Saved() const { return ReadFile("Tavol1.DAT"); }
     // The entry row of the edit screen, screen row 10.
     std::string ShownCheckNo() const { return Text(28, 10, 5); }
