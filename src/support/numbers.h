@@ -13,4 +13,6 @@ std::string FormatNumberPicture(const std::string& picture, double value);
 // The value in fixed-point notation with the given decimals, rounded as the pictures
 // round (12 significant digits cut, then half away from zero at the last decimal), a
 // minus sign in front when negative; no padding. Used where amounts are listed.
+// Both here and in the pictures, a value that rounds to zero shows no minus sign;
+// a value that is not a number shows stars ("*.**").
 std::string FixedAmountText(double value, int decimals);
