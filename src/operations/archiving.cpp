@@ -175,7 +175,7 @@ void ArchiveAccount() {
     }
     AccountBalanced = false;
     if (!RemoveFile(UnclearedName)) {
-        Refuse("ARCHIVED AS " + ArchiveName + " - REMOVE Tavol3.DAT BEFORE BALANCING AGAIN");
+        Refuse("ARCHIVED AS " + ArchiveName + " - DELETE Tavol3.DAT, IT IS NOW IN Tavol1.DAT");
         return;
     }
     ShowMessage("Balanced Account Saved on disk as  \"" + ArchiveName + "\"", 10);
