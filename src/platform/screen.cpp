@@ -50,8 +50,8 @@ void LineFeed() {
 }
 
 void PutGlyph(uint8_t glyph) {
-    // A cursor put outside the screen (RestoreCursor takes what it is given only when it
-    // fits, but the window may have moved) writes nothing off the array.
+    // The cursor may stand outside the window (RestoreCursor ignores it) but never off the
+    // screen; the check only keeps a mistake from writing past the array.
     if (Screen.CursorX >= 1 && Screen.CursorX <= ScreenColumns && Screen.CursorY >= 1 &&
         Screen.CursorY <= ScreenRows)
         CellAt(Screen.CursorX, Screen.CursorY) = ScreenCell{glyph, Screen.CurrentAttr};
