@@ -11,15 +11,13 @@
 
 namespace {
 
-std::vector<double> SomeAmounts()
-{
+std::vector<double> SomeAmounts() {
     std::vector<double> amounts;
     for (int i = 0; i < 1000; ++i) amounts.push_back((i % 2 ? -1 : 1) * (i * 37.13 + 0.005));
     return amounts;
 }
 
-void AmountPicture(benchmark::State& state)
-{
+void AmountPicture(benchmark::State& state) {
     std::vector<double> amounts = SomeAmounts();
     size_t i = 0;
     for (auto _ : state) {
@@ -29,8 +27,7 @@ void AmountPicture(benchmark::State& state)
 }
 BENCHMARK(AmountPicture);
 
-void AmountText(benchmark::State& state)
-{
+void AmountText(benchmark::State& state) {
     std::vector<double> amounts = SomeAmounts();
     size_t i = 0;
     for (auto _ : state) {
@@ -40,15 +37,13 @@ void AmountText(benchmark::State& state)
 }
 BENCHMARK(AmountText);
 
-void HugeAmountPicture(benchmark::State& state)
-{
+void HugeAmountPicture(benchmark::State& state) {
     std::string picture(255, '#');
     for (auto _ : state) benchmark::DoNotOptimize(FormatNumberPicture(picture, 1e300));
 }
 BENCHMARK(HugeAmountPicture);
 
-void DayNumberRoundTrip(benchmark::State& state)
-{
+void DayNumberRoundTrip(benchmark::State& state) {
     DayNumber n = 0;
     for (auto _ : state) {
         int16_t d = 0, m = 0, y = 0;
@@ -59,8 +54,7 @@ void DayNumberRoundTrip(benchmark::State& state)
 }
 BENCHMARK(DayNumberRoundTrip);
 
-void ClockPicture(benchmark::State& state)
-{
+void ClockPicture(benchmark::State& state) {
     TimeOfDay t = 0;
     for (auto _ : state) {
         benchmark::DoNotOptimize(FormatTimePicture("HH:mm:ss te", t));

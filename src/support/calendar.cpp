@@ -8,47 +8,51 @@ namespace {
 
 // A year below 100 is taken as 19xx. The test is on the unsigned form, so a negative
 // year is left alone and later found invalid.
-int16_t AdjustTwoDigitYear(int16_t year)
-{
+int16_t AdjustTwoDigitYear(int16_t year) {
     if (static_cast<uint16_t>(year) < 100) return static_cast<int16_t>(1900 + year);
     return year;
 }
 
 }  // namespace
 
-bool YearIsLeap(int16_t year)
-{
+bool YearIsLeap(int16_t year) {
     if (year % 4 != 0) return false;
     if (year % 4000 == 0) return false;
     if (year % 100 != 0) return true;
     return year % 400 == 0;
 }
 
-int16_t MonthLength(int16_t month, int16_t year)
-{
+int16_t MonthLength(int16_t month, int16_t year) {
     year = AdjustTwoDigitYear(year);
     switch (month) {
-    case 1: case 3: case 5: case 7: case 8: case 10: case 12:
-        return 31;
-    case 4: case 6: case 9: case 11:
-        return 30;
-    case 2:
-        return YearIsLeap(year) ? 29 : 28;
-    default:
-        return 0;
+        case 1:
+        case 3:
+        case 5:
+        case 7:
+        case 8:
+        case 10:
+        case 12:
+            return 31;
+        case 4:
+        case 6:
+        case 9:
+        case 11:
+            return 30;
+        case 2:
+            return YearIsLeap(year) ? 29 : 28;
+        default:
+            return 0;
     }
 }
 
-bool DateIsValid(int16_t day, int16_t month, int16_t year)
-{
+bool DateIsValid(int16_t day, int16_t month, int16_t year) {
     year = AdjustTwoDigitYear(year);
     if (day < 1 || year < 1600 || year > 3999) return false;
     if (month < 1 || month > 12) return false;
     return MonthLength(month, year) >= day;
 }
 
-DayNumber DayNumberFromDate(int16_t day, int16_t month, int16_t year)
-{
+DayNumber DayNumberFromDate(int16_t day, int16_t month, int16_t year) {
     year = AdjustTwoDigitYear(year);
     if (!DateIsValid(day, month, year)) return NoDate;
     // The March-based formula below would need year 1599 for these two months.
@@ -63,12 +67,10 @@ DayNumber DayNumberFromDate(int16_t day, int16_t month, int16_t year)
         y -= 1;
     }
     int32_t years = y - 1600;
-    return ((years % 100) * 1461) / 4 + ((years / 100) * 146097) / 4 + (m * 153 + 2) / 5 +
-           day + 59;
+    return ((years % 100) * 1461) / 4 + ((years / 100) * 146097) / 4 + (m * 153 + 2) / 5 + day + 59;
 }
 
-void DateFromDayNumber(DayNumber n, int16_t& day, int16_t& month, int16_t& year)
-{
+void DateFromDayNumber(DayNumber n, int16_t& day, int16_t& month, int16_t& year) {
     if (n == NoDate) {
         day = month = year = 0;
         return;
@@ -103,8 +105,7 @@ void DateFromDayNumber(DayNumber n, int16_t& day, int16_t& month, int16_t& year)
     year = static_cast<int16_t>(y + 1600);
 }
 
-uint8_t WeekdayOf(DayNumber n)
-{
+uint8_t WeekdayOf(DayNumber n) {
     // Floored, so that a day before 1600 still names a weekday (0 to 6) rather than a
     // negative index; for every day from -6 on this is (n + 6) mod 7.
     int64_t r = (int64_t(n) + 6) % 7;
@@ -112,8 +113,7 @@ uint8_t WeekdayOf(DayNumber n)
     return static_cast<uint8_t>(r);
 }
 
-DayNumber TodayDayNumber()
-{
+DayNumber TodayDayNumber() {
     int year = 0, month = 0, day = 0, weekday = 0;
     ReadClockDate(year, month, day, weekday);
     return DayNumberFromDate(static_cast<int16_t>(day), static_cast<int16_t>(month),

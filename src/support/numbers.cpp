@@ -26,14 +26,13 @@ constexpr int ShownDigits = 11;  // significant digits written; later positions 
 // 1.00499999999999989..., rounds as the 1.005 that was typed or read from the file
 // (the file keeps 11 significant digits) and shows 1.01; a sum that really lies below
 // the tie (1.0049999999999999) shows 1.00.
-bool RoundedDigits(double magnitude, int decimals, size_t limit, std::string& text, bool& zero)
-{
+bool RoundedDigits(double magnitude, int decimals, size_t limit, std::string& text, bool& zero) {
     std::string digits;
     int exponent = 0;  // the place of digits[0] is 10^exponent
     if (magnitude != 0) {
         char buffer[64];
-        auto result = std::to_chars(buffer, buffer + sizeof buffer, magnitude,
-                                    std::chars_format::scientific);
+        auto result =
+            std::to_chars(buffer, buffer + sizeof buffer, magnitude, std::chars_format::scientific);
         const char* p = buffer;
         for (; p < result.ptr && *p != 'e'; ++p)
             if (*p >= '0' && *p <= '9') digits.push_back(*p);
@@ -81,31 +80,34 @@ bool RoundedDigits(double magnitude, int decimals, size_t limit, std::string& te
     return true;
 }
 
-bool IsPictureChar(char c)
-{
+bool IsPictureChar(char c) {
     switch (c) {
-    case '#': case '@': case '*': case '$': case '-': case '+': case ',': case '.':
-        return true;
-    default:
-        return false;
+        case '#':
+        case '@':
+        case '*':
+        case '$':
+        case '-':
+        case '+':
+        case ',':
+        case '.':
+            return true;
+        default:
+            return false;
     }
 }
 
-bool IsDigitPosition(char c)
-{
+bool IsDigitPosition(char c) {
     return c == '#' || c == '@' || c == '*' || c == '$';
 }
 
-char SignChar(char position, bool negative)
-{
+char SignChar(char position, bool negative) {
     if (position == '+') return negative ? '-' : '+';
     return negative ? '-' : ' ';
 }
 
 }  // namespace
 
-std::string FormatNumberPicture(const std::string& picture, double value)
-{
+std::string FormatNumberPicture(const std::string& picture, double value) {
     if (picture.empty()) return std::string();
     std::string result = picture.substr(0, MaxTextLength);
 
@@ -139,8 +141,8 @@ std::string FormatNumberPicture(const std::string& picture, double value)
 
     std::string text;
     bool zero = false;
-    bool fits = std::isfinite(value) &&
-                RoundedDigits(std::fabs(value), decimals, width, text, zero);
+    bool fits =
+        std::isfinite(value) && RoundedDigits(std::fabs(value), decimals, width, text, zero);
     // A value that rounds to zero is shown as zero, not as a negative amount: a
     // balance left at -1e-13 by the sums must read 0.00.
     bool negative = value < 0 && !zero;
@@ -190,15 +192,13 @@ std::string FormatNumberPicture(const std::string& picture, double value)
     return result;
 }
 
-std::string FixedAmountText(double value, int decimals)
-{
+std::string FixedAmountText(double value, int decimals) {
     if (decimals < 0) decimals = 0;
     if (decimals > int(MaxTextLength)) decimals = int(MaxTextLength);
     std::string text;
     bool zero = false;
-    if (!std::isfinite(value) ||
-        !RoundedDigits(std::fabs(value), decimals, std::numeric_limits<size_t>::max(), text,
-                       zero)) {
+    if (!std::isfinite(value) || !RoundedDigits(std::fabs(value), decimals,
+                                                std::numeric_limits<size_t>::max(), text, zero)) {
         // No number to show: the overflow form of the pictures.
         return decimals > 0 ? "*." + std::string(size_t(decimals), '*') : "*";
     }

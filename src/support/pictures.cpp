@@ -17,25 +17,21 @@ namespace {
 constexpr size_t MaxPictureLength = 20;
 
 // Field letters match in either case, but only a-z count as letters here.
-char AsciiUpper(char c)
-{
+char AsciiUpper(char c) {
     return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
 }
 
-bool SameLetter(char a, char b)
-{
+bool SameLetter(char a, char b) {
     return AsciiUpper(a) == AsciiUpper(b);
 }
 
-void CutPicture(std::string& picture)
-{
+void CutPicture(std::string& picture) {
     if (picture.size() > MaxPictureLength) picture.resize(MaxPictureLength);
 }
 
 }  // namespace
 
-void FillPictureLetter(std::string& picture, char letter, char fill)
-{
+void FillPictureLetter(std::string& picture, char letter, char fill) {
     char upper = AsciiUpper(letter);
     if (picture.find(letter) == std::string::npos && picture.find(upper) == std::string::npos)
         return;
@@ -43,8 +39,7 @@ void FillPictureLetter(std::string& picture, char letter, char fill)
         if (AsciiUpper(c) == upper) c = fill;
 }
 
-void PutPictureNumber(std::string& picture, char letter, int16_t number)
-{
+void PutPictureNumber(std::string& picture, char letter, int16_t number) {
     size_t start = picture.find(letter);
     if (start == std::string::npos) start = picture.find(AsciiUpper(letter));
     if (start == std::string::npos) return;
@@ -66,8 +61,7 @@ void PutPictureNumber(std::string& picture, char letter, int16_t number)
     }
 }
 
-std::string FormatDatePicture(std::string picture, int16_t day, int16_t month, int16_t year)
-{
+std::string FormatDatePicture(std::string picture, int16_t day, int16_t month, int16_t year) {
     CutPicture(picture);
     PutPictureNumber(picture, 'm', month);
     PutPictureNumber(picture, 'd', day);
@@ -76,8 +70,7 @@ std::string FormatDatePicture(std::string picture, int16_t day, int16_t month, i
     return picture;
 }
 
-std::string FormatDayNumberPicture(std::string picture, DayNumber n)
-{
+std::string FormatDayNumberPicture(std::string picture, DayNumber n) {
     CutPicture(picture);
     if (n == NoDate) {
         FillPictureLetter(picture, 'm', ' ');
@@ -91,13 +84,11 @@ std::string FormatDayNumberPicture(std::string picture, DayNumber n)
     return FormatDatePicture(picture, day, month, year);
 }
 
-std::string FormatTodayPicture(std::string picture)
-{
+std::string FormatTodayPicture(std::string picture) {
     return FormatDayNumberPicture(std::move(picture), TodayDayNumber());
 }
 
-void SplitTimeOfDay(TimeOfDay seconds, uint8_t& hours, uint8_t& minutes, uint8_t& secs)
-{
+void SplitTimeOfDay(TimeOfDay seconds, uint8_t& hours, uint8_t& minutes, uint8_t& secs) {
     if (seconds == -1) {
         hours = minutes = secs = 0;
         return;
@@ -110,14 +101,12 @@ void SplitTimeOfDay(TimeOfDay seconds, uint8_t& hours, uint8_t& minutes, uint8_t
     secs = static_cast<uint8_t>(s);
 }
 
-TimeOfDay JoinTimeOfDay(uint8_t hours, uint8_t minutes, uint8_t seconds)
-{
+TimeOfDay JoinTimeOfDay(uint8_t hours, uint8_t minutes, uint8_t seconds) {
     int32_t h = hours % 24;
     return (int32_t(minutes) * 60 + h * 3600 + seconds) % 86400;
 }
 
-std::string FormatTimePicture(std::string picture, TimeOfDay seconds)
-{
+std::string FormatTimePicture(std::string picture, TimeOfDay seconds) {
     CutPicture(picture);
     uint8_t hours = 0, minutes = 0, secs = 0;
     SplitTimeOfDay(seconds, hours, minutes, secs);
@@ -156,15 +145,13 @@ std::string FormatTimePicture(std::string picture, TimeOfDay seconds)
     return picture;
 }
 
-TimeOfDay NowSeconds()
-{
+TimeOfDay NowSeconds() {
     int hour = 0, minute = 0, second = 0, hundredths = 0;
     ReadClockTime(hour, minute, second, hundredths);
     return JoinTimeOfDay(static_cast<uint8_t>(hour), static_cast<uint8_t>(minute),
                          static_cast<uint8_t>(second));
 }
 
-std::string FormatNowPicture(std::string picture)
-{
+std::string FormatNowPicture(std::string picture) {
     return FormatTimePicture(std::move(picture), NowSeconds());
 }

@@ -13,8 +13,7 @@ namespace {
 constexpr double Infinity = std::numeric_limits<double>::infinity();
 const double NotANumber = std::nan("");
 
-TEST(NumberPictures, TheAmountPictures)
-{
+TEST(NumberPictures, TheAmountPictures) {
     const struct {
         double Value;
         const char* Five;  // "#####.##"
@@ -44,13 +43,18 @@ TEST(NumberPictures, TheAmountPictures)
     }
 }
 
-TEST(NumberPictures, OneDigit)
-{
+TEST(NumberPictures, OneDigit) {
     const struct {
         double Value;
         const char* Text;
     } cases[] = {
-        {0, "0"}, {1, "1"}, {9, "9"}, {10, "*"}, {-1, "*"}, {0.5, "1"}, {0.4, "0"},
+        {0, "0"},
+        {1, "1"},
+        {9, "9"},
+        {10, "*"},
+        {-1, "*"},
+        {0.5, "1"},
+        {0.4, "0"},
         {9.5, "*"},
         // Rounds to zero, so there is no sign to find room for.
         {-0.4, "0"},
@@ -58,8 +62,7 @@ TEST(NumberPictures, OneDigit)
     for (const auto& c : cases) EXPECT_EQ(FormatNumberPicture("#", c.Value), c.Text) << c.Value;
 }
 
-TEST(NumberPictures, OtherPictures)
-{
+TEST(NumberPictures, OtherPictures) {
     const struct {
         const char* Picture;
         double Value;
@@ -103,20 +106,20 @@ TEST(NumberPictures, OtherPictures)
             << c.Picture << " with " << c.Value;
 }
 
-TEST(NumberPictures, Settings)
-{
+TEST(NumberPictures, Settings) {
     SwapCommaPeriod = true;
     EXPECT_EQ(FormatNumberPicture("#,###.##", 1234.5), "1.234,50");
     EXPECT_EQ(FormatNumberPicture("#####.##", -12.5), "  -12,50");
     SwapCommaPeriod = false;
     CurrencyChar = '\x9C';  // the pound sign of code page 437
-    EXPECT_EQ(FormatNumberPicture("$###.##", 5), "  \x9C" "5.00");
+    EXPECT_EQ(FormatNumberPicture("$###.##", 5),
+              "  \x9C"
+              "5.00");
     CurrencyChar = '$';
 }
 
 // Values no amount should take must still give a text of the picture's length.
-TEST(NumberPictures, ValuesOutOfTheOrdinary)
-{
+TEST(NumberPictures, ValuesOutOfTheOrdinary) {
     const struct {
         const char* Picture;
         double Value;
@@ -143,8 +146,7 @@ TEST(NumberPictures, ValuesOutOfTheOrdinary)
             << c.Picture << " with " << c.Value;
 }
 
-TEST(NumberPictures, LongPictures)
-{
+TEST(NumberPictures, LongPictures) {
     std::string picture(255, '#');
     std::string text = FormatNumberPicture(picture, 1e200);
     EXPECT_EQ(text, std::string(54, ' ') + "1" + std::string(200, '0'));
@@ -156,8 +158,7 @@ TEST(NumberPictures, LongPictures)
 
 // The digits: 12 significant digits of the shortest form that reads back as the stored
 // value, cut, then rounded half away from zero at the last decimal; 11 digits shown.
-TEST(AmountText, FixedPoint)
-{
+TEST(AmountText, FixedPoint) {
     const struct {
         double Value;
         int Decimals;
@@ -196,8 +197,7 @@ TEST(AmountText, FixedPoint)
         {-Infinity, 0, "*"},
     };
     for (const auto& c : cases)
-        EXPECT_EQ(FixedAmountText(c.Value, c.Decimals), c.Text)
-            << c.Value << " at " << c.Decimals;
+        EXPECT_EQ(FixedAmountText(c.Value, c.Decimals), c.Text) << c.Value << " at " << c.Decimals;
 
     std::string huge = FixedAmountText(-1e300, 2);
     EXPECT_EQ(huge, "-1" + std::string(300, '0') + ".00");

@@ -8,13 +8,11 @@
 
 namespace {
 
-TimeOfDay At(int h, int m, int s)
-{
+TimeOfDay At(int h, int m, int s) {
     return h * 3600 + m * 60 + s;
 }
 
-TEST(TimePictures, TwelveAndTwentyFourHourForms)
-{
+TEST(TimePictures, TwelveAndTwentyFourHourForms) {
     const struct {
         TimeOfDay Time;
         const char* Long12;   // "HH:mm:ss te"
@@ -39,8 +37,7 @@ TEST(TimePictures, TwelveAndTwentyFourHourForms)
     }
 }
 
-TEST(TimePictures, OtherPictures)
-{
+TEST(TimePictures, OtherPictures) {
     const struct {
         const char* Picture;
         TimeOfDay Time;
@@ -54,11 +51,11 @@ TEST(TimePictures, OtherPictures)
         // A picture is cut to 20 characters.
         {"hh:mm:ss 1234567890123", At(1, 2, 3), "01:02:03 12345678901"},
     };
-    for (const auto& c : cases) EXPECT_EQ(FormatTimePicture(c.Picture, c.Time), c.Text) << c.Picture;
+    for (const auto& c : cases)
+        EXPECT_EQ(FormatTimePicture(c.Picture, c.Time), c.Text) << c.Picture;
 }
 
-TEST(TimePictures, Settings)
-{
+TEST(TimePictures, Settings) {
     TimeSeparator = '.';
     EXPECT_EQ(FormatTimePicture("HH:mm te", At(14, 5, 0)), " 2.05 pm");
     TimeSeparator = ':';
@@ -74,14 +71,13 @@ TEST(TimePictures, Settings)
     AmPmLetters = "ap";
 }
 
-TEST(TimePictures, JoinAndSplit)
-{
+TEST(TimePictures, JoinAndSplit) {
     const struct {
         uint8_t H, M, S;
         TimeOfDay Joined;
     } joins[] = {
-        {0, 0, 0, 0},           {24, 0, 0, 0},    {25, 61, 61, 7321},
-        {23, 59, 59, 86399},    {10, 32, 5, 37925}, {255, 255, 255, 69555},
+        {0, 0, 0, 0},        {24, 0, 0, 0},      {25, 61, 61, 7321},
+        {23, 59, 59, 86399}, {10, 32, 5, 37925}, {255, 255, 255, 69555},
     };
     for (const auto& c : joins) EXPECT_EQ(JoinTimeOfDay(c.H, c.M, c.S), c.Joined) << int(c.H);
 
@@ -99,8 +95,7 @@ TEST(TimePictures, JoinAndSplit)
     }
 }
 
-TEST(DatePictures, TheStatusLinePictures)
-{
+TEST(DatePictures, TheStatusLinePictures) {
     const char* pictures[] = {"dd,mm,yy", "dd", "yyyy", "yy", "MM", "mm"};
     const struct {
         DayNumber Day;
@@ -117,8 +112,7 @@ TEST(DatePictures, TheStatusLinePictures)
                 << pictures[i] << " on day " << c.Day;
 }
 
-TEST(DatePictures, OtherPictures)
-{
+TEST(DatePictures, OtherPictures) {
     const struct {
         const char* Picture;
         int16_t Day, Month, Year;
@@ -141,8 +135,7 @@ TEST(DatePictures, OtherPictures)
     DateSeparator = '/';
 }
 
-TEST(DatePictures, PutPictureNumber)
-{
+TEST(DatePictures, PutPictureNumber) {
     const struct {
         const char* Picture;
         char Letter;
@@ -151,12 +144,8 @@ TEST(DatePictures, PutPictureNumber)
     } cases[] = {
         {"MM/mm", 'm', 7, "MM/07"},  // the lower-case run is found first
         {"Mm", 'm', 7, " 7"},        // the field runs back over the capital
-        {"yy", 'y', 1990, "90"},
-        {"DDD", 'd', -5, " -5"},
-        {"ddd", 'd', -5, "0-5"},
-        {"dd-dd", 'd', 7, "07-dd"},
-        {"abc", 'd', 7, "abc"},
-        {"", 'd', 7, ""},
+        {"yy", 'y', 1990, "90"},    {"DDD", 'd', -5, " -5"}, {"ddd", 'd', -5, "0-5"},
+        {"dd-dd", 'd', 7, "07-dd"}, {"abc", 'd', 7, "abc"},  {"", 'd', 7, ""},
     };
     for (const auto& c : cases) {
         std::string picture = c.Picture;
@@ -165,8 +154,7 @@ TEST(DatePictures, PutPictureNumber)
     }
 }
 
-TEST(DatePictures, FillPictureLetter)
-{
+TEST(DatePictures, FillPictureLetter) {
     const struct {
         const char* Picture;
         char Letter, Fill;
@@ -184,8 +172,7 @@ TEST(DatePictures, FillPictureLetter)
     }
 }
 
-TEST(DatePictures, TodayAndNowComeFromTheClock)
-{
+TEST(DatePictures, TodayAndNowComeFromTheClock) {
     ScriptedConsole console;
     console.Clock.Year = 1990;
     console.Clock.Month = 11;

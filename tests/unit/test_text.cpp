@@ -8,8 +8,7 @@
 
 namespace {
 
-TEST(Text, CenterText)
-{
+TEST(Text, CenterText) {
     const struct {
         std::string Text;
         char Fill;
@@ -29,14 +28,16 @@ TEST(Text, CenterText)
         EXPECT_EQ(CenterText(c.Text, c.Fill, c.Width), c.Centred) << c.Text << "/" << int(c.Width);
 }
 
-TEST(Text, UpperText)
-{
+TEST(Text, UpperText) {
     const struct {
         std::string Text, Upper;
     } cases[] = {
         {"quit", "QUIT"},
-        {"dep 12\x82", "DEP 12\x90"},              // é
-        {"\xA4" "and\xA3", "\xA5" "ANDU"},         // ñandú: ú has no capital here
+        {"dep 12\x82", "DEP 12\x90"},  // é
+        {"\xA4"
+         "and\xA3",
+         "\xA5"
+         "ANDU"},  // ñandú: ú has no capital here
         {std::string("a\0b", 3), std::string("A\0B", 3)},
         {"", ""},
     };
@@ -44,8 +45,7 @@ TEST(Text, UpperText)
 }
 
 // The whole byte range against the tables, so that no code is mapped by accident.
-TEST(Text, UpperCharTable)
-{
+TEST(Text, UpperCharTable) {
     const struct {
         uint8_t From, To;
     } accented[] = {
@@ -64,8 +64,7 @@ TEST(Text, UpperCharTable)
     }
 }
 
-TEST(Text, LowerCharTable)
-{
+TEST(Text, LowerCharTable) {
     const struct {
         uint8_t From, To;
     } accented[] = {
@@ -81,8 +80,7 @@ TEST(Text, LowerCharTable)
     }
 }
 
-TEST(Text, TextToZeroTerminated)
-{
+TEST(Text, TextToZeroTerminated) {
     const std::string cases[] = {"", "5NOV90", std::string(255, 'x')};
     for (const std::string& text : cases) {
         char buffer[257];
