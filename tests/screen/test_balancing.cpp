@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "account/entries.h"
 #include "operations/archiving.h"
 #include "operations/balancing.h"
 #include "platform/console.h"
@@ -323,6 +324,8 @@ TEST(Balancing, ClockRunsWhileTheListWaits) {
     run.Console.Extended(Scan::Down);
     // The script runs out while the list waits: every pass redraws the status line.
     EXPECT_FALSE(run.Run(BalanceAccount));
+    ReleaseEntries(EntryListHead);  // the screen was left mid-way, holding its list
+    EntryListHead = nullptr;
     EXPECT_NE(run.Text(56, 22, 13), " 10:32:05 am ");
     EXPECT_EQ(run.Text(56, 22, 7), " 10:32:");
     EXPECT_EQ(PointerRow(run), 2);
