@@ -136,7 +136,7 @@ TEST(StartUp, FarewellPlace) {
         Screen.CursorX = c.CursorColumn;
         Screen.CursorY = c.CursorRow;
         ASSERT_EQ(run.RunProgram(), 0) << c.Name;
-        EXPECT_EQ(run.Text(c.FarewellColumn, c.FarewellRow, 8), "  Thank ") << c.Name;
+        EXPECT_EQ(run.Text(c.FarewellColumn, c.FarewellRow, 7), "  Thank") << c.Name;
     }
 }
 

@@ -17,12 +17,8 @@
 #include "shell/main_menu.h"
 #include "shell/state.h"
 
-namespace {
-std::filesystem::path OriginalDirectory;
-}
-
 ScreenRun::ScreenRun() {
-    OriginalDirectory = std::filesystem::current_path();
+    OriginalDirectory = std::filesystem::current_path().string();
     std::string pattern = (std::filesystem::temp_directory_path() / "tavolin-test-XXXXXX").string();
     char* made = mkdtemp(pattern.data());
     if (made == nullptr) std::abort();
@@ -69,6 +65,9 @@ int ScreenRun::RunProgram() {
     try {
         return RunTavolin();
     } catch (const ScriptEnded& ended) {
+        ReleaseEntries(EntryListHead);
+        EntryListHead = nullptr;
+        CurrentEntry = nullptr;
         return ended.ExitCode;
     }
 }
@@ -85,6 +84,10 @@ bool ScreenRun::RunBare(const std::function<void()>& routine) {
         routine();
         return true;
     } catch (const ScriptEnded&) {
+        // The routine stopped inside; the list it loaded is still held.
+        ReleaseEntries(EntryListHead);
+        EntryListHead = nullptr;
+        CurrentEntry = nullptr;
         return false;
     }
 }

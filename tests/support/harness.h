@@ -48,6 +48,9 @@ public:
     std::string ReadFile(const std::string& name) const;
     bool Exists(const std::string& name) const;
     std::string PrinterFile() const { return ReadFile("printer.out"); }
+
+private:
+    std::string OriginalDirectory;
 };
 
 // The DayNumber of a date.
