@@ -118,6 +118,48 @@ void SortByExchanges(CheckEntry* head, long count) {
     }
 }
 
+// Key in the high half, list position in the low half: sorting these plain numbers
+// gives the stable order the exchanges give, with no comparison of texts.
+uint64_t OrderKey(const CheckEntry& entry, size_t position) {
+    uint64_t key = uint64_t(int32_t(CheckNumberValue(entry.CheckNo)) + 32768);
+    return key << 32 | position;
+}
+
+// An entry's contents packed beside its order, so that the sort and the copies back
+// run through one small array in memory order instead of hopping between entries.
+struct SortRecord {
+    uint64_t Order;
+    double Amount;
+    DayNumber Date;
+    uint8_t Length;
+    char Text[CheckNoLength];
+};
+
+bool SortByRecords(CheckEntry* head, size_t n) {
+    std::unique_ptr<SortRecord[]> records(new (std::nothrow) SortRecord[n]);
+    if (!records) return false;
+    size_t i = 0;
+    for (CheckEntry* e = head; e != nullptr; e = e->Next, ++i) {
+        if (e->CheckNo.size() > CheckNoLength) return false;
+        SortRecord& r = records[i];
+        r.Order = OrderKey(*e, i);
+        r.Amount = e->Amount;
+        r.Date = e->Date;
+        r.Length = uint8_t(e->CheckNo.size());
+        e->CheckNo.copy(r.Text, CheckNoLength);
+    }
+    std::sort(records.get(), records.get() + n,
+              [](const SortRecord& a, const SortRecord& b) { return a.Order < b.Order; });
+    i = 0;
+    for (CheckEntry* e = head; e != nullptr; e = e->Next, ++i) {
+        const SortRecord& r = records[i];
+        e->CheckNo.assign(r.Text, r.Length);
+        e->Date = r.Date;
+        e->Amount = r.Amount;
+    }
+    return true;
+}
+
 struct Contents {
     std::string CheckNo;
     DayNumber Date;
@@ -134,34 +176,20 @@ void PutContents(CheckEntry& entry, Contents&& contents) {
     entry.Amount = contents.Amount;
 }
 
-}  // namespace
-
-void SortEntriesByCheckNumber(CheckEntry* head) {
-    long count = CountEntries(head);
-    if (count < 2) return;
-    if (uint64_t(count) > 0xFFFFFFFFu) {
-        SortByExchanges(head, count);
-        return;
-    }
-    size_t n = size_t(count);
-    // Key in the high half, list position in the low half: sorting these plain numbers
-    // is the stable order the exchanges give, with no comparison of texts.
+// For texts of any length: the contents move along the cycles of the sorted order.
+bool SortByCycles(CheckEntry* head, size_t n) {
     std::unique_ptr<uint64_t[]> order(new (std::nothrow) uint64_t[n]);
     std::unique_ptr<CheckEntry*[]> at(new (std::nothrow) CheckEntry*[n]);
-    if (!order || !at) {
-        SortByExchanges(head, count);
-        return;
-    }
+    if (!order || !at) return false;
     size_t i = 0;
     for (CheckEntry* e = head; e != nullptr; e = e->Next, ++i) {
-        uint64_t key = uint64_t(int32_t(CheckNumberValue(e->CheckNo)) + 32768);
-        order[i] = key << 32 | i;
+        order[i] = OrderKey(*e, i);
         at[i] = e;
     }
     std::sort(order.get(), order.get() + n);
 
-    // Position j receives the contents that stood at Source(j); follow each cycle of
-    // that permutation once, marking a finished position as its own source.
+    // Position j receives the contents that stood at source(j); a finished position is
+    // marked as its own source.
     auto source = [&](size_t j) { return size_t(order[j] & 0xFFFFFFFFu); };
     for (size_t start = 0; start < n; ++start) {
         size_t from = source(start);
@@ -177,6 +205,17 @@ void SortEntriesByCheckNumber(CheckEntry* head) {
         PutContents(*at[j], std::move(held));
         order[j] = j;
     }
+    return true;
+}
+
+}  // namespace
+
+void SortEntriesByCheckNumber(CheckEntry* head) {
+    long count = CountEntries(head);
+    if (count < 2) return;
+    size_t n = size_t(count);
+    if (uint64_t(count) <= 0xFFFFFFFFu && (SortByRecords(head, n) || SortByCycles(head, n))) return;
+    SortByExchanges(head, count);
 }
 
 void SortByCheckNumber() {

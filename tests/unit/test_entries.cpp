@@ -107,7 +107,8 @@ TEST(SortEntriesByCheckNumber, GivesThePassesOrderOnRandomLists) {
     std::mt19937 rng(20240501);
     std::vector<size_t> sizes = {0, 1, 2, 3, 5, 17, 64, 200, 1500};
     for (int round = 0; round < 40; ++round) sizes.push_back(rng() % 40);
-    for (size_t size : sizes) {
+    for (size_t k = 0; k < sizes.size(); ++k) {
+        size_t size = sizes[k];
         List expected, actual;
         for (size_t i = 0; i < size; ++i) {
             std::string checkNo = RandomCheckNo(rng);
@@ -116,6 +117,11 @@ TEST(SortEntriesByCheckNumber, GivesThePassesOrderOnRandomLists) {
             uint8_t flag = uint8_t(rng() % 2);
             expected.Add(checkNo, date, amount, flag);
             actual.Add(checkNo, date, amount, flag);
+        }
+        if (k % 2 == 1 && size > 0) {
+            // A text longer than a CheckNo should be still sorts by its value.
+            size_t p = rng() % size;
+            expected.Nodes[p]->CheckNo = actual.Nodes[p]->CheckNo = "1234567";
         }
         SortByPasses(expected.Head());
         SortEntriesByCheckNumber(actual.Head());

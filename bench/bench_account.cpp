@@ -1,0 +1,230 @@
+// How the account data layer scales: loading, totalling, sorting and saving accounts of
+// a thousand to a million entries, the old exchange passes beside the sort, and the
+// memory an entry takes.
+#include <benchmark/benchmark.h>
+#include <malloc.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "account/account_files.h"
+#include "account/entries.h"
+#include "operations/totals.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "shell/frame.h"
+
+namespace {
+
+// One temporary directory as the current one, and the screen on a scripted console, for
+// the whole run.
+struct Workplace {
+    ScriptedConsole Console;
+    std::filesystem::path Home = std::filesystem::current_path();
+    std::string Dir;
+    Workplace() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tavolin-bench-XXXXXX").string();
+        Dir = mkdtemp(pattern.data());
+        std::filesystem::current_path(Dir);
+        UseConsole(&Console);
+        InitScreenServices();
+        UseWorkingWindow();
+        TodayText.Day = 200000;
+    }
+    ~Workplace() {
+        std::filesystem::current_path(Home);
+        std::filesystem::remove_all(Dir);
+    }
+};
+
+Workplace& Place() {
+    static Workplace place;
+    return place;
+}
+
+struct Contents {
+    std::string CheckNo;
+    DayNumber Date;
+    double Amount;
+};
+
+// An account as adding leaves it before the sort: check numbers in no order, codes and
+// duplicates among them, cents amounts.
+std::vector<Contents> Account(size_t count) {
+    static const char* const codes[] = {"DEP", "XDEP", "BAL", "SC", "TELR"};
+    std::mt19937 rng{unsigned(count)};
+    std::vector<Contents> entries(count);
+    for (Contents& e : entries) {
+        bool code = rng() % 5 == 0;
+        e.CheckNo = code ? codes[rng() % 5] : std::to_string(rng() % 100000);
+        e.Date = DayNumber(140000 + rng() % 5000);
+        double cents = double(rng() % 10000000) / 100;
+        e.Amount = code && e.CheckNo[0] != 'S' && e.CheckNo[0] != 'T' ? cents : -cents;
+    }
+    return entries;
+}
+
+// The list with the given contents from the head.
+void BuildList(const std::vector<Contents>& entries) {
+    EntryListHead = nullptr;
+    for (size_t i = entries.size(); i-- > 0;) {
+        CheckEntry* e = NewEntry();
+        e->CheckNo = entries[i].CheckNo;
+        e->Date = entries[i].Date;
+        e->Amount = entries[i].Amount;
+        PushEntry(e);
+    }
+}
+
+void Refill(const std::vector<Contents>& entries) {
+    CheckEntry* e = EntryListHead;
+    for (const Contents& c : entries) {
+        e->CheckNo = c.CheckNo;
+        e->Date = c.Date;
+        e->Amount = c.Amount;
+        e = e->Next;
+    }
+}
+
+void Release() {
+    ReleaseEntries(EntryListHead);
+    EntryListHead = CurrentEntry = nullptr;
+}
+
+void Save() {
+    AccountFile.Bind(CurrentAccountName);
+    AccountFile.Create();
+    SecondFile.Bind(NullDeviceName);
+    SecondFile.Create();
+    SaveEntries(EntryListHead);
+    AccountFile.Close();
+    SecondFile.Close();
+}
+
+// The account file of that many entries, written once.
+void PrepareFile(size_t count) {
+    Place();
+    BuildList(Account(count));
+    Save();
+    Release();
+}
+
+void BM_Load(benchmark::State& state) {
+    size_t count = size_t(state.range(0));
+    PrepareFile(count);
+    for (auto _ : state) {
+        LoadAccount();
+        benchmark::DoNotOptimize(EntryListHead);
+        state.PauseTiming();
+        Release();
+        state.ResumeTiming();
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+    state.counters["file_bytes"] = double(std::filesystem::file_size(CurrentAccountName));
+}
+
+void BM_Totals(benchmark::State& state) {
+    size_t count = size_t(state.range(0));
+    Place();
+    BuildList(Account(count));
+    for (auto _ : state) {
+        ResetTotals();
+        AccumulateTotals(EntryListHead);
+        benchmark::DoNotOptimize(ActivityTotals);
+    }
+    Release();
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+
+void BM_Sort(benchmark::State& state) {
+    size_t count = size_t(state.range(0));
+    Place();
+    std::vector<Contents> entries = Account(count);
+    BuildList(entries);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Refill(entries);
+        state.ResumeTiming();
+        SortByCheckNumber();
+    }
+    Release();
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+
+// The n passes of adjacent exchanges that the sort replaces.
+void SortByPasses(CheckEntry* head) {
+    long n = CountEntries(head);
+    for (long pass = 0; pass < n; ++pass) {
+        for (CheckEntry* a = head; a != nullptr && a->Next != nullptr; a = a->Next) {
+            CheckEntry* b = a->Next;
+            if (CheckNumberValue(b->CheckNo) < CheckNumberValue(a->CheckNo)) {
+                std::swap(a->CheckNo, b->CheckNo);
+                std::swap(a->Date, b->Date);
+                std::swap(a->Amount, b->Amount);
+            }
+        }
+    }
+}
+
+void BM_SortByPasses(benchmark::State& state) {
+    size_t count = size_t(state.range(0));
+    Place();
+    std::vector<Contents> entries = Account(count);
+    BuildList(entries);
+    for (auto _ : state) {
+        state.PauseTiming();
+        Refill(entries);
+        state.ResumeTiming();
+        SortByPasses(EntryListHead);
+    }
+    Release();
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+
+void BM_Save(benchmark::State& state) {
+    size_t count = size_t(state.range(0));
+    Place();
+    BuildList(Account(count));
+    for (auto _ : state) Save();
+    Release();
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+
+// The heap an entry takes once loaded: the record, its CheckNo text and the
+// allocator's own bookkeeping.
+void BM_MemoryPerEntry(benchmark::State& state) {
+    size_t count = size_t(state.range(0));
+    PrepareFile(count);
+    double perEntry = 0;
+    for (auto _ : state) {
+        malloc_trim(0);
+        size_t before = mallinfo2().uordblks;
+        LoadAccount();
+        size_t after = mallinfo2().uordblks;
+        perEntry = double(after - before) / double(count);
+        state.PauseTiming();
+        Release();
+        state.ResumeTiming();
+    }
+    state.counters["heap_bytes_per_entry"] = perEntry;
+    state.counters["sizeof_CheckEntry"] = double(sizeof(CheckEntry));
+    state.counters["CheckNo_inline_capacity"] = double(std::string().capacity());
+}
+
+}  // namespace
+
+BENCHMARK(BM_Load)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Totals)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Sort)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SortByPasses)->Arg(10000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Save)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_MemoryPerEntry)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
+
+BENCHMARK_MAIN();
