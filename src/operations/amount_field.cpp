@@ -69,7 +69,9 @@ std::string ReadAmountField(bool edit) {
     }
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // Skips a run of digits; returns how many there were.
 size_t SkipDigits(std::string_view text, size_t& at) {
@@ -79,9 +81,13 @@ size_t SkipDigits(std::string_view text, size_t& at) {
 }
 }  // namespace
 
-std::string ReadAmountText() { return ReadAmountField(false); }
+std::string ReadAmountText() {
+    return ReadAmountField(false);
+}
 
-std::string ReadAmountEdit() { return ReadAmountField(true); }
+std::string ReadAmountEdit() {
+    return ReadAmountField(true);
+}
 
 double AmountFromText(const std::string& text) {
     std::string_view rest(text);

@@ -21,7 +21,9 @@ int RowsOnPage = 1;
 namespace {
 constexpr int ListingBottom = 19;
 
-void UseListingWindow() { SetTextWindow(2, 3, 79, 21); }
+void UseListingWindow() {
+    SetTextWindow(2, 3, 79, 21);
+}
 
 void ListEntry(const CheckEntry& entry) {
     SetForeground(7);

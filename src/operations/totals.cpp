@@ -13,7 +13,9 @@
 
 ActivityTotalsRecord ActivityTotals;
 
-void ResetTotals() { ActivityTotals = ActivityTotalsRecord{}; }
+void ResetTotals() {
+    ActivityTotals = ActivityTotalsRecord{};
+}
 
 void CountEntry(const CheckEntry& entry, CountRule rule) {
     // An entry dated after today waits for its day before it counts anywhere.
@@ -32,7 +34,9 @@ void AccumulateTotals(const CheckEntry* head) {
         CountEntry(*entry, CountRule::Screen);
 }
 
-int EndBalanceColour() { return ActivityTotals.EndBalance <= 0 ? 12 : 10; }
+int EndBalanceColour() {
+    return ActivityTotals.EndBalance <= 0 ? 12 : 10;
+}
 
 namespace {
 struct BarTotal {

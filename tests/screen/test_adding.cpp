@@ -69,7 +69,8 @@ TEST(Adding, EachTypedEntryIsStoredAsItsCodeSays) {
         {{"107", "03", "1"}, {"107", Today, -1}},
     };
     for (const Case& c : cases) {
-        SCOPED_TRACE("\"" + c.Keys.CheckNo + "\" \"" + c.Keys.Date + "\" \"" + c.Keys.Amount + "\"");
+        SCOPED_TRACE("\"" + c.Keys.CheckNo + "\" \"" + c.Keys.Date + "\" \"" + c.Keys.Amount +
+                     "\"");
         ScreenRun run;
         Type(run.Console, c.Keys);
         run.Console.Line("QUIT");
@@ -100,8 +101,8 @@ TEST(Adding, QuitInAnyCaseEndsAndSaves) {
 
 TEST(Adding, EntriesTypedInAnyOrderAreSavedSorted) {
     ScreenRun run;
-    run.WriteFile("Tavol1.DAT", AccountBytes({{"DEP", Day(2, 11, 1990), 500},
-                                              {"101", Day(1, 11, 1990), -25.5}}));
+    run.WriteFile("Tavol1.DAT",
+                  AccountBytes({{"DEP", Day(2, 11, 1990), 500}, {"101", Day(1, 11, 1990), -25.5}}));
     Type(run.Console, {"105", "04NOV90", "7"});
     Type(run.Console, {"103", "", "8.25"});
     Type(run.Console, {"BAL", "01NOV90", "250"});
@@ -117,7 +118,8 @@ TEST(Adding, EntriesTypedInAnyOrderAreSavedSorted) {
     EXPECT_EQ(Screen.WindowTop, 2);
     EXPECT_EQ(Screen.WindowBottom, 21);
     EXPECT_EQ(Screen.CursorShape, CursorShapeHidden);
-    for (int row = 2; row <= 21; ++row) EXPECT_EQ(run.Text(2, row, 78), std::string(78, ' ')) << row;
+    for (int row = 2; row <= 21; ++row)
+        EXPECT_EQ(run.Text(2, row, 78), std::string(78, ' ')) << row;
     EXPECT_EQ(EntryListHead, nullptr);
 }
 
@@ -130,10 +132,10 @@ TEST(AddingScreen, InstructionsPromptsAndTheOfferedDate) {
     run.Console.Line("101").Keys("1");  // stops inside the date line, one character typed
     EXPECT_FALSE(run.Run(AddEntries));
 
-    EXPECT_EQ(run.Text(2, 6, 78), std::string(22, ' ') + "Check No. entry can be Non-Numeric:" +
-                                      std::string(21, ' '));
-    EXPECT_EQ(run.Text(2, 7, 78), std::string(28, ' ') + "DEP, BAL, TELR, XDEP, SC" +
-                                      std::string(26, ' '));
+    EXPECT_EQ(run.Text(2, 6, 78),
+              std::string(22, ' ') + "Check No. entry can be Non-Numeric:" + std::string(21, ' '));
+    EXPECT_EQ(run.Text(2, 7, 78),
+              std::string(28, ' ') + "DEP, BAL, TELR, XDEP, SC" + std::string(26, ' '));
     EXPECT_EQ(run.Text(2, 9, 78), std::string(19, ' ') +
                                       "To Suspend Entries Type QUIT After Check No." +
                                       std::string(15, ' '));

@@ -34,7 +34,9 @@ std::string AccountBytes(const Items& list) {
 std::string ListingText(const ScreenRun& run, int column, int row, int length) {
     return run.Text(column + 1, row + 2, length);
 }
-uint8_t ListingAttr(const ScreenRun& run, int column, int row) { return run.Attr(column + 1, row + 2); }
+uint8_t ListingAttr(const ScreenRun& run, int column, int row) {
+    return run.Attr(column + 1, row + 2);
+}
 
 const std::string PausePrompt = "<< MORE >>  Hit any KEY to Continue";
 
@@ -49,8 +51,8 @@ TEST(Listing, RowsInListOrderWithHeadingDashesAndTotal) {
     EXPECT_EQ(run.Console.KeysLeft(), 0u);
 
     // The heading on screen row 2, centred in 77 columns, in colour 15.
-    EXPECT_EQ(run.Text(2, 2, 78), std::string(23, ' ') + "Check No.    Date       Amount " +
-                                      std::string(24, ' '));
+    EXPECT_EQ(run.Text(2, 2, 78),
+              std::string(23, ' ') + "Check No.    Date       Amount " + std::string(24, ' '));
     EXPECT_EQ(run.Attr(25, 2), 15);
 
     const char* rows[] = {"  DEP     02NOV90     500.00", "    7     03NOV90     -12.50",
@@ -119,8 +121,9 @@ TEST(Listing, PagesAndWhereTheFootEnds) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(std::to_string(c.Listed) + (c.WithFuture ? " with later entries" : ""));
-        Items list = c.Listed == 0 && c.WithFuture ? Items{{"900", Today + 1, 5}, {"901", Today + 9, 5}}
-                                                   : Checks(c.Listed, c.WithFuture);
+        Items list = c.Listed == 0 && c.WithFuture
+                         ? Items{{"900", Today + 1, 5}, {"901", Today + 9, 5}}
+                         : Checks(c.Listed, c.WithFuture);
         {
             // One key short: the listing stands at its continue pause, so every earlier
             // key went to a page pause.
@@ -139,7 +142,8 @@ TEST(Listing, PagesAndWhereTheFootEnds) {
         if (c.FirstItem != 0) {
             // Consecutive check numbers down to the last one, no gaps.
             for (int r = 1; r < c.DashesRow; ++r)
-                EXPECT_EQ(ListingText(run, 26, r, 5), ListedCheckNo(std::to_string(c.FirstItem + r - 1)))
+                EXPECT_EQ(ListingText(run, 26, r, 5),
+                          ListedCheckNo(std::to_string(c.FirstItem + r - 1)))
                     << "row " << r;
             EXPECT_EQ(c.FirstItem + c.DashesRow - 2, c.Listed);
         }
@@ -157,11 +161,11 @@ TEST(Listing, PagePauseScreen) {
     EXPECT_FALSE(run.Run(ListActivity));  // waits at the first page pause
     EXPECT_EQ(ListingText(run, 26, 17, 5), "   17");
     EXPECT_EQ(ListingText(run, 1, 18, 78), std::string(78, ' '));
-    EXPECT_EQ(ListingText(run, 1, 19, 78), std::string(21, ' ') + PausePrompt + std::string(22, ' '));
+    EXPECT_EQ(ListingText(run, 1, 19, 78),
+              std::string(21, ' ') + PausePrompt + std::string(22, ' '));
     EXPECT_EQ(ListingAttr(run, 22, 19), 13);
     // The status line runs while the pause waits.
     EXPECT_EQ(run.Text(12, 22, 14), " NOV 05, 1990 ");
-
 }
 
 TEST(Listing, AfterThePageTheNextRowsScrollTheWindow) {

@@ -84,7 +84,8 @@ void ExpectBar(const ScreenRun& run, const std::vector<BarValue>& values) {
         SCOPED_TRACE(v.Column);
         std::string text = v.Text;
         EXPECT_EQ(run.Text(v.Column, 24, int(text.size())), text);
-        for (size_t i = 0; i < text.size(); ++i) EXPECT_EQ(run.Attr(v.Column + int(i), 24), v.Colour);
+        for (size_t i = 0; i < text.size(); ++i)
+            EXPECT_EQ(run.Attr(v.Column + int(i), 24), v.Colour);
     }
 }
 
