@@ -39,6 +39,18 @@ struct Typed {
     std::string CheckNo, Date, Amount;
 };
 
+// Adding stopped while an entry is typed: that entry is not in the list yet, so the
+// harness, which releases the list, does not release it.
+void AddUntilTheKeysRunOut() {
+    try {
+        AddEntries();
+    } catch (const ScriptEnded&) {
+        ReleaseEntries(CurrentEntry);
+        CurrentEntry = nullptr;
+        throw;
+    }
+}
+
 void Type(ScriptedConsole& console, const Typed& entry) {
     console.Line(entry.CheckNo).Line(entry.Date).Keys(entry.Amount + "\r");
 }
@@ -130,7 +142,7 @@ const std::string AmountPrompt = "                                 Amount     ";
 TEST(AddingScreen, InstructionsPromptsAndTheOfferedDate) {
     ScreenRun run;
     run.Console.Line("101").Keys("1");  // stops inside the date line, one character typed
-    EXPECT_FALSE(run.Run(AddEntries));
+    EXPECT_FALSE(run.Run(AddUntilTheKeysRunOut));
 
     EXPECT_EQ(run.Text(2, 6, 78),
               std::string(22, ' ') + "Check No. entry can be Non-Numeric:" + std::string(21, ' '));
@@ -159,7 +171,7 @@ TEST(AddingScreen, EntriesScrollUnderTheInstructions) {
     Type(run.Console, {"101", "", "1"});
     Type(run.Console, {"102", "", "2"});
     Type(run.Console, {"103", "", "3"});
-    EXPECT_FALSE(run.Run(AddEntries));  // waits at the fourth check number
+    EXPECT_FALSE(run.Run(AddUntilTheKeysRunOut));  // waits at the fourth check number
 
     // Each entry takes three rows and a blank one; the third pushed the area up two rows.
     EXPECT_EQ(run.Text(2, 11, 45), AmountPrompt + "1");

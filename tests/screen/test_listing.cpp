@@ -176,6 +176,7 @@ TEST(Listing, AfterThePageTheNextRowsScrollTheWindow) {
     // 18 and 19 went to rows 18 and 19, and each line after them scrolled the window.
     EXPECT_EQ(ListingText(run, 26, 1, 5), "    4");
     EXPECT_EQ(ListingText(run, 26, 16, 5), "   19");
+    EXPECT_EQ(ListingAttr(run, 30, 16), 7);  // rows after a pause keep the listing's colour
     EXPECT_EQ(ListingText(run, 47, 17, 7), "-------");
     EXPECT_EQ(ListingText(run, 35, 18, 8), "TOTAL >>");
     EXPECT_EQ(run.Text(2, 2, 78).find("Check No."), 23u);  // the heading stays
