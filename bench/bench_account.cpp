@@ -226,5 +226,3 @@ BENCHMARK(BM_Sort)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(bench
 BENCHMARK(BM_SortByPasses)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryPerEntry)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);
-
-BENCHMARK_MAIN();
