@@ -34,6 +34,11 @@ void PushEntry(CheckEntry* entry) {
 }
 
 void ReleaseEntries(CheckEntry* first) {
+    // Releasing the shared list leaves no link pointing at freed entries.
+    if (first != nullptr && first == EntryListHead) {
+        EntryListHead = nullptr;
+        CurrentEntry = nullptr;
+    }
     while (first != nullptr) {
         CheckEntry* next = first->Next;
         delete first;

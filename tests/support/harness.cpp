@@ -17,6 +17,20 @@
 #include "shell/main_menu.h"
 #include "shell/state.h"
 
+namespace {
+// A routine stopped inside holds its list, and maybe an entry being typed that is not
+// linked in yet.
+void ReleaseHeldEntries() {
+    bool currentLinked = CurrentEntry == nullptr;
+    for (CheckEntry* e = EntryListHead; e != nullptr && !currentLinked; e = e->Next)
+        currentLinked = e == CurrentEntry;
+    if (!currentLinked) delete CurrentEntry;
+    ReleaseEntries(EntryListHead);
+    EntryListHead = nullptr;
+    CurrentEntry = nullptr;
+}
+}  // namespace
+
 ScreenRun::ScreenRun() {
     OriginalDirectory = std::filesystem::current_path().string();
     std::string pattern = (std::filesystem::temp_directory_path() / "tavolin-test-XXXXXX").string();
@@ -65,9 +79,7 @@ int ScreenRun::RunProgram() {
     try {
         return RunTavolin();
     } catch (const ScriptEnded& ended) {
-        ReleaseEntries(EntryListHead);
-        EntryListHead = nullptr;
-        CurrentEntry = nullptr;
+        ReleaseHeldEntries();
         return ended.ExitCode;
     }
 }
@@ -85,9 +97,7 @@ bool ScreenRun::RunBare(const std::function<void()>& routine) {
         return true;
     } catch (const ScriptEnded&) {
         // The routine stopped inside; the list it loaded is still held.
-        ReleaseEntries(EntryListHead);
-        EntryListHead = nullptr;
-        CurrentEntry = nullptr;
+        ReleaseHeldEntries();
         return false;
     }
 }
