@@ -1,0 +1,15 @@
+// Code page 437, the character set of the screen model, as Unicode: for the terminal and
+// for anything else that shows the screen.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+// The glyph of a screen byte: 1-31 are the PC's pictures (16 the pointer, 24 and 25 the
+// arrows), 127 the house, 128-255 letters, box drawing and symbols; 0 is a blank.
+char32_t Cp437ToUnicode(uint8_t code);
+// A typed character as its CP437 byte, 0 when it has none. Only 32-126 and 128-255
+// count: the glyphs of 1-31 would arrive as control keys.
+uint8_t Cp437FromUnicode(char32_t c);
+// Appends the UTF-8 form of a character of the Basic Multilingual Plane.
+void AppendUtf8(std::string& out, char32_t c);
