@@ -25,6 +25,7 @@
 
 namespace {
 // Code page 437 as Unicode; 0 shows as a blank.
+// clang-format off
 const char32_t Cp437[256] = {
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
     0x25D8, 0x25CB, 0x25D9, 0x2642, 0x2640, 0x266A, 0x266B, 0x263C,
@@ -59,6 +60,7 @@ const char32_t Cp437[256] = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // A typed character as its CP437 byte, 0 when it has none. Only 128-255 count: the
 // glyphs of 1-31 would arrive as control keys.
@@ -83,7 +85,7 @@ void AppendUtf8(std::string& out, char32_t c) {
 }
 
 // DOS colour numbers in curses order: blue and red, cyan and brown swap places.
-const short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN, COLOR_CYAN,
+const short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 constexpr int EscapeDelayMs = 25;
@@ -129,7 +131,9 @@ void OnFatalSignal(int signal) {
 }
 
 // A SIGINT from outside acts as the break key; from the keyboard it is a key in raw mode.
-void OnBreakSignal(int) { RequestBreak(); }
+void OnBreakSignal(int) {
+    RequestBreak();
+}
 
 const int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 
@@ -138,7 +142,10 @@ void InstallSignalHandlers() {
     sigemptyset(&action.sa_mask);
     action.sa_handler = OnFatalSignal;
     for (int signal : FatalSignals) sigaction(signal, &action, nullptr);
+    // File and pipe calls carry on; the wait for a key still wakes, since poll is never
+    // restarted.
     action.sa_handler = OnBreakSignal;
+    action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
 }
 
@@ -153,20 +160,20 @@ struct ExtraKey {
     int Code;
 };
 const ExtraKey ExtraKeys[] = {
-    {"\033[A", KEY_UP},       {"\033[B", KEY_DOWN},     {"\033[C", KEY_RIGHT},
-    {"\033[D", KEY_LEFT},     {"\033OA", KEY_UP},       {"\033OB", KEY_DOWN},
-    {"\033OC", KEY_RIGHT},    {"\033OD", KEY_LEFT},     {"\033[H", KEY_HOME},
-    {"\033[F", KEY_END},      {"\033OH", KEY_HOME},     {"\033OF", KEY_END},
-    {"\033[1~", KEY_HOME},    {"\033[4~", KEY_END},     {"\033[7~", KEY_HOME},
-    {"\033[8~", KEY_END},     {"\033[2~", KEY_IC},      {"\033[3~", KEY_DC},
-    {"\033[5~", KEY_PPAGE},   {"\033[6~", KEY_NPAGE},   {"\033OP", KEY_F(1)},
-    {"\033OQ", KEY_F(2)},     {"\033OR", KEY_F(3)},     {"\033OS", KEY_F(4)},
-    {"\033[11~", KEY_F(1)},   {"\033[12~", KEY_F(2)},   {"\033[13~", KEY_F(3)},
-    {"\033[14~", KEY_F(4)},   {"\033[15~", KEY_F(5)},   {"\033[17~", KEY_F(6)},
-    {"\033[18~", KEY_F(7)},   {"\033[19~", KEY_F(8)},   {"\033[20~", KEY_F(9)},
-    {"\033[21~", KEY_F(10)},  {"\033[23~", KEY_F(11)},  {"\033[24~", KEY_F(12)},
-    {"\033[[A", KEY_F(1)},    {"\033[[B", KEY_F(2)},    {"\033[[C", KEY_F(3)},
-    {"\033[[D", KEY_F(4)},    {"\033[[E", KEY_F(5)},
+    {"\033[A", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},
+    {"\033[D", KEY_LEFT},    {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},
+    {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},    {"\033[H", KEY_HOME},
+    {"\033[F", KEY_END},     {"\033OH", KEY_HOME},    {"\033OF", KEY_END},
+    {"\033[1~", KEY_HOME},   {"\033[4~", KEY_END},    {"\033[7~", KEY_HOME},
+    {"\033[8~", KEY_END},    {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},
+    {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},  {"\033OP", KEY_F(1)},
+    {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
+    {"\033[11~", KEY_F(1)},  {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},
+    {"\033[14~", KEY_F(4)},  {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},
+    {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)},
+    {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
+    {"\033[[A", KEY_F(1)},   {"\033[[B", KEY_F(2)},   {"\033[[C", KEY_F(3)},
+    {"\033[[D", KEY_F(4)},   {"\033[[E", KEY_F(5)},
 };
 
 struct NamedKey {
@@ -203,9 +210,9 @@ struct NamePrefix {
     uint8_t Scan;
 };
 const NamePrefix ModifiedKeys[] = {
-    {"kUP", Scan::Up},   {"kDN", Scan::Down},  {"kLFT", Scan::Left}, {"kRIT", Scan::Right},
-    {"kHOM", Scan::Home}, {"kEND", Scan::End},  {"kPRV", Scan::PgUp}, {"kNXT", Scan::PgDn},
-    {"kIC", Scan::Ins},  {"kDC", Scan::Del},
+    {"kUP", Scan::Up},    {"kDN", Scan::Down}, {"kLFT", Scan::Left}, {"kRIT", Scan::Right},
+    {"kHOM", Scan::Home}, {"kEND", Scan::End}, {"kPRV", Scan::PgUp}, {"kNXT", Scan::PgDn},
+    {"kIC", Scan::Ins},   {"kDC", Scan::Del},
 };
 
 long long NowMs() {
@@ -219,7 +226,7 @@ TerminalConsole* Running = nullptr;
 void LeaveAtExit();
 
 class TerminalConsole : public Console {
-public:
+  public:
     bool Start(std::string& whyNot);
     ~TerminalConsole() override {
         Leave();
@@ -241,7 +248,7 @@ public:
     // Back to the terminal as it was found; safe to call more than once.
     void Leave();
 
-private:
+  private:
     enum class Colours { None, Eight, Sixteen };
 
     SCREEN* Term = nullptr;
@@ -291,8 +298,9 @@ bool TerminalConsole::Start(std::string& whyNot) {
     }
     int status = 0;
     if (setupterm(nullptr, STDOUT_FILENO, &status) != OK) {
-        whyNot = status == -1 ? "no terminfo database was found"
-                              : std::string("the terminal type '") + type + "' is not known to terminfo";
+        whyNot = status == -1
+                     ? "no terminfo database was found"
+                     : std::string("the terminal type '") + type + "' is not known to terminfo";
         return false;
     }
     char* placing = tigetstr("cup");
@@ -313,8 +321,9 @@ bool TerminalConsole::Start(std::string& whyNot) {
     char leds = 0;
     if (::ioctl(STDIN_FILENO, KDGKBLED, &leds) == 0) {
         Saved.OriginalLeds = (unsigned char)leds;
-        StartFlags = uint8_t(((leds & K_CAPSLOCK) ? CapsLockBit : 0) |
-                             ((leds & K_NUMLOCK) ? NumLockBit : 0) | ((leds & K_SCROLLLOCK) ? 0x10 : 0));
+        StartFlags =
+            uint8_t(((leds & K_CAPSLOCK) ? CapsLockBit : 0) |
+                    ((leds & K_NUMLOCK) ? NumLockBit : 0) | ((leds & K_SCROLLLOCK) ? 0x10 : 0));
     }
     LockFlags = StartFlags;
 
@@ -355,12 +364,14 @@ void TerminalConsole::SetUpColours() {
     } else if (COLORS >= 8 && COLOR_PAIRS > 1) {
         Palette = Colours::Eight;
         for (int combination = 0; combination < 64 && combination + 1 < COLOR_PAIRS; ++combination)
-            init_pair(short(combination + 1), CursesColour[combination & 7], CursesColour[combination >> 3]);
+            init_pair(short(combination + 1), CursesColour[combination & 7],
+                      CursesColour[combination >> 3]);
     }
 }
 
 void TerminalConsole::SetUpNarrowGlyphs() {
-    for (int code = 0; code < 256; ++code) Narrow[code] = (code > 32 && code < 127) ? chtype(code) : '?';
+    for (int code = 0; code < 256; ++code)
+        Narrow[code] = (code > 32 && code < 127) ? chtype(code) : '?';
     Narrow[0] = Narrow[32] = ' ';
     struct Line {
         uint8_t Code;
@@ -420,7 +431,9 @@ void TerminalConsole::PutCell(int row, int column, ScreenCell cell) {
     attr_t attrs = (cell.Attr & 0x80) ? A_BLINK : A_NORMAL;
     short pair = 0;
     switch (Palette) {
-        case Colours::Sixteen: pair = short(1 + back * 16 + fore); break;
+        case Colours::Sixteen:
+            pair = short(1 + back * 16 + fore);
+            break;
         case Colours::Eight:
             if (back * 8 + (fore & 7) + 1 < COLOR_PAIRS) {
                 pair = short(back * 8 + (fore & 7) + 1);
@@ -461,8 +474,12 @@ void TerminalConsole::Paint() {
     // A hidden cursor need not be moved about, which saves bytes on every clock tick.
     leaveok(stdscr, visible ? FALSE : TRUE);
     if (visible) {
-        int row = Wanted.CursorY < 1 ? 1 : Wanted.CursorY > ScreenRows ? ScreenRows : Wanted.CursorY;
-        int column = Wanted.CursorX < 1 ? 1 : Wanted.CursorX > ScreenColumns ? ScreenColumns : Wanted.CursorX;
+        int row = Wanted.CursorY < 1            ? 1
+                  : Wanted.CursorY > ScreenRows ? ScreenRows
+                                                : Wanted.CursorY;
+        int column = Wanted.CursorX < 1               ? 1
+                     : Wanted.CursorX > ScreenColumns ? ScreenColumns
+                                                      : Wanted.CursorX;
         move(row - 1, column - 1);
     }
     refresh();
@@ -518,12 +535,18 @@ bool TerminalConsole::MapKey(int result, wint_t code, KeyPress& key) {
         return false;
     }
     switch (code) {
-        case 0: return false;  // Ctrl-Space: no PC key of its own
+        case 0:
+            return false;  // Ctrl-Space: no PC key of its own
         case '\r':
-        case '\n': key.Char = 13; return true;
+        case '\n':
+            key.Char = 13;
+            return true;
         case 127:
-        case 8: key.Char = 8; return true;
-        default: break;
+        case 8:
+            key.Char = 8;
+            return true;
+        default:
+            break;
     }
     if (code < 32) {
         key.Char = uint8_t(code);
