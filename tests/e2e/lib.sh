@@ -39,6 +39,9 @@ for candidate in /usr/lib/*/faketime/libfaketime.so.1 /usr/lib/faketime/libfaket
     fi
 done
 have_faketime() { [ -n "$E2E_FAKETIME_LIB" ]; }
+# Without a UTF-8 locale the program draws lines with the terminal's own line set and
+# typed characters beyond ASCII are not UTF-8, so checks of those are skipped.
+have_utf8() { locale -a 2>/dev/null | grep -qiE '^c\.utf-?8$'; }
 
 for terminal in tmux-256color screen-256color; do
     if infocmp "$terminal" >/dev/null 2>&1; then

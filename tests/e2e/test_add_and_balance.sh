@@ -42,19 +42,21 @@ expect_eq "$(tr -d '\r' <"$E2E_WORK/Tavol3.DAT" | sed -n 1p)" 101 "uncleared fil
 tr -d '\r' <"$E2E_WORK/Tavol1.DAT" | sed -n '1p;4p' | paste -sd' ' >"$E2E_ROOT/numbers"
 expect_eq "$(cat "$E2E_ROOT/numbers")" "102 DEP" "cleared entries"
 
-# Typed characters reach the program as code page 437 bytes: É is 144; a character
-# that has no such byte (the euro sign) is dropped.
-keys 2
-wait_for "To Suspend Entries Type QUIT After Check No."
-keys -l "É7"
-keys Enter Enter Enter
-keys -l "€8"
-keys Enter Enter Enter
-keys -l QUIT
-keys Enter
-wait_for "SELECT OPTION"
-tr -d '\r' <"$E2E_WORK/Tavol1.DAT" | grep -qx "$(printf '\2207')" || fail "É not saved as byte 144"
-tr -d '\r' <"$E2E_WORK/Tavol1.DAT" | grep -qx 8 || fail "the euro sign not dropped"
+if have_utf8; then
+    # Typed characters reach the program as code page 437 bytes: É is 144; a character
+    # that has no such byte (the euro sign) is dropped.
+    keys 2
+    wait_for "To Suspend Entries Type QUIT After Check No."
+    keys -l "É7"
+    keys Enter Enter Enter
+    keys -l "€8"
+    keys Enter Enter Enter
+    keys -l QUIT
+    keys Enter
+    wait_for "SELECT OPTION"
+    tr -d '\r' <"$E2E_WORK/Tavol1.DAT" | grep -qx "$(printf '\2207')" || fail "É not saved as byte 144"
+    tr -d '\r' <"$E2E_WORK/Tavol1.DAT" | grep -qx 8 || fail "the euro sign not dropped"
+fi
 
 keys 7
 wait_for "Do you realy want to Quit  Y/N"

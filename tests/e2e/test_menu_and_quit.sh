@@ -14,7 +14,9 @@ for text in " MY CHECKING ACCOUNT" "1.  LIST CHECKING ACTIVITY" "2.  ADD ENTRIES
     wait_for "$text"
 done
 expect_eq "$(screen_text | sed -n 18p)" "$(printf '│%27s%-51s│' '' '7   E X I T  to  DOS')" "menu row 18"
-expect_eq "$(screen_text | sed -n 25p)" "╘$(printf '═%.0s' {1..78})╛" "bottom border"
+if have_utf8; then
+    expect_eq "$(screen_text | sed -n 25p)" "╘$(printf '═%.0s' {1..78})╛" "bottom border"
+fi
 if have_faketime; then
     wait_for " NOV 05, 1990 "
     wait_for " 10:3"

@@ -10,7 +10,7 @@ tmux -L "$E2E_SERVER" resize-window -t e2e -x 80 -y 25
 wait_for "SELECT OPTION"
 wait_gone "Tavolin needs a terminal"
 wait_for " Tavolin "
-expect_eq "$(screen_text | sed -n 25p)" "╘$(printf '═%.0s' {1..78})╛" "bottom border"
+have_utf8 && expect_eq "$(screen_text | sed -n 25p)" "╘$(printf '═%.0s' {1..78})╛" "bottom border"
 keys 7
 wait_for "Do you realy want to Quit  Y/N"
 keys y
