@@ -2,7 +2,7 @@
 PACKAGES := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux faketime
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test asan bench install clean
+.PHONY: all deps build run test asan bench install clean pictures
 
 all: build
 
@@ -35,6 +35,12 @@ bench: deps
 	@cmake --preset bench >/dev/null
 	@cmake --build --preset bench
 	@bash bench/run.sh build/bench
+
+# Pictures of the real screens for the README, drawn from the program's own screen.
+pictures: deps
+	@cmake --preset default >/dev/null
+	@cmake --build --preset default --target tavolin_screenshots
+	@./build/default/tools/tavolin_screenshots docs
 
 install: build
 	@cmake --install build/default

@@ -1,0 +1,194 @@
+// Writes pictures of the program's real screens for the README: the program runs on the
+// scripted console with a small sample account, and the screen it waits on is drawn.
+// Usage: tavolin_screenshots [directory]   (writes menu.svg, listing.svg, balancing.svg)
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <random>
+#include <string>
+#include <system_error>
+
+#include "account/account_files.h"
+#include "account/entries.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/machine.h"
+#include "platform/screen.h"
+#include "screen_svg.h"
+#include "shell/frame.h"
+#include "shell/main_menu.h"
+#include "shell/state.h"
+#include "support/calendar.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+struct Picture {
+    const char* File;
+    const char* Title;
+    std::function<void(ScriptedConsole&)> Keys;
+    const char* Shows;  // a text the screen must hold, so a changed screen is noticed
+};
+
+const Picture Pictures[] = {
+    {"menu.svg", "Tavolin: the main menu with the summary bar", [](ScriptedConsole&) {},
+     "SELECT OPTION"},
+    {"listing.svg", "Tavolin: the activity listing and its total",
+     [](ScriptedConsole& keys) { keys.Keys("1"); }, "TOTAL >>"},
+    {"balancing.svg", "Tavolin: balancing, with one entry tagged as not cleared",
+     [](ScriptedConsole& keys) {
+         keys.Keys("5");
+         for (int i = 0; i < 4; ++i) keys.Extended(Scan::Down);
+         keys.Extended(Scan::F9);
+         for (int i = 0; i < 2; ++i) keys.Extended(Scan::Down);
+     },
+     "E N D"},
+};
+
+// A fresh directory made current for one run, and removed after it.
+class ScratchDirectory {
+public:
+    ScratchDirectory() {
+        Original = fs::current_path();
+        std::random_device random;
+        for (int attempt = 0; attempt < 100 && Path.empty(); ++attempt) {
+            fs::path candidate = fs::temp_directory_path() /
+                                 ("tavolin-pictures-" + std::to_string(random()));
+            std::error_code error;
+            if (fs::create_directory(candidate, error)) Path = candidate;
+        }
+        if (!Path.empty()) fs::current_path(Path);
+    }
+    ~ScratchDirectory() {
+        std::error_code ignored;
+        fs::current_path(Original, ignored);
+        if (!Path.empty()) fs::remove_all(Path, ignored);
+    }
+    bool Made() const { return !Path.empty(); }
+
+private:
+    fs::path Original;
+    fs::path Path;
+};
+
+struct Sample {
+    const char* CheckNo;
+    int Day;
+    double Amount;  // signed as the account keeps it
+};
+
+// Entered in this order in early November 1990, then sorted and saved as adding does.
+const Sample SampleAccount[] = {
+    {"BAL", 1, 1250.00}, {"101", 1, -45.67}, {"102", 2, -312.40}, {"DEP", 2, 850.00},
+    {"103", 3, -89.95},  {"SC", 3, -4.50},   {"TELR", 4, -60.00}, {"104", 5, -23.18},
+};
+
+bool WriteSampleAccount() {
+    for (const Sample& sample : SampleAccount) {
+        CheckEntry* entry = NewEntry();
+        entry->CheckNo = sample.CheckNo;
+        entry->Date = DayNumberFromDate(int16_t(sample.Day), 11, 1990);
+        entry->Amount = sample.Amount;
+        PushEntry(entry);
+    }
+    SortEntriesByCheckNumber(EntryListHead);
+    AccountFile.Bind(CurrentAccountName);
+    AccountFile.Create();
+    SaveEntries(EntryListHead);
+    int failure = AccountFile.Close();
+    ReleaseEntries(EntryListHead);
+    EntryListHead = nullptr;
+    CurrentEntry = nullptr;
+    return failure == 0;
+}
+
+// Each run starts from the state a fresh program has.
+void ResetRun(ScriptedConsole& console) {
+    console.Clock = ClockReading{};  // Monday 5 November 1990, 10:32:05
+    console.StepHundredths = 0;      // the clock stands still, so pictures do not change
+    UseConsole(&console);
+    Screen = ScreenModel{};
+    InitScreenServices();
+    IoResult();
+    LastKey = '0';
+    QuitConfirmed = false;
+    AccountBalanced = false;
+    SavedKeyboardFlags = 0;
+    TodayText = TodayTexts{};
+    EntryListHead = nullptr;
+    CurrentEntry = nullptr;
+    AccountOpenResult = 0;
+    ReopenPrinterStream("printer.out");
+}
+
+// The list of a screen left waiting, and an entry being typed that is not linked in.
+void ReleaseHeldEntries() {
+    bool currentLinked = CurrentEntry == nullptr;
+    for (CheckEntry* e = EntryListHead; e != nullptr && !currentLinked; e = e->Next)
+        currentLinked = e == CurrentEntry;
+    if (!currentLinked) delete CurrentEntry;
+    ReleaseEntries(EntryListHead);
+    EntryListHead = nullptr;
+    CurrentEntry = nullptr;
+}
+
+bool Capture(const Picture& picture, const fs::path& into) {
+    ScratchDirectory scratch;
+    if (!scratch.Made()) {
+        std::fprintf(stderr, "tavolin_screenshots: no temporary directory could be made\n");
+        return false;
+    }
+    ScriptedConsole console;
+    ResetRun(console);
+    if (!WriteSampleAccount()) {
+        std::fprintf(stderr, "tavolin_screenshots: the sample account could not be written\n");
+        return false;
+    }
+    picture.Keys(console);
+
+    bool waiting = false;
+    try {
+        RunTavolin();
+    } catch (const ScriptEnded& ended) {
+        waiting = ended.ExitCode == -1;
+    }
+    ReleaseHeldEntries();
+    ClosePrinterStream();
+    if (!waiting || console.KeysLeft() != 0 ||
+        ScreenText(Screen).find(picture.Shows) == std::string::npos) {
+        std::fprintf(stderr, "tavolin_screenshots: %s: the program did not wait on the screen "
+                     "expected; it showed:\n%s\n", picture.File, ScreenText(Screen).c_str());
+        return false;
+    }
+
+    std::string svg = ScreenSvg(Screen, picture.Title);
+    fs::path file = into / picture.File;
+    std::ofstream out(file, std::ios::binary | std::ios::trunc);
+    out << svg;
+    out.close();
+    if (!out) {
+        std::fprintf(stderr, "tavolin_screenshots: %s could not be written\n", file.c_str());
+        return false;
+    }
+    std::printf("%s\n", file.c_str());
+    return true;
+}
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc > 2) {
+        std::fprintf(stderr, "Usage: tavolin_screenshots [directory]\n");
+        return 2;
+    }
+    std::error_code error;
+    fs::path into = fs::absolute(argc == 2 ? argv[1] : ".", error);
+    fs::create_directories(into, error);
+    if (!fs::is_directory(into)) {
+        std::fprintf(stderr, "tavolin_screenshots: %s is not a directory\n", into.c_str());
+        return 1;
+    }
+    bool allWritten = true;
+    for (const Picture& picture : Pictures) allWritten = Capture(picture, into) && allWritten;
+    return allWritten ? 0 : 1;
+}
