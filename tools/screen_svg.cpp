@@ -11,8 +11,8 @@ namespace {
 constexpr int CellWidth = 10;
 constexpr int CellHeight = 20;
 constexpr int FontSize = 16;
-constexpr int Baseline = 15;      // from the top of the cell
-constexpr double LineGap = 2;     // offset of each line of a double line from the middle
+constexpr int Baseline = 15;   // from the top of the cell
+constexpr double LineGap = 2;  // offset of each line of a double line from the middle
 constexpr double LineWidth = 1.5;
 
 const char* const Palette[16] = {
@@ -63,38 +63,67 @@ void AddBoxPath(std::string& path, uint8_t code, double x, double y) {
 bool AddBlock(std::string& out, uint8_t code, int x, int y, const char* colour) {
     double left = x, top = y, width = CellWidth, height = CellHeight, opacity = 1;
     switch (code) {
-        case 176: opacity = 0.25; break;
-        case 177: opacity = 0.5; break;
-        case 178: opacity = 0.75; break;
-        case 219: break;
-        case 220: top += CellHeight / 2.0; height /= 2; break;
-        case 221: width /= 2; break;
-        case 222: left += CellWidth / 2.0; width /= 2; break;
-        case 223: height /= 2; break;
-        default: return false;
+        case 176:
+            opacity = 0.25;
+            break;
+        case 177:
+            opacity = 0.5;
+            break;
+        case 178:
+            opacity = 0.75;
+            break;
+        case 219:
+            break;
+        case 220:
+            top += CellHeight / 2.0;
+            height /= 2;
+            break;
+        case 221:
+            width /= 2;
+            break;
+        case 222:
+            left += CellWidth / 2.0;
+            width /= 2;
+            break;
+        case 223:
+            height /= 2;
+            break;
+        default:
+            return false;
     }
-    out += "<rect x=\"" + Number(left) + "\" y=\"" + Number(top) + "\" width=\"" +
-           Number(width) + "\" height=\"" + Number(height) + "\" fill=\"" + colour + "\"";
+    out += "<rect x=\"" + Number(left) + "\" y=\"" + Number(top) + "\" width=\"" + Number(width) +
+           "\" height=\"" + Number(height) + "\" fill=\"" + colour + "\"";
     if (opacity < 1) out += " fill-opacity=\"" + Number(opacity) + "\"";
     out += "/>\n";
     return true;
 }
 
-bool IsBox(uint8_t code) { return code >= 179 && code <= 218; }
+bool IsBox(uint8_t code) {
+    return code >= 179 && code <= 218;
+}
 }  // namespace
-
-const char* PaletteColour(int colour) { return Palette[colour & 0x0F]; }
 
 std::string XmlEscaped(const std::string& utf8) {
     std::string out;
     for (char c : utf8) {
         switch (c) {
-            case '&': out += "&amp;"; break;
-            case '<': out += "&lt;"; break;
-            case '>': out += "&gt;"; break;
-            case '"': out += "&quot;"; break;
-            case '\'': out += "&apos;"; break;
-            default: out.push_back(c);
+            case '&':
+                out += "&amp;";
+                break;
+            case '<':
+                out += "&lt;";
+                break;
+            case '>':
+                out += "&gt;";
+                break;
+            case '"':
+                out += "&quot;";
+                break;
+            case '\'':
+                out += "&apos;";
+                break;
+            default:
+                out.push_back(c);
         }
     }
     return out;
@@ -104,8 +133,8 @@ std::string ScreenSvg(const ScreenModel& model, const std::string& title) {
     const int width = ScreenColumns * CellWidth, height = ScreenRows * CellHeight;
     std::string out;
     out += "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"" + std::to_string(width) +
-           "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " +
-           std::to_string(width) + " " + std::to_string(height) + "\" font-family=\"" +
+           "\" height=\"" + std::to_string(height) + "\" viewBox=\"0 0 " + std::to_string(width) +
+           " " + std::to_string(height) + "\" font-family=\"" +
            "'DejaVu Sans Mono', 'Liberation Mono', Consolas, 'Courier New', monospace\" " +
            "font-size=\"" + std::to_string(FontSize) + "\" text-anchor=\"middle\">\n";
     out += "<title>" + XmlEscaped(title) + "</title>\n";
@@ -181,9 +210,9 @@ std::string ScreenSvg(const ScreenModel& model, const std::string& title) {
         model.CursorX <= ScreenColumns && model.CursorY >= 1 && model.CursorY <= ScreenRows) {
         const ScreenCell& cell = model.Cells[model.CursorY - 1][model.CursorX - 1];
         out += "<rect x=\"" + std::to_string((model.CursorX - 1) * CellWidth) + "\" y=\"" +
-               std::to_string((model.CursorY - 1) * CellHeight + CellHeight - 4) +
-               "\" width=\"" + std::to_string(CellWidth) + "\" height=\"2\" fill=\"" +
-               Palette[cell.Attr & 0x0F] + "\"/>\n";
+               std::to_string((model.CursorY - 1) * CellHeight + CellHeight - 4) + "\" width=\"" +
+               std::to_string(CellWidth) + "\" height=\"2\" fill=\"" + Palette[cell.Attr & 0x0F] +
+               "\"/>\n";
     }
     out += "</svg>\n";
     return out;

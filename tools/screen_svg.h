@@ -6,8 +6,6 @@
 
 #include "platform/screen.h"
 
-// Colour 0-15 of the text palette as "#RRGGBB".
-const char* PaletteColour(int colour);
 // The whole picture; title is shown by viewers as the picture's name.
 std::string ScreenSvg(const ScreenModel& model, const std::string& title);
 // Text with &, <, > and quotes escaped for XML.

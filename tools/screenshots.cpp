@@ -48,13 +48,13 @@ const Picture Pictures[] = {
 
 // A fresh directory made current for one run, and removed after it.
 class ScratchDirectory {
-public:
+  public:
     ScratchDirectory() {
         Original = fs::current_path();
         std::random_device random;
         for (int attempt = 0; attempt < 100 && Path.empty(); ++attempt) {
-            fs::path candidate = fs::temp_directory_path() /
-                                 ("tavolin-pictures-" + std::to_string(random()));
+            fs::path candidate =
+                fs::temp_directory_path() / ("tavolin-pictures-" + std::to_string(random()));
             std::error_code error;
             if (fs::create_directory(candidate, error)) Path = candidate;
         }
@@ -67,7 +67,7 @@ public:
     }
     bool Made() const { return !Path.empty(); }
 
-private:
+  private:
     fs::path Original;
     fs::path Path;
 };
@@ -157,8 +157,10 @@ bool Capture(const Picture& picture, const fs::path& into) {
     ClosePrinterStream();
     if (!waiting || console.KeysLeft() != 0 ||
         ScreenText(Screen).find(picture.Shows) == std::string::npos) {
-        std::fprintf(stderr, "tavolin_screenshots: %s: the program did not wait on the screen "
-                     "expected; it showed:\n%s\n", picture.File, ScreenText(Screen).c_str());
+        std::fprintf(stderr,
+                     "tavolin_screenshots: %s: the program did not wait on the screen "
+                     "expected; it showed:\n%s\n",
+                     picture.File, ScreenText(Screen).c_str());
         return false;
     }
 

@@ -53,9 +53,8 @@ TEST(ScreenSvg, ColoursComeFromTheAttribute) {
         {0x1E, "#FFFF55", "#0000AA"},  // yellow on blue
         {0x8D, "#FF55FF", nullptr},    // blinking light magenta: shown steady
         {0xF0, "#000000", "#AAAAAA"},  // blink bit is not part of the background
-        {0x4C, "#FF5555", "#AA0000"},
-        {0x07, "#AAAAAA", nullptr},
-        {0x06, "#AA5500", nullptr},    // brown, not dark yellow
+        {0x4C, "#FF5555", "#AA0000"}, {0x07, "#AAAAAA", nullptr},
+        {0x06, "#AA5500", nullptr},  // brown, not dark yellow
     };
     for (const Case& c : cases) {
         ScreenModel model = BlankModel();
@@ -119,14 +118,14 @@ TEST(ScreenSvg, FrameLinesReachTheEdgesTheirNeighboursMeet) {
         Touches Expected;
     };
     const Case cases[] = {
-        {213, join({single_down, double_right})},              // top-left corner
-        {205, join({double_left, double_right})},              // top and bottom border
-        {184, join({single_down, double_left})},               // top-right corner
-        {179, join({single_up, single_down})},                 // side bars
-        {198, join({single_up, single_down, double_right})},   // separator, left end
-        {181, join({single_up, single_down, double_left})},    // separator, right end
-        {212, join({single_up, double_right})},                // bottom-left corner
-        {190, join({single_up, double_left})},                 // bottom-right corner
+        {213, join({single_down, double_right})},             // top-left corner
+        {205, join({double_left, double_right})},             // top and bottom border
+        {184, join({single_down, double_left})},              // top-right corner
+        {179, join({single_up, single_down})},                // side bars
+        {198, join({single_up, single_down, double_right})},  // separator, left end
+        {181, join({single_up, single_down, double_left})},   // separator, right end
+        {212, join({single_up, double_right})},               // bottom-left corner
+        {190, join({single_up, double_left})},                // bottom-right corner
         {206, join({{{'U', -2}, {'U', 2}, {'D', -2}, {'D', 2}}, double_left, double_right})},
         {196, Touches{{'L', 0}, {'R', 0}}},
     };
