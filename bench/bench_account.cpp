@@ -116,6 +116,11 @@ void PrepareFile(size_t count) {
     Release();
 }
 
+// The goals are set for the largest account: a million entries each way in half a second.
+void MillionGoal(benchmark::State& state, size_t count) {
+    if (count >= 1000000) state.SetLabel("goal: under 500 ms");
+}
+
 void BM_Load(benchmark::State& state) {
     size_t count = size_t(state.range(0));
     PrepareFile(count);
@@ -126,6 +131,7 @@ void BM_Load(benchmark::State& state) {
         Release();
         state.ResumeTiming();
     }
+    MillionGoal(state, count);
     state.SetItemsProcessed(state.iterations() * int64_t(count));
     state.counters["file_bytes"] = double(std::filesystem::file_size(CurrentAccountName));
 }
@@ -155,6 +161,7 @@ void BM_Sort(benchmark::State& state) {
         SortByCheckNumber();
     }
     Release();
+    MillionGoal(state, count);
     state.SetItemsProcessed(state.iterations() * int64_t(count));
 }
 
@@ -185,6 +192,7 @@ void BM_SortByPasses(benchmark::State& state) {
         SortByPasses(EntryListHead);
     }
     Release();
+    state.SetLabel("the old exchange passes, beside the sort at 10000");
     state.SetItemsProcessed(state.iterations() * int64_t(count));
 }
 
@@ -194,6 +202,7 @@ void BM_Save(benchmark::State& state) {
     BuildList(Account(count));
     for (auto _ : state) Save();
     Release();
+    MillionGoal(state, count);
     state.SetItemsProcessed(state.iterations() * int64_t(count));
 }
 
@@ -214,6 +223,7 @@ void BM_MemoryPerEntry(benchmark::State& state) {
         state.ResumeTiming();
     }
     state.counters["heap_bytes_per_entry"] = perEntry;
+    state.SetLabel("goal: under 100 heap bytes an entry");
     state.counters["sizeof_CheckEntry"] = double(sizeof(CheckEntry));
     state.counters["CheckNo_inline_capacity"] = double(std::string().capacity());
 }

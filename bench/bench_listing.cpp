@@ -1,0 +1,76 @@
+// How long the listing of a ten-year account takes to show: from the key that chooses it
+// to the first finished page, waiting at its page pause.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <filesystem>
+#include <string>
+
+#include "account/account_files.h"
+#include "operations/listing.h"
+#include "platform/console.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "shell/frame.h"
+
+namespace {
+
+constexpr int EntryCount = 10000;
+
+struct Workplace {
+    ScriptedConsole Console;
+    std::filesystem::path Home = std::filesystem::current_path();
+    std::string Dir;
+    Workplace() {
+        std::string pattern =
+            (std::filesystem::temp_directory_path() / "tavolin-bench-XXXXXX").string();
+        Dir = mkdtemp(pattern.data());
+        std::filesystem::current_path(Dir);
+        Console.StepHundredths = 0;
+        Console.PatienceTicks = 1;  // the first wait with no key ends the run
+        UseConsole(&Console);
+        InitScreenServices();
+        RefreshDateTexts();
+        TextChannel file;
+        file.Bind(CurrentAccountName);
+        file.Create();
+        for (int i = 0; i < EntryCount; ++i) {
+            CheckEntry entry;
+            entry.CheckNo = i % 10 == 0 ? "DEP" : std::to_string(1000 + i);
+            entry.Date = TodayText.Day - (EntryCount - i) / 3;
+            entry.Amount = i % 10 == 0 ? 1500.0 : -(i % 977) - 0.25;
+            WriteEntry(file, entry);
+        }
+        file.Close();
+    }
+    ~Workplace() {
+        std::filesystem::current_path(Home);
+        std::filesystem::remove_all(Dir);
+    }
+};
+
+Workplace& Place() {
+    static Workplace place;
+    return place;
+}
+
+// Runs the listing with the given keys until it waits for one more.
+void ListUntilWaiting(const std::string& keys) {
+    Place().Console.Keys(keys);
+    try {
+        UseWorkingWindow();
+        ListActivity();
+    } catch (const ScriptEnded&) {
+    }
+    ReleaseEntries(EntryListHead);
+}
+
+void BM_ListingFirstPage(benchmark::State& state) {
+    Place();
+    for (auto _ : state) ListUntilWaiting("");
+    state.SetLabel("goal: under 100 ms (the screen follows the key at once)");
+}
+
+}  // namespace
+
+BENCHMARK(BM_ListingFirstPage)->Unit(benchmark::kMillisecond);
