@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <memory>
 #include <string>
 #include <string_view>
@@ -75,6 +76,8 @@ public:
     ScriptedConsole& Extended(uint8_t scan);
     ScriptedConsole& Key(KeyPress key);
     size_t KeysLeft() const { return Script.size(); }
+    // Asked for a key whenever the script is empty; false when it has none either.
+    std::function<bool(KeyPress&)> Generator;
 
     // The clock: set, and moved on by StepHundredths at every key poll.
     ClockReading Clock;

@@ -66,6 +66,10 @@ bool ScriptedConsole::PollKey(KeyPress& key, int waitMs) {
         IdleTicks = 0;
         return true;
     }
+    if (Generator && Generator(key)) {
+        IdleTicks = 0;
+        return true;
+    }
     ++IdleTicks;
     if (waitMs < 0 || IdleTicks >= PatienceTicks) throw ScriptEnded{-1, ScreenText(Screen)};
     return false;
