@@ -27,15 +27,18 @@ namespace {
 struct Picture {
     const char* File;
     const char* Title;
-    std::function<void(ScriptedConsole&)> Keys;
+    std::function<void(ScriptedConsole&)> Keys;  // to the screen of the picture
     const char* Shows;  // a text the screen must hold, so a changed screen is noticed
+    std::string Leave;  // from that screen back to the menu
 };
+
+constexpr char Esc = 27, Enter = 13;
 
 const Picture Pictures[] = {
     {"menu.svg", "Tavolin: the main menu with the summary bar", [](ScriptedConsole&) {},
-     "SELECT OPTION"},
+     "SELECT OPTION", ""},
     {"listing.svg", "Tavolin: the activity listing and its total",
-     [](ScriptedConsole& keys) { keys.Keys("1"); }, "TOTAL >>"},
+     [](ScriptedConsole& keys) { keys.Keys("1"); }, "TOTAL >>", std::string(1, Enter)},
     {"balancing.svg", "Tavolin: balancing, with one entry tagged as not cleared",
      [](ScriptedConsole& keys) {
          keys.Keys("5");
@@ -43,7 +46,32 @@ const Picture Pictures[] = {
          keys.Extended(Scan::F9);
          for (int i = 0; i < 2; ++i) keys.Extended(Scan::Down);
      },
-     "E N D"},
+     "E N D", std::string(1, Esc)},
+};
+
+// The scripted console that takes the picture once the script has brought the program to
+// its screen and the program waits there, then lets it leave and quit as a user would, so
+// that the run ends through the program's own shutdown.
+class PictureConsole : public ScriptedConsole {
+  public:
+    explicit PictureConsole(const std::string& leave) : LeaveKeys(leave) {}
+    bool Taken = false;
+    ScreenModel Picture;
+
+    bool PollKey(KeyPress& key, int waitMs) override {
+        // A busy poll loop asks a few times before it counts as waiting.
+        if (!Taken && KeysLeft() == 0 && (waitMs < 0 || ++EmptyPolls >= 10)) {
+            Picture = Screen;
+            Taken = true;
+            Keys(LeaveKeys).Keys("7Y");
+        }
+        if (!Taken && KeysLeft() == 0) return false;
+        return ScriptedConsole::PollKey(key, waitMs);
+    }
+
+  private:
+    std::string LeaveKeys;
+    int EmptyPolls = 0;
 };
 
 // A fresh directory made current for one run, and removed after it.
@@ -122,7 +150,8 @@ void ResetRun(ScriptedConsole& console) {
     ReopenPrinterStream("printer.out");
 }
 
-// The list of a screen left waiting, and an entry being typed that is not linked in.
+// After a run stopped inside a screen: its list, and an entry being typed that is not
+// linked in.
 void ReleaseHeldEntries() {
     bool currentLinked = CurrentEntry == nullptr;
     for (CheckEntry* e = EntryListHead; e != nullptr && !currentLinked; e = e->Next)
@@ -139,7 +168,7 @@ bool Capture(const Picture& picture, const fs::path& into) {
         std::fprintf(stderr, "tavolin_screenshots: no temporary directory could be made\n");
         return false;
     }
-    ScriptedConsole console;
+    PictureConsole console(picture.Leave);
     ResetRun(console);
     if (!WriteSampleAccount()) {
         std::fprintf(stderr, "tavolin_screenshots: the sample account could not be written\n");
@@ -147,24 +176,27 @@ bool Capture(const Picture& picture, const fs::path& into) {
     }
     picture.Keys(console);
 
-    bool waiting = false;
+    bool ended = false;
     try {
-        RunTavolin();
-    } catch (const ScriptEnded& ended) {
-        waiting = ended.ExitCode == -1;
+        ended = RunTavolin() == 0;
+    } catch (const ScriptEnded&) {
+        ReleaseHeldEntries();
     }
-    ReleaseHeldEntries();
     ClosePrinterStream();
-    if (!waiting || console.KeysLeft() != 0 ||
-        ScreenText(Screen).find(picture.Shows) == std::string::npos) {
+    if (!console.Taken || ScreenText(console.Picture).find(picture.Shows) == std::string::npos) {
         std::fprintf(stderr,
                      "tavolin_screenshots: %s: the program did not wait on the screen "
                      "expected; it showed:\n%s\n",
-                     picture.File, ScreenText(Screen).c_str());
+                     picture.File, ScreenText(console.Taken ? console.Picture : Screen).c_str());
+        return false;
+    }
+    if (!ended) {
+        std::fprintf(stderr, "tavolin_screenshots: %s: the program did not quit after it\n",
+                     picture.File);
         return false;
     }
 
-    std::string svg = ScreenSvg(Screen, picture.Title);
+    std::string svg = ScreenSvg(console.Picture, picture.Title);
     fs::path file = into / picture.File;
     std::ofstream out(file, std::ios::binary | std::ios::trunc);
     out << svg;
