@@ -54,6 +54,10 @@ void StartUp() {
         MoveCursor(CursorColumn() + 1, CursorRow());
     MoveCursor(CursorColumn() - 7, CursorRow());
     SaveCursor(SavedCursorPosition, SavedCursorShape);
+    // A copy left by a run that ended without its shutdown (the break key ends the
+    // process; a scripted test run may not) is not needed any more.
+    delete[] SavedScreen;
+    SavedScreen = nullptr;
     if (!SaveScreenBlock(1, 1, ScreenColumns, ScreenRows, true, SavedScreen)) SavedScreen = nullptr;
     SetBackground(0);
     HideTextCursor();
