@@ -19,21 +19,6 @@ namespace {
 
 const DayNumber Today = Day(5, 11, 1990);
 
-struct Item {
-    std::string CheckNo;
-    DayNumber Date;
-    double Amount;
-};
-using Items = std::vector<Item>;
-
-// The account file of a list given head first (the file holds the tail first).
-std::string AccountBytes(const Items& list) {
-    std::string bytes;
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        bytes += EntryLines(it->CheckNo, it->Date, it->Amount);
-    return bytes;
-}
-
 // One entry as typed: the check number line, the date line, the amount keys.
 struct Typed {
     std::string CheckNo, Date, Amount;

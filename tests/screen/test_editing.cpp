@@ -18,21 +18,6 @@
 
 namespace {
 
-struct Item {
-    std::string CheckNo;
-    DayNumber Date;
-    double Amount;
-};
-using Items = std::vector<Item>;
-
-// The account file of a list given head first (the file holds the tail first).
-std::string AccountBytes(const Items& list) {
-    std::string bytes;
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        bytes += EntryLines(it->CheckNo, it->Date, it->Amount);
-    return bytes;
-}
-
 // Two numbered checks in a row, two DEP entries apart, a code after the checks, and a
 // code at the tail so that a search that matches nothing is told from one that does.
 const Items Account = {

@@ -15,21 +15,6 @@ namespace {
 
 const DayNumber Today = Day(5, 11, 1990);
 
-struct Item {
-    std::string CheckNo;
-    DayNumber Date;
-    double Amount;
-};
-using Items = std::vector<Item>;
-
-// The account file of a list given head first (the file holds the tail first).
-std::string AccountBytes(const Items& list) {
-    std::string bytes;
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        bytes += EntryLines(it->CheckNo, it->Date, it->Amount);
-    return bytes;
-}
-
 // Listing row r is screen row r + 2, listing column c screen column c + 1.
 std::string ListingText(const ScreenRun& run, int column, int row, int length) {
     return run.Text(column + 1, row + 2, length);

@@ -21,20 +21,6 @@
 
 namespace {
 
-struct Item {
-    std::string CheckNo;
-    DayNumber Date;
-    double Amount;
-};
-using Items = std::vector<Item>;
-
-std::string AccountBytes(const Items& list) {
-    std::string bytes;
-    for (auto it = list.rbegin(); it != list.rend(); ++it)
-        bytes += EntryLines(it->CheckNo, it->Date, it->Amount);
-    return bytes;
-}
-
 std::string Expected(const std::string& name) {
     std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "data" / name, std::ios::binary);
     std::ostringstream content;

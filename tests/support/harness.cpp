@@ -135,3 +135,10 @@ DayNumber Day(int day, int month, int year) {
 std::string EntryLines(const std::string& checkNo, DayNumber date, double amount) {
     return checkNo + "\r\n" + std::to_string(date) + "\r\n" + AmountFileText(amount) + "\r\n";
 }
+
+std::string AccountBytes(const Items& list) {
+    std::string bytes;
+    for (auto it = list.rbegin(); it != list.rend(); ++it)
+        bytes += EntryLines(it->CheckNo, it->Date, it->Amount);
+    return bytes;
+}

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "platform/console.h"
 #include "support/calendar.h"
@@ -57,3 +58,14 @@ private:
 DayNumber Day(int day, int month, int year);
 // One entry in the account file's three-line form (CR LF line ends).
 std::string EntryLines(const std::string& checkNo, DayNumber date, double amount);
+
+// An entry's contents, for building account files in tests.
+struct Item {
+    std::string CheckNo;
+    DayNumber Date;
+    double Amount;
+};
+using Items = std::vector<Item>;
+
+// The account file of a list given head first (the file holds the tail first).
+std::string AccountBytes(const Items& list);
