@@ -1,0 +1,379 @@
+// Faults while the account is saved: a save killed at random moments, saves refused by a
+// size limit, by no file descriptor left or by a read-only directory, and archiving killed
+// or stopped between its steps. Nothing may be lost and no failure may pass for a save.
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <sys/resource.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <random>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "account/account_files.h"
+#include "account/entries.h"
+#include "operations/adding.h"
+#include "operations/archiving.h"
+#include "operations/balancing.h"
+#include "operations/editing.h"
+#include "platform/console.h"
+#include "shell/state.h"
+#include "support/harness.h"
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+// Entry i of a family: distinct check numbers, dates and amounts.
+std::string EntryOf(int family, int i) {
+    return EntryLines(std::to_string(family * 10000 + i), Day(1, 1, 1990) + i % 700,
+                      -(family + 0.01 * i));
+}
+
+std::string AccountOf(int family, int count) {
+    std::string bytes;
+    for (int i = 0; i < count; ++i) bytes += EntryOf(family, i);
+    return bytes;
+}
+
+// A chain of entries that SaveEntries writes as AccountOf(family, count).
+CheckEntry* ChainOf(int family, int count) {
+    CheckEntry* head = nullptr;
+    for (int i = 0; i < count; ++i) {
+        // Written tail first, so the first entry of the file is the last one linked.
+        auto* e = new CheckEntry;
+        e->CheckNo = std::to_string(family * 10000 + i);
+        e->Date = Day(1, 1, 1990) + i % 700;
+        e->Amount = -(family + 0.01 * i);
+        e->Next = head;
+        head = e;
+    }
+    return head;
+}
+
+// The names in the directory but the printer's file.
+std::vector<std::string> Names() {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator("."))
+        if (item.path().filename() != "printer.out") names.push_back(item.path().filename().string());
+    std::sort(names.begin(), names.end());
+    return names;
+}
+
+bool EndsWith(const std::string& text, const std::string& end) {
+    return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
+}
+
+// Waits for the child; its exit code, or 1000 + the signal that ended it.
+int Reap(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
+}
+
+// The time a forked child takes to run the work, the fork included, at its quickest of
+// five, so that the kills fall inside the work rather than after it.
+Clock::duration TimeOfChild(const std::function<void()>& work, const std::function<void()>& reset) {
+    Clock::duration quickest = Clock::duration::max();
+    for (int i = 0; i < 5; ++i) {
+        reset();
+        auto start = Clock::now();
+        pid_t child = fork();
+        if (child == 0) {
+            work();
+            _exit(0);
+        }
+        Reap(child);
+        quickest = std::min(quickest, Clock::now() - start);
+    }
+    return quickest;
+}
+
+// ---- A save killed at random moments ----
+
+TEST(KilledSave, TheAccountIsAlwaysTheOldOrTheNewFileWhole) {
+    ScreenRun run;
+    constexpr int Kills = 300;
+    const std::string bytes[2] = {AccountOf(1, 3000), AccountOf(2, 5000)};
+    CheckEntry* chains[2] = {ChainOf(1, 3000), ChainOf(2, 5000)};
+    auto save = [&](int which) {
+        AccountFile.Bind(CurrentAccountName);
+        AccountFile.Create();
+        SaveEntries(chains[which]);
+        _exit(AccountFile.Close() == 0 ? 0 : 1);
+    };
+    const auto duration = TimeOfChild([&] { save(1); },
+                                      [&] { run.WriteFile(CurrentAccountName, bytes[0]); });
+
+    std::mt19937 rng(std::random_device{}());
+    std::uniform_int_distribution<long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
+    int killed = 0, finished = 0, kept = 0, replaced = 0, damaged = 0, leftovers = 0, mistaken = 0;
+    int current = 0;
+    for (int i = 0; i < Kills; ++i) {
+        const int target = 1 - current;  // each save replaces the file the last one left
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) save(target);
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+        kill(child, SIGKILL);
+        int result = Reap(child);
+        if (result == 1000 + SIGKILL)
+            ++killed;
+        else if (result == 0)
+            ++finished;
+        else
+            ADD_FAILURE() << "a save that was not killed failed: " << result;
+
+        std::string now = run.ReadFile(CurrentAccountName);
+        if (now == bytes[current]) {
+            ++kept;
+        } else if (now == bytes[target]) {
+            ++replaced;
+            current = target;
+        } else {
+            ++damaged;
+            run.WriteFile(CurrentAccountName, bytes[current]);
+        }
+        if (result == 0 && now != bytes[target]) ADD_FAILURE() << "a finished save is not on disk";
+        // A half-written temporary file must never pass for an account file.
+        for (const std::string& name : Names()) {
+            if (name == CurrentAccountName) continue;
+            ++leftovers;
+            if (EndsWith(name, ".DAT") || name.find(CurrentAccountName) != 1) ++mistaken;
+            std::filesystem::remove(name);
+        }
+    }
+    ReleaseEntries(chains[0]);
+    ReleaseEntries(chains[1]);
+    std::printf("killed saves: %d killed, %d finished first; the old file kept %d times, the new "
+                "one in place %d times, %d damaged; %d temporary files left behind (%d could pass "
+                "for an account); a save takes %lld us\n",
+                killed, finished, kept, replaced, damaged, leftovers, mistaken,
+                (long long)std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
+    EXPECT_EQ(damaged, 0);
+    EXPECT_EQ(mistaken, 0);
+    EXPECT_GT(killed, 0);
+}
+
+// ---- Saves that cannot reach the disk ----
+
+const std::string OldAccount = EntryLines("DEP", Day(1, 11, 1990), 500) +
+                               EntryLines("101", Day(2, 11, 1990), -25.5);
+
+// One saving operation: the keys up to the one that saves, and that key.
+struct SavingRun {
+    const char* Name;
+    std::function<void(ScriptedConsole&)> Keys;
+    KeyPress SavingKey;
+    void (*Routine)();
+    bool Balancing;
+};
+
+const std::vector<SavingRun>& SavingRuns() {
+    static const std::vector<SavingRun> runs = {
+        {"adding", [](ScriptedConsole& c) { c.Line("102").Line("").Line("12.50").Keys("QUIT"); },
+         {13, 0}, AddEntries, false},
+        {"editing", [](ScriptedConsole& c) { c.Line("").Line("45").Keys("QUIT"); }, {13, 0},
+         EditEntries, false},
+        // Every entry tagged: the uncleared file is the one that cannot be written.
+        {"balancing, all tagged",
+         [](ScriptedConsole& c) { c.Extended(Scan::F9).Extended(Scan::Down).Extended(Scan::F9); },
+         {0, Scan::F1}, BalanceAccount, true},
+        // None tagged: the uncleared file is empty and the current account fails.
+        {"balancing, none tagged", [](ScriptedConsole&) {}, {0, Scan::F1}, BalanceAccount, true},
+    };
+    return runs;
+}
+
+// Runs each saving operation in a child, the fault made just before the saving key, and
+// checks that the refusal was shown, that nothing counts as saved, and that the old file is
+// whole with nothing left beside it.
+void ExpectEverySaveRefused(const char* fault, const std::function<void()>& makeFault,
+                            const std::function<void()>& undoFault = [] {}) {
+    for (const SavingRun& op : SavingRuns()) {
+        ScreenRun run;
+        run.WriteFile(CurrentAccountName, OldAccount);
+        pid_t child = fork();
+        ASSERT_GE(child, 0) << op.Name;
+        if (child == 0) {
+            op.Keys(run.Console);
+            int given = 0;
+            run.Console.Generator = [&](KeyPress& key) {
+                if (given == 0) makeFault();
+                key = given == 0 ? op.SavingKey : KeyPress{'x', 0};  // then the pause
+                return ++given <= 2;
+            };
+            bool ended = run.Run(op.Routine);
+            std::string row = run.Row(11);
+            size_t first = row.find("Account NOT saved");
+            int failures = (ended ? 0 : 1) | (given == 2 ? 0 : 2) |
+                           (first != std::string::npos && run.Attr(int(first) + 1, 11) == 12 ? 0 : 4) |
+                           (run.Row(21).find("Hit any Key to Continue") != std::string::npos ? 0 : 8) |
+                           (AccountBalanced ? 16 : 0);
+            _exit(failures);
+        }
+        int result = Reap(child);
+        undoFault();
+        // 1 did not end, 2 not at the pause, 4 no refusal, 8 no pause, 16 taken as balanced
+        EXPECT_EQ(result, 0) << fault << ", " << op.Name;
+        EXPECT_EQ(run.ReadFile(CurrentAccountName), OldAccount) << fault << ", " << op.Name;
+        EXPECT_EQ(Names(), std::vector<std::string>{CurrentAccountName})
+            << fault << ", " << op.Name;
+    }
+}
+
+TEST(RefusedSave, FileSizeLimit) {
+    ExpectEverySaveRefused("a file size limit", [] {
+        rlimit limit{};
+        getrlimit(RLIMIT_FSIZE, &limit);
+        limit.rlim_cur = 40;  // one entry and a bit
+        setrlimit(RLIMIT_FSIZE, &limit);
+    });
+}
+
+// Root may write into any directory, but no one can create a file with no descriptor left:
+// the temporary file is as impossible as in a read-only directory.
+TEST(RefusedSave, NoFileDescriptorLeft) {
+    ExpectEverySaveRefused("no file descriptor left", [] {
+        rlimit limit{};
+        getrlimit(RLIMIT_NOFILE, &limit);
+        limit.rlim_cur = 64;
+        setrlimit(RLIMIT_NOFILE, &limit);
+        while (open("/dev/null", O_RDONLY) >= 0) {
+        }
+    });
+}
+
+TEST(RefusedSave, ReadOnlyDirectory) {
+    if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory all the same";
+    ExpectEverySaveRefused(
+        "a read-only directory", [] { chmod(".", 0555); }, [] { chmod(".", 0755); });
+}
+
+// ---- Archiving stopped between its steps ----
+
+using Bag = std::vector<std::string>;
+
+// The entries of an account file, each as its three lines.
+Bag EntriesIn(const std::string& bytes) {
+    Bag entries;
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = at;
+        for (int line = 0; line < 3 && end != std::string::npos; ++line) {
+            end = bytes.find("\r\n", end);
+            if (end != std::string::npos) end += 2;
+        }
+        if (end == std::string::npos) {
+            entries.push_back("partial:" + bytes.substr(at));
+            break;
+        }
+        entries.push_back(bytes.substr(at, end - at));
+        at = end;
+    }
+    return entries;
+}
+
+bool WholeEntries(const std::string& bytes) {
+    Bag entries = EntriesIn(bytes);
+    return entries.empty() || entries.back().rfind("partial:", 0) != 0;
+}
+
+// Every entry in any of the files where archiving may leave one: the two account files,
+// the work file and every archive.
+Bag EveryEntryOnDisk(bool& whole) {
+    Bag all;
+    whole = true;
+    for (const std::string& name : Names()) {
+        if (!EndsWith(name, ".DAT") && name != ArchiveWorkName) continue;
+        std::ifstream in(name, std::ios::binary);
+        std::ostringstream read;
+        read << in.rdbuf();
+        std::string bytes = read.str();
+        whole = whole && WholeEntries(bytes);
+        Bag entries = EntriesIn(bytes);
+        all.insert(all.end(), entries.begin(), entries.end());
+    }
+    std::sort(all.begin(), all.end());
+    return all;
+}
+
+struct ArchiveFixture : ScreenRun {
+    std::string Cleared = AccountOf(3, 300), Uncleared = AccountOf(4, 200);
+    Bag Before;
+    ArchiveFixture() { Reset(); }
+    void Reset() {
+        for (const std::string& name : Names()) std::filesystem::remove_all(name);
+        WriteFile(CurrentAccountName, Cleared);
+        WriteFile(UnclearedName, Uncleared);
+        WriteFile("NOV90.DAT", AccountOf(5, 3));  // an earlier archive
+        AccountBalanced = true;
+        bool whole = true;
+        Before = EveryEntryOnDisk(whole);
+    }
+    bool NothingLost(bool& whole) {
+        Bag after = EveryEntryOnDisk(whole);
+        return std::includes(after.begin(), after.end(), Before.begin(), Before.end());
+    }
+};
+
+TEST(InterruptedArchive, KilledAtRandomMomentsNoEntryIsInNoFile) {
+    ArchiveFixture run;
+    run.SetClock(1990, 12, 5);
+    auto archive = [&] {
+        run.Console.Keys("x");
+        run.Run(ArchiveAccount);
+    };
+    const auto duration = TimeOfChild(archive, [&] { run.Reset(); });
+    std::mt19937 rng(std::random_device{}());
+    std::uniform_int_distribution<long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
+    int killed = 0, lost = 0, damaged = 0, done = 0, untouched = 0, between = 0, doubled = 0;
+    for (int i = 0; i < 300; ++i) {
+        run.Reset();
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            archive();
+            _exit(0);
+        }
+        std::this_thread::sleep_for(std::chrono::microseconds(delay(rng)));
+        kill(child, SIGKILL);
+        if (Reap(child) == 1000 + SIGKILL) ++killed;
+        bool whole = true;
+        if (!run.NothingLost(whole)) ++lost;
+        if (!whole) ++damaged;
+        bool archived = run.Exists("NOV90-1.DAT");
+        bool current = run.Exists(CurrentAccountName), uncleared = run.Exists(UnclearedName);
+        if (!archived)
+            ++untouched;
+        else if (current && !uncleared)
+            ++done;
+        else if (current && uncleared)
+            ++doubled;  // the new account is in place and the uncleared file still there
+        else
+            ++between;
+    }
+    std::printf("killed archives: %d killed; %d untouched, %d finished, %d stopped between the "
+                "renames, %d with the uncleared file still beside the new account; %d lost an "
+                "entry, %d left a damaged file; an archive takes %lld us\n",
+                killed, untouched, done, between, doubled, lost, damaged,
+                (long long)std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
+    EXPECT_EQ(lost, 0);
+    EXPECT_EQ(damaged, 0);
+    EXPECT_GT(killed, 0);
+}
+
+}  // namespace
