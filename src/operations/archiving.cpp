@@ -127,6 +127,29 @@ bool WriteNewAccount() {
     return true;
 }
 
+// The whole content of a file; false when it cannot be read.
+bool ReadWholeFile(const std::string& name, std::string& bytes) {
+    TextChannel channel;
+    channel.Bind(name);
+    channel.OpenRead();
+    if (IoResult() != 0) return false;
+    bytes = std::string(channel.UnreadText());
+    channel.Close();
+    return true;
+}
+
+// One entry of the carry-forward form and nothing else.
+bool IsOnlyACarryForward(const std::string& bytes) {
+    const std::string head = std::string(BalanceCode) + "\r\n";
+    if (bytes.compare(0, head.size(), head) != 0) return false;
+    size_t dateEnd = bytes.find("\r\n", head.size());
+    if (dateEnd == std::string::npos || dateEnd == head.size()) return false;
+    for (size_t i = head.size(); i < dateEnd; ++i)
+        if (!(bytes[i] == '-' || (bytes[i] >= '0' && bytes[i] <= '9'))) return false;
+    return bytes.size() == dateEnd + 2 + AmountFileWidth + 2 &&
+           bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
+}
+
 // A rename through the channel; its failure is the only code it leaves.
 bool RenameFile(TextChannel& channel, const std::string& from, const std::string& to) {
     IoResult();
@@ -179,4 +202,29 @@ void ArchiveAccount() {
         return;
     }
     ShowMessage("Balanced Account Saved on disk as  \"" + ArchiveName + "\"", 10);
+}
+
+void FinishInterruptedArchive() {
+    IoResult();
+    if (FileExists(ArchiveWorkName)) {
+        if (FileExists(CurrentAccountName)) {
+            // Stopped before the old account moved: the uncleared file still holds all
+            // the work file has, and the next archive writes it anew.
+            RemoveFile(ArchiveWorkName);
+        } else {
+            // Stopped after the old account went to its archive: the work file is the
+            // new account.
+            RenameFile(AccountFile, ArchiveWorkName, CurrentAccountName);
+        }
+    }
+    // Stopped after the new account was in place: its uncleared entries are in it, and
+    // left beside it they would be archived and carried forward a second time. (An empty
+    // uncleared file carries nothing twice, and may be a balancing that tagged nothing.)
+    std::string current, uncleared;
+    if (FileExists(UnclearedName) && ReadWholeFile(CurrentAccountName, current) &&
+        ReadWholeFile(UnclearedName, uncleared) && !uncleared.empty() &&
+        current.compare(0, uncleared.size(), uncleared) == 0 &&
+        IsOnlyACarryForward(current.substr(uncleared.size())))
+        RemoveFile(UnclearedName);
+    IoResult();
 }

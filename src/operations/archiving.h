@@ -11,3 +11,6 @@ extern int CollisionCount;
 extern double CarryForwardSum;
 
 void ArchiveAccount();
+// At start: completes an archive that was stopped between its renames (by a crash or a
+// power cut), so that the account is either as before it or as after it.
+void FinishInterruptedArchive();

@@ -64,6 +64,7 @@ void StartUp() {
     ClearTextWindow();
     SavedKeyboardFlags = ShiftFlags();
     EnterTypingMode();
+    FinishInterruptedArchive();
     // An uncleared file left by an earlier run means that run balanced the account:
     // balancing again would overwrite the entries tagged then.
     AccountBalanced = FileExists(UnclearedName);

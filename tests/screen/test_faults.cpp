@@ -313,8 +313,17 @@ Bag EveryEntryOnDisk(bool& whole) {
 
 struct ArchiveFixture : ScreenRun {
     std::string Cleared = AccountOf(3, 300), Uncleared = AccountOf(4, 200);
+    double ClearedSum = 0;
     Bag Before;
-    ArchiveFixture() { Reset(); }
+    ArchiveFixture() {
+        SetClock(1990, 12, 5);
+        for (int i = 299; i >= 0; --i) ClearedSum += -(3 + 0.01 * i);  // in list order
+        Reset();
+    }
+    // The uncleared entries and the carried balance, as a finished archive leaves them.
+    std::string NewAccount() const {
+        return Uncleared + EntryLines("BAL", Day(5, 12, 1990), ClearedSum);
+    }
     void Reset() {
         for (const std::string& name : Names()) std::filesystem::remove_all(name);
         WriteFile(CurrentAccountName, Cleared);
@@ -332,7 +341,6 @@ struct ArchiveFixture : ScreenRun {
 
 TEST(InterruptedArchive, KilledAtRandomMomentsNoEntryIsInNoFile) {
     ArchiveFixture run;
-    run.SetClock(1990, 12, 5);
     auto archive = [&] {
         run.Console.Keys("x");
         run.Run(ArchiveAccount);
@@ -340,7 +348,9 @@ TEST(InterruptedArchive, KilledAtRandomMomentsNoEntryIsInNoFile) {
     const auto duration = TimeOfChild(archive, [&] { run.Reset(); });
     std::mt19937 rng(std::random_device{}());
     std::uniform_int_distribution<long> delay(0, std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
-    int killed = 0, lost = 0, damaged = 0, done = 0, untouched = 0, between = 0, doubled = 0;
+    const std::string newAccount = run.NewAccount();
+    int killed = 0, lost = 0, damaged = 0, done = 0, untouched = 0, between = 0, doubled = 0,
+        unfinished = 0;
     for (int i = 0; i < 300; ++i) {
         run.Reset();
         pid_t child = fork();
@@ -365,15 +375,104 @@ TEST(InterruptedArchive, KilledAtRandomMomentsNoEntryIsInNoFile) {
             ++doubled;  // the new account is in place and the uncleared file still there
         else
             ++between;
+
+        // The next start finishes what was stopped: the account is as before the archive
+        // or as after it, never in between.
+        FinishInterruptedArchive();
+        bool before = run.ReadFile(CurrentAccountName) == run.Cleared &&
+                      run.ReadFile(UnclearedName) == run.Uncleared && !run.Exists("NOV90-1.DAT");
+        bool after = run.ReadFile("NOV90-1.DAT") == run.Cleared &&
+                     run.ReadFile(CurrentAccountName) == newAccount && !run.Exists(UnclearedName);
+        if ((!before && !after) || run.Exists(ArchiveWorkName)) ++unfinished;
     }
     std::printf("killed archives: %d killed; %d untouched, %d finished, %d stopped between the "
                 "renames, %d with the uncleared file still beside the new account; %d lost an "
-                "entry, %d left a damaged file; an archive takes %lld us\n",
-                killed, untouched, done, between, doubled, lost, damaged,
+                "entry, %d left a damaged file, %d left in between after the next start; an "
+                "archive takes %lld us\n",
+                killed, untouched, done, between, doubled, lost, damaged, unfinished,
                 (long long)std::chrono::duration_cast<std::chrono::microseconds>(duration).count());
     EXPECT_EQ(lost, 0);
     EXPECT_EQ(damaged, 0);
+    EXPECT_EQ(unfinished, 0);
     EXPECT_GT(killed, 0);
+}
+
+// Each state an archive passes through, as a crash would leave it, and what the next start
+// makes of it.
+TEST(InterruptedArchive, TheNextStartFinishesOrForgetsIt) {
+    struct Case {
+        const char* Name;
+        std::function<void(ArchiveFixture&)> Stop;
+        bool Archived;
+    } cases[] = {
+        {"work file written", [](ArchiveFixture& r) { r.WriteFile(ArchiveWorkName, r.NewAccount()); },
+         false},
+        {"old account archived",
+         [](ArchiveFixture& r) {
+             r.WriteFile(ArchiveWorkName, r.NewAccount());
+             std::filesystem::rename(CurrentAccountName, "NOV90-1.DAT");
+         },
+         true},
+        {"new account in place",
+         [](ArchiveFixture& r) {
+             std::filesystem::rename(CurrentAccountName, "NOV90-1.DAT");
+             r.WriteFile(CurrentAccountName, r.NewAccount());
+         },
+         true},
+        {"nothing done", [](ArchiveFixture&) {}, false},
+    };
+    for (const Case& c : cases) {
+        ArchiveFixture run;
+        c.Stop(run);
+        ASSERT_TRUE(run.Run([] {
+            FinishInterruptedArchive();
+            AccountBalanced = FileExists(UnclearedName);
+        })) << c.Name;
+        if (c.Archived) {
+            EXPECT_EQ(run.ReadFile("NOV90-1.DAT"), run.Cleared) << c.Name;
+            EXPECT_EQ(run.ReadFile(CurrentAccountName), run.NewAccount()) << c.Name;
+            EXPECT_FALSE(run.Exists(UnclearedName)) << c.Name;
+            EXPECT_FALSE(AccountBalanced) << c.Name;
+        } else {
+            EXPECT_EQ(run.ReadFile(CurrentAccountName), run.Cleared) << c.Name;
+            EXPECT_EQ(run.ReadFile(UnclearedName), run.Uncleared) << c.Name;
+            EXPECT_FALSE(run.Exists("NOV90-1.DAT")) << c.Name;
+            EXPECT_TRUE(AccountBalanced) << c.Name;
+        }
+        EXPECT_FALSE(run.Exists(ArchiveWorkName)) << c.Name;
+    }
+}
+
+// The uncleared file goes only when every byte of it is in the new account.
+TEST(InterruptedArchive, AnUnclearedFileNotInTheAccountIsKept) {
+    struct Case {
+        const char* Name;
+        std::string Current;
+    } cases[] = {
+        {"a cleared account", AccountOf(3, 2)},
+        {"uncleared entries and two more", AccountOf(4, 2) + AccountOf(6, 1) + EntryLines("BAL", Day(5, 12, 1990), 1)},
+        {"uncleared entries and a check", AccountOf(4, 2) + AccountOf(6, 1)},
+        {"part of the uncleared entries and a BAL", AccountOf(4, 1) + EntryLines("BAL", Day(5, 12, 1990), 1)},
+    };
+    // An empty uncleared file beside a lone BAL is what balancing leaves when it tagged
+    // nothing; the account stays balanced.
+    {
+        ScreenRun run;
+        const std::string lone = EntryLines("BAL", Day(5, 12, 1990), 1);
+        run.WriteFile(CurrentAccountName, lone);
+        run.WriteFile(UnclearedName, "");
+        ASSERT_TRUE(run.Run(FinishInterruptedArchive));
+        EXPECT_TRUE(run.Exists(UnclearedName));
+        EXPECT_EQ(run.ReadFile(CurrentAccountName), lone);
+    }
+    for (const Case& c : cases) {
+        ScreenRun run;
+        run.WriteFile(CurrentAccountName, c.Current);
+        run.WriteFile(UnclearedName, AccountOf(4, 2));
+        ASSERT_TRUE(run.Run(FinishInterruptedArchive)) << c.Name;
+        EXPECT_EQ(run.ReadFile(UnclearedName), AccountOf(4, 2)) << c.Name;
+        EXPECT_EQ(run.ReadFile(CurrentAccountName), c.Current) << c.Name;
+    }
 }
 
 }  // namespace
