@@ -443,6 +443,56 @@ TEST(InterruptedArchive, TheNextStartFinishesOrForgetsIt) {
     }
 }
 
+// An obstacle at a step of the archive stops it before anything moves, and says so.
+TEST(InterruptedArchive, AnObstacleStopsItWithNothingMoved) {
+    struct Case {
+        const char* Name;
+        std::function<void()> Obstacle;  // in a child, just before the archive
+        const char* Refusal;
+    } cases[] = {
+        {"the work file's name is a directory",
+         [] { std::filesystem::create_directory(ArchiveWorkName); }, "Account NOT saved"},
+        {"the work file hits a size limit",
+         [] {
+             rlimit limit{};
+             getrlimit(RLIMIT_FSIZE, &limit);
+             limit.rlim_cur = 100;
+             setrlimit(RLIMIT_FSIZE, &limit);
+         },
+         "Account NOT saved"},
+        {"no file descriptor left",
+         [] {
+             rlimit limit{};
+             getrlimit(RLIMIT_NOFILE, &limit);
+             limit.rlim_cur = 64;
+             setrlimit(RLIMIT_NOFILE, &limit);
+             while (open("/dev/null", O_RDONLY) >= 0) {
+             }
+         },
+         "CANNOT BE READ - NOTHING ARCHIVED"},
+    };
+    for (const Case& c : cases) {
+        ArchiveFixture run;
+        pid_t child = fork();
+        ASSERT_GE(child, 0) << c.Name;
+        if (child == 0) {
+            c.Obstacle();
+            run.Console.Keys("x");
+            bool ended = run.Run(ArchiveAccount);
+            size_t at = run.Row(11).find(c.Refusal);
+            bool refused = at != std::string::npos && run.Attr(int(at) + 1, 11) == 12;
+            _exit((ended ? 0 : 1) | (refused ? 0 : 2) | (AccountBalanced ? 0 : 4));
+        }
+        // 1 did not end, 2 no refusal, 4 no longer balanced
+        EXPECT_EQ(Reap(child), 0) << c.Name;
+        std::filesystem::remove_all(ArchiveWorkName);
+        EXPECT_EQ(run.ReadFile(CurrentAccountName), run.Cleared) << c.Name;
+        EXPECT_EQ(run.ReadFile(UnclearedName), run.Uncleared) << c.Name;
+        EXPECT_EQ(Names(), (std::vector<std::string>{"NOV90.DAT", CurrentAccountName, UnclearedName}))
+            << c.Name;
+    }
+}
+
 // The uncleared file goes only when every byte of it is in the new account.
 TEST(InterruptedArchive, AnUnclearedFileNotInTheAccountIsKept) {
     struct Case {
