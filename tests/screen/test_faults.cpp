@@ -152,7 +152,9 @@ TEST(KilledSave, TheAccountIsAlwaysTheOldOrTheNewFileWhole) {
         for (const std::string& name : Names()) {
             if (name == CurrentAccountName) continue;
             ++leftovers;
-            if (EndsWith(name, ".DAT") || name.find(CurrentAccountName) != 1) ++mistaken;
+            if (EndsWith(name, ".DAT")) ++mistaken;
+            if (name.rfind("." + std::string(CurrentAccountName) + ".", 0) != 0)
+                ADD_FAILURE() << "a file that is no temporary of the account: " << name;
             std::filesystem::remove(name);
         }
     }

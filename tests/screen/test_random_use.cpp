@@ -27,6 +27,7 @@
 #include "operations/report.h"
 #include "operations/totals.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
 #include "shell/frame.h"
 #include "shell/main_menu.h"
@@ -468,6 +469,9 @@ std::string RunSession(Dice& dice, RandomKeys& keys, long until, Tally& tally) {
     run.SetClock(year, month, day, int(dice.Int(0, 23)), int(dice.Int(0, 59)));
     run.Console.StepHundredths = 100;  // a second a poll: the day changes now and then
     MakeRandomAccount(dice, run, year, month, day);
+    // Now and then a printer whose every write fails, so that the shared pending code is
+    // left by the report.
+    if (dice.Chance(0.2)) ReopenPrinterStream("/dev/full");
     run.Console.Generator = [&keys](KeyPress& key) { return keys.Next(key); };
     ++tally.Sessions;
 
