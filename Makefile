@@ -1,8 +1,10 @@
-# Thin wrapper over CMake: make run | make test | make bench | make deps
+# Thin wrapper over CMake: make run | make test | make bench | make fuzz | make deps
 PACKAGES := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux faketime
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+FUZZ_SECONDS ?= 30
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
-.PHONY: all deps build run test asan bench install clean pictures
+.PHONY: all deps build run test asan bench fuzz install clean pictures
 
 all: build
 
@@ -41,6 +43,20 @@ pictures: deps
 	@cmake --preset default >/dev/null
 	@cmake --build --preset default --target tavolin_screenshots
 	@./build/default/tools/tavolin_screenshots docs
+
+# Each fuzz target for FUZZ_SECONDS on a copy of its corpus; fails on the first finding.
+fuzz: deps
+	@missing=""; for p in $(FUZZ_PACKAGES); do \
+	  dpkg-query -W -f='$${Status}' $$p 2>/dev/null | grep -q 'ok installed' || missing="$$missing $$p"; \
+	done; \
+	if [ -n "$$missing" ]; then \
+	  echo "Installing:$$missing"; \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get update -q && \
+	  $(SUDO) env DEBIAN_FRONTEND=noninteractive apt-get install -y -q $$missing; \
+	fi
+	@cmake --preset fuzz >/dev/null
+	@cmake --build --preset fuzz
+	@bash tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
 install: build
 	@cmake --install build/default

@@ -1,10 +1,14 @@
-// Any bytes as an account file: reading never fails, and what a reading gives is saved
-// and read back unchanged from then on.
+// Any bytes as an account file: reading never fails and gives what a plain reading of
+// the format gives, and what it gives is saved and read back unchanged from then on.
+#include <algorithm>
+#include <cerrno>
 #include <cstddef>
 #include <cstdint>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "account/account_files.h"
@@ -71,6 +75,97 @@ std::string SaveList() {
 
 bool SameAmount(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// The format read one character at a time, as it is described, for comparison with the
+// reader, which works on the whole text at once.
+class PlainReader {
+public:
+    explicit PlainReader(std::string_view text) : Text(text) {}
+
+    std::vector<Loaded> ReadAll() {
+        std::vector<Loaded> entries;
+        while (!AtEnd()) {
+            Loaded e;
+            while (!AtEnd() && Peek() != '\r' && e.CheckNo.size() < CheckNoLength)
+                e.CheckNo += Text[At++];
+            SkipLine();
+            e.Date = Integer(NextToken(32));
+            SkipLine();
+            e.Amount = Real(NextToken(64));
+            SkipLine();
+            entries.insert(entries.begin(), e);
+        }
+        return entries;
+    }
+
+private:
+    std::string_view Text;
+    size_t At = 0;
+
+    bool AtEnd() const { return At >= Text.size() || Text[At] == char(EndOfFileMark); }
+    char Peek() const { return Text[At]; }
+
+    void SkipLine() {
+        while (!AtEnd() && Text[At] != '\r') ++At;
+        if (AtEnd()) return;
+        ++At;
+        if (!AtEnd() && Text[At] == '\n') ++At;
+    }
+
+    std::string NextToken(size_t counted) {
+        while (!AtEnd() && uint8_t(Peek()) <= 32) ++At;
+        std::string token;
+        while (!AtEnd() && uint8_t(Peek()) > 32) {
+            if (token.size() < counted) token += Peek();
+            ++At;
+        }
+        return token;
+    }
+
+    static bool Digit(char c) { return c >= '0' && c <= '9'; }
+
+    static DayNumber Integer(const std::string& token) {
+        size_t i = 0;
+        bool negative = false;
+        if (i < token.size() && (token[i] == '+' || token[i] == '-')) negative = token[i++] == '-';
+        bool hex = i < token.size() && token[i] == '$';
+        if (hex) ++i;
+        if (i == token.size()) return 0;
+        for (size_t j = i; j < token.size(); ++j)
+            if (hex ? std::strchr("0123456789abcdefABCDEF", token[j]) == nullptr : !Digit(token[j]))
+                return 0;
+        errno = 0;
+        unsigned long long magnitude = std::strtoull(token.c_str() + i, nullptr, hex ? 16 : 10);
+        if (errno == ERANGE) return 0;
+        if (hex) {
+            if (magnitude > 0xFFFFFFFFull) return 0;
+            return DayNumber(negative ? 0u - uint32_t(magnitude) : uint32_t(magnitude));
+        }
+        if (magnitude > (negative ? 2147483648ull : 2147483647ull)) return 0;
+        return DayNumber(negative ? -int64_t(magnitude) : int64_t(magnitude));
+    }
+
+    static double Real(const std::string& token) {
+        size_t i = 0, n = token.size(), digits = 0;
+        if (i < n && (token[i] == '+' || token[i] == '-')) ++i;
+        while (i < n && Digit(token[i])) ++i, ++digits;
+        bool point = i < n && token[i] == '.';
+        if (point)
+            for (++i; i < n && Digit(token[i]); ++i) ++digits;
+        if (digits == 0) return 0;
+        if (i < n && (token[i] == 'E' || token[i] == 'e')) {
+            ++i;
+            if (i < n && (token[i] == '+' || token[i] == '-')) ++i;
+            size_t first = i;
+            int exponent = 0;
+            for (; i < n && Digit(token[i]); ++i)
+                exponent = std::min(exponent * 10 + (token[i] - '0'), 1000);
+            if (i == first || exponent > 63) return 0;
+        }
+        if (i != n) return 0;
+        return std::strtod(token.c_str(), nullptr);
+    }
+};
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
@@ -98,6 +193,15 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(count <= size);
     std::string first = SaveList();
     std::vector<Loaded> one = TakeList();
+
+    std::vector<Loaded> plain =
+        PlainReader(std::string_view(reinterpret_cast<const char*>(data), size)).ReadAll();
+    FUZZ_CHECK(plain.size() == one.size());
+    for (size_t i = 0; i < one.size(); ++i) {
+        FUZZ_CHECK(plain[i].CheckNo == one[i].CheckNo);
+        FUZZ_CHECK(plain[i].Date == one[i].Date);
+        FUZZ_CHECK(SameAmount(plain[i].Amount, one[i].Amount));
+    }
 
     // Second and third generations: the saved form is a fixed point.
     Load(false);

@@ -1,8 +1,10 @@
-// Any keys into the amount fields and the line input: each ends on its own keys and
-// never returns more than it may hold, wherever the cursor stands.
+// Any keys into the amount fields and the line input: each ends on its own keys, never
+// returns more than it may hold wherever the cursor stands, and returns what the
+// field's rules make of the keys.
 #include <cstddef>
 #include <cstdint>
 #include <string>
+#include <vector>
 
 #include "fuzz_common.h"
 #include "operations/amount_field.h"
@@ -12,6 +14,59 @@ namespace {
 
 constexpr size_t AmountLimit = 10;
 constexpr size_t LineLimit = 126;
+constexpr uint8_t BreakChar = 3;
+
+enum Routine { AmountText, AmountEdit, Line };
+
+// The answers the routine should give to the keys, one per call, up to a break.
+std::vector<std::string> Expected(Routine routine, const std::vector<KeyPress>& keys, bool caps) {
+    std::vector<std::string> answers;
+    std::string text;
+    int whole = 0, decimals = 0;
+    bool point = false;
+    auto end = [&](const std::string& answer) {
+        answers.push_back(answer);
+        text.clear();
+        whole = decimals = 0;
+        point = false;
+    };
+    for (const KeyPress& key : keys) {
+        if (key.Char == BreakChar) break;
+        bool typed = key.Char != 0;
+        uint8_t code = typed ? key.Char : key.Scan;
+        if (typed && caps && code >= 'a' && code <= 'z') code = uint8_t(code - 'a' + 'A');
+        if (routine == Line) {
+            if (!typed) continue;
+            if (code == 13)
+                end(text);
+            else if (code == 8 && !text.empty())
+                text.pop_back();
+            else if (code == 27)
+                text.clear();
+            else if (code >= 32 && code != 127 && text.size() < LineLimit)
+                text += char(code);
+            continue;
+        }
+        if (typed && code >= '.' && code <= '9' && whole < 8) {
+            if (code == '.') point = true;
+            if (decimals < 3) {
+                text += char(code);
+                ++(point ? decimals : whole);
+            }
+        } else if (typed && code == 8 && !text.empty()) {
+            text.pop_back();
+            if (point) {
+                if (--decimals == 0) point = false;
+            } else {
+                --whole;
+            }
+        }
+        if (code == 13) end(text);
+        else if (routine == AmountEdit && code == 83) end(DeleteAnswer);
+        else if (routine == AmountEdit && code == 27) end(RetryAnswer);
+    }
+    return answers;
+}
 
 void CheckAmount(const std::string& text, bool edit) {
     if (edit && (text == DeleteAnswer || text == RetryAnswer)) return;
@@ -43,33 +98,43 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < Head) return 0;
     ScriptedConsole console;
     FreshScreen(console);
-    int routine = data[0] % 3;
+    Routine routine = Routine(data[0] % 3);
     int left = 1 + data[1] % ScreenColumns, top = 1 + data[3] % ScreenRows;
     int right = left + data[2] % (ScreenColumns + 1 - left);
     int bottom = top + data[4] % (ScreenRows + 1 - top);
     SetTextWindow(left, top, right, bottom);
     MoveCursor(1 + data[5] % (right - left + 1), 1 + data[6] % (bottom - top + 1));
     SetKeyboardFlagsByte(data[7]);
+    std::vector<KeyPress> keys;
     for (size_t i = Head; i < size; ++i) {
         if (data[i] != 0)
-            console.Key(KeyPress{data[i], 0});
+            keys.push_back(KeyPress{data[i], 0});
         else if (i + 1 < size)
-            console.Extended(data[++i]);
+            keys.push_back(KeyPress{0, data[++i]});
     }
     // Enter ends every routine; Ctrl-C among the keys ends the run as the break does.
-    console.Keys("\r\r");
+    keys.push_back(KeyPress{13, 0});
+    keys.push_back(KeyPress{13, 0});
+    for (const KeyPress& key : keys) console.Key(key);
+    std::vector<std::string> expected = Expected(routine, keys, (data[7] & CapsLockBit) != 0);
 
+    std::vector<std::string> answers;
     try {
         while (console.KeysLeft() > 0) {
             switch (routine) {
-                case 0: CheckAmount(ReadAmountText(), false); break;
-                case 1: CheckAmount(ReadAmountEdit(), true); break;
-                default: CheckLine(ConsoleReadLine()); break;
+                case AmountText: answers.push_back(ReadAmountText()); break;
+                case AmountEdit: answers.push_back(ReadAmountEdit()); break;
+                case Line: answers.push_back(ConsoleReadLine()); break;
             }
+            if (routine == Line)
+                CheckLine(answers.back());
+            else
+                CheckAmount(answers.back(), routine == AmountEdit);
             CheckCursor();
         }
     } catch (const ScriptEnded&) {
     }
+    FUZZ_CHECK(answers == expected);
     SetKeyboardFlagsByte(0);
     return 0;
 }
