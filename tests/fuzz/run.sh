@@ -34,7 +34,9 @@ for program in "$build"/tests/fuzz/fuzz_*; do
         printf '  FAILED (exit %d)\n' "$status"
         echo "---- last lines of $log:"
         tail -n 40 "$log"
-        ls "$artifacts"/"$name"-* 2>/dev/null | sed 's/^/input kept: /' || true
+        for kept in "$artifacts/$name"-*; do
+            [ -f "$kept" ] && echo "input kept: $kept (replay: $program $kept)"
+        done
         found=1
         break
     fi
