@@ -187,13 +187,18 @@ void TextChannel::OpenRead() {
     State = Mode::Reading;
 }
 
-void TextChannel::Create() {
+// What Create and Append share: a closed channel with no failure and nothing buffered.
+void TextChannel::StartWriting() {
     if (State != Mode::Closed) Close();
     FirstError = 0;
     Dropped = false;
     OutBuffer.clear();
     Committing = false;
     TempName.clear();
+}
+
+void TextChannel::Create() {
+    StartWriting();
     if (IsNullDevice(BoundName)) {
         Fd = ::open(NullDevicePath, O_WRONLY | O_CLOEXEC);
     } else {
@@ -224,12 +229,7 @@ void TextChannel::Create() {
 }
 
 void TextChannel::Append() {
-    if (State != Mode::Closed) Close();
-    FirstError = 0;
-    Dropped = false;
-    OutBuffer.clear();
-    Committing = false;
-    TempName.clear();
+    StartWriting();
     std::string path = IsNullDevice(BoundName) ? NullDevicePath : BoundName;
     // No O_CREAT: appending to a missing file is "no such file", as it always was.
     Fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);

@@ -102,6 +102,7 @@ private:
     bool Dropped = false;  // text silenced by a pending code while writing
     void Flush();
     void Fail(int code);
+    void StartWriting();
 };
 
 // True when a file of that name exists in the current directory.
