@@ -16,14 +16,14 @@ cleanup() {
 }
 trap cleanup EXIT
 
-mkdir "$root/work"
-: >"$root/work/Tavol1.DAT"
+mkdir "$root/account"
+: >"$root/account/Tavol1.DAT"
 printf 'set -g status off\nset -g escape-time 0\n' >"$root/tmux.conf"
 terminal=screen-256color
 infocmp tmux-256color >/dev/null 2>&1 && terminal=tmux-256color
 echo "set -g default-terminal $terminal" >>"$root/tmux.conf"
 
-tmux -L "$server" -f "$root/tmux.conf" new-session -d -s idle -x 80 -y 25 -c "$root/work" \
+tmux -L "$server" -f "$root/tmux.conf" new-session -d -s idle -x 80 -y 25 -c "$root/account" \
     "env LANG=C.UTF-8 LC_ALL=C.UTF-8 bash -c 'echo \$\$ >\"$root/pid\"; exec \"$program\"'"
 
 wait_for_menu() {
