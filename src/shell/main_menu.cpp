@@ -30,8 +30,9 @@ const char* const MenuLines[7] = {
     "3.  PRINT CHECKING ACTIVITY", "4.  EDIT ACCOUNT",
     "5.  BALANCE ACCOUNT",        "6.  ARCHIVE & START NEW ACCOUNT",
     "7   E X I T  to  DOS"};
+}  // namespace
 
-void RunChoice(uint8_t key) {
+void RunMenuChoice(uint8_t key) {
     switch (key) {
         case '1': ListActivity(); break;
         case '2': AddEntries(); DrawSummaryBar(); break;
@@ -43,7 +44,6 @@ void RunChoice(uint8_t key) {
         default: break;
     }
 }
-}  // namespace
 
 void StartUp() {
     MoveCursor(CursorColumn(), CursorRow() - 1);
@@ -120,7 +120,7 @@ void RunMainMenu() {
         do {
             DrawStatusLine();
             PollMenuKey();
-            if (LastKey >= '1' && LastKey <= '7') RunChoice(LastKey);
+            if (LastKey >= '1' && LastKey <= '7') RunMenuChoice(LastKey);
         } while (LastKey == '0');
     } while (!QuitConfirmed);
 }

@@ -435,18 +435,6 @@ private:
 
 // ---- The run ----
 
-void RunChoiceOf(char choice) {
-    switch (choice) {
-        case '1': ListActivity(); break;
-        case '2': AddEntries(); DrawSummaryBar(); break;
-        case '3': PrintActivity(); break;
-        case '4': EditEntries(); DrawSummaryBar(); break;
-        case '5': BalanceAccount(); DrawSummaryBar(); break;
-        case '6': ArchiveAccount(); DrawSummaryBar(); break;
-        case '7': ConfirmQuit(); break;
-        default: break;
-    }
-}
 
 void StartProgram() {
     StartUp();
@@ -498,7 +486,7 @@ std::string RunSession(Dice& dice, RandomKeys& keys, long until, Tally& tally) {
                 DayNumber today = TodayText.Day;
                 bool balanced = AccountBalanced;
                 keys.Begin(choice);
-                RunChoiceOf(choice);
+                RunMenuChoice(uint8_t(choice));
                 after = TakeSnapshot();
                 ++tally.Choices[choice];
                 if (after.Files != before.Files) ++tally.Changed[choice];
