@@ -19,33 +19,20 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "shell/frame.h"
+#include "workplace.h"
 
 namespace {
 
-// One temporary directory as the current one, and the screen on a scripted console, for
-// the whole run.
-struct Workplace {
-    ScriptedConsole Console;
-    std::filesystem::path Home = std::filesystem::current_path();
-    std::string Dir;
-    Workplace() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tavolin-bench-XXXXXX").string();
-        Dir = mkdtemp(pattern.data());
-        std::filesystem::current_path(Dir);
-        UseConsole(&Console);
-        InitScreenServices();
+// The run's directory and console, with the working window and a today after every date.
+struct AccountWorkplace : Workplace {
+    AccountWorkplace() {
         UseWorkingWindow();
         TodayText.Day = 200000;
     }
-    ~Workplace() {
-        std::filesystem::current_path(Home);
-        std::filesystem::remove_all(Dir);
-    }
 };
 
-Workplace& Place() {
-    static Workplace place;
+AccountWorkplace& Place() {
+    static AccountWorkplace place;
     return place;
 }
 

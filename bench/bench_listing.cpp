@@ -12,24 +12,16 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "shell/frame.h"
+#include "workplace.h"
 
 namespace {
 
 constexpr int EntryCount = 10000;
 
-struct Workplace {
-    ScriptedConsole Console;
-    std::filesystem::path Home = std::filesystem::current_path();
-    std::string Dir;
-    Workplace() {
-        std::string pattern =
-            (std::filesystem::temp_directory_path() / "tavolin-bench-XXXXXX").string();
-        Dir = mkdtemp(pattern.data());
-        std::filesystem::current_path(Dir);
-        Console.StepHundredths = 0;
+// The run's directory with a ten-year account in it.
+struct ListingWorkplace : Workplace {
+    ListingWorkplace() {
         Console.PatienceTicks = 1;  // the first wait with no key ends the run
-        UseConsole(&Console);
-        InitScreenServices();
         RefreshDateTexts();
         TextChannel file;
         file.Bind(CurrentAccountName);
@@ -43,14 +35,10 @@ struct Workplace {
         }
         file.Close();
     }
-    ~Workplace() {
-        std::filesystem::current_path(Home);
-        std::filesystem::remove_all(Dir);
-    }
 };
 
-Workplace& Place() {
-    static Workplace place;
+ListingWorkplace& Place() {
+    static ListingWorkplace place;
     return place;
 }
 
