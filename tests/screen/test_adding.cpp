@@ -180,11 +180,7 @@ TEST(AddingSave, FailedSaveIsReportedAndTheOldFileKept) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 40;
-        setrlimit(RLIMIT_FSIZE, &limit);
+        LimitFileSize(40);
         Type(run.Console, {"101", "", "12.50"});
         Type(run.Console, {"102", "", "7"});
         run.Console.Line("QUIT").Keys("x");  // "x" for the refusal's pause

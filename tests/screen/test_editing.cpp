@@ -250,11 +250,7 @@ TEST(EditSave, FailedSaveIsReportedAndTheOldFileKept) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) {
-        signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 40;
-        setrlimit(RLIMIT_FSIZE, &limit);
+        LimitFileSize(40);
         run.Console.Line("102").Line("45").Line("QUIT").Keys("x");
         bool ended = run.Run(EditEntries);
         std::string row = run.Row(11);

@@ -238,12 +238,7 @@ void ExpectEverySaveRefused(const char* fault, const std::function<void()>& make
 }
 
 TEST(RefusedSave, FileSizeLimit) {
-    ExpectEverySaveRefused("a file size limit", [] {
-        rlimit limit{};
-        getrlimit(RLIMIT_FSIZE, &limit);
-        limit.rlim_cur = 40;  // one entry and a bit
-        setrlimit(RLIMIT_FSIZE, &limit);
-    });
+    ExpectEverySaveRefused("a file size limit", [] { LimitFileSize(40); });  // one entry and a bit
 }
 
 // Root may write into any directory, but no one can create a file with no descriptor left:
@@ -455,12 +450,7 @@ TEST(InterruptedArchive, AnObstacleStopsItWithNothingMoved) {
         {"the work file's name is a directory",
          [] { std::filesystem::create_directory(ArchiveWorkName); }, "Account NOT saved"},
         {"the work file hits a size limit",
-         [] {
-             rlimit limit{};
-             getrlimit(RLIMIT_FSIZE, &limit);
-             limit.rlim_cur = 100;
-             setrlimit(RLIMIT_FSIZE, &limit);
-         },
+         [] { LimitFileSize(100); },
          "Account NOT saved"},
         {"no file descriptor left",
          [] {

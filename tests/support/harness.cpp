@@ -1,7 +1,10 @@
 // The scripted run of the program or of one operation, in a fresh temporary directory.
 #include "support/harness.h"
 
+#include <sys/resource.h>
 #include <unistd.h>
+
+#include <csignal>
 
 #include <cstdlib>
 #include <filesystem>
@@ -127,6 +130,14 @@ std::string ScreenRun::ReadFile(const std::string& name) const {
 }
 
 bool ScreenRun::Exists(const std::string& name) const { return std::filesystem::exists(name); }
+
+void LimitFileSize(unsigned long bytes) {
+    std::signal(SIGXFSZ, SIG_IGN);
+    rlimit limit{};
+    getrlimit(RLIMIT_FSIZE, &limit);
+    limit.rlim_cur = bytes;
+    setrlimit(RLIMIT_FSIZE, &limit);
+}
 
 DayNumber Day(int day, int month, int year) {
     return DayNumberFromDate(int16_t(day), int16_t(month), int16_t(year));

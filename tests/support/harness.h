@@ -54,6 +54,10 @@ private:
     std::string OriginalDirectory;
 };
 
+// Lowers this process's file size limit so that a save stops part-way, as on a full disk
+// (SIGXFSZ ignored, so the write fails instead). For a forked child, where it stays.
+void LimitFileSize(unsigned long bytes);
+
 // The DayNumber of a date.
 DayNumber Day(int day, int month, int year);
 // One entry in the account file's three-line form (CR LF line ends).

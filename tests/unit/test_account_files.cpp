@@ -22,6 +22,7 @@
 #include "platform/screen.h"
 #include "shell/frame.h"
 #include "shell/state.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -327,9 +328,7 @@ TEST(SaveEntries, AFailedSaveLeavesTheOldFileWhole) {
     ASSERT_GE(child, 0);
     if (child == 0) {
         // The file size limit stops the new file part-way, as a full disk would.
-        std::signal(SIGXFSZ, SIG_IGN);
-        rlimit limit{4096, 4096};
-        setrlimit(RLIMIT_FSIZE, &limit);
+        LimitFileSize(4096);
         std::vector<Entry> many(2000, Entry{"DEP", 142753, 500});
         MakeList(many);
         AccountFile.Bind("Tavol1.DAT");
