@@ -4,6 +4,7 @@
 #include <cstring>
 #include <string>
 
+#include "platform/account_directory.h"
 #include "platform/console.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
@@ -50,6 +51,11 @@ int main(int argc, char** argv) {
     }
 
     std::string whyNot;
+    // Before the terminal: a second copy takes nothing of it.
+    if (!TakeAccountDirectory(whyNot)) {
+        std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());
+        return 1;
+    }
     std::unique_ptr<Console> console = StartTerminalConsole(whyNot);
     if (!console) {
         std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());

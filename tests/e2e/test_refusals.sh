@@ -5,7 +5,7 @@ source "$(dirname "$0")/lib.sh" "$1"
 out="$E2E_ROOT/out" err="$E2E_ROOT/err"
 while IFS='|' read -r argument code stream text; do
     set +e
-    "$E2E_BIN" $argument </dev/null >"$out" 2>"$err"
+    (cd "$E2E_WORK" && "$E2E_BIN" $argument </dev/null >"$out" 2>"$err")
     got=$?
     set -e
     expect_eq "$got" "$code" "exit code of '$argument'"
