@@ -3,6 +3,8 @@
 #pragma once
 
 #include <cstdint>
+#include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -10,13 +12,59 @@
 
 constexpr size_t CheckNoLength = 5;
 
+// A CheckNo held inside the entry: a text of at most five characters, cut when longer,
+// with the parts of a std::string that the code uses.
+class CheckNoText {
+public:
+    static constexpr size_t npos = std::string::npos;
+    CheckNoText() = default;
+    CheckNoText(const char* text) { assign(text, std::strlen(text)); }
+    CheckNoText(std::string_view text) { assign(text.data(), text.size()); }
+    CheckNoText(const std::string& text) { assign(text.data(), text.size()); }
+
+    void assign(const char* text, size_t size) {
+        Length = uint8_t(size < CheckNoLength ? size : CheckNoLength);
+        std::memcpy(Chars, text, Length);
+        std::memset(Chars + Length, 0, CheckNoLength - Length);
+    }
+    size_t size() const { return Length; }
+    bool empty() const { return Length == 0; }
+    const char* data() const { return Chars; }
+    const char* begin() const { return Chars; }
+    const char* end() const { return Chars + Length; }
+    char operator[](size_t i) const { return Chars[i]; }
+    std::string_view View() const { return std::string_view(Chars, Length); }
+    std::string substr(size_t pos = 0, size_t count = npos) const {
+        return std::string(View().substr(pos, count));
+    }
+    size_t find(char c, size_t pos = 0) const { return View().find(c, pos); }
+    size_t copy(char* out, size_t count, size_t pos = 0) const { return View().copy(out, count, pos); }
+    operator std::string_view() const { return View(); }
+    operator std::string() const { return std::string(View()); }
+
+    friend bool operator==(const CheckNoText& a, const CheckNoText& b) { return a.View() == b.View(); }
+    friend bool operator==(const CheckNoText& a, std::string_view b) { return a.View() == b; }
+    friend bool operator==(const CheckNoText& a, const char* b) { return a.View() == b; }
+    friend bool operator==(const CheckNoText& a, const std::string& b) { return a.View() == b; }
+
+private:
+    char Chars[CheckNoLength] = {};
+    uint8_t Length = 0;
+};
+
+// Laid out in 40 bytes; the constructor takes the fields in their documented order.
 struct CheckEntry {
-    std::string CheckNo = " ";  // digits of a check, or a code; at most 5 characters
-    DayNumber Date = 0;
     double Amount = 0;
-    uint8_t Flag = 0;  // deleted while editing, tagged uncleared while balancing
     CheckEntry* Prev = nullptr;
     CheckEntry* Next = nullptr;
+    DayNumber Date = 0;
+    CheckNoText CheckNo = " ";  // digits of a check, or a code
+    uint8_t Flag = 0;           // deleted while editing, tagged uncleared while balancing
+
+    CheckEntry() = default;
+    CheckEntry(CheckNoText checkNo, DayNumber date, double amount, uint8_t flag, CheckEntry* prev,
+               CheckEntry* next)
+        : Amount(amount), Prev(prev), Next(next), Date(date), CheckNo(checkNo), Flag(flag) {}
 };
 
 // The list of the operation that runs: its head, and the entry being loaded or typed.

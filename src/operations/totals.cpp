@@ -20,7 +20,7 @@ void ResetTotals() {
 void CountEntry(const CheckEntry& entry, CountRule rule) {
     // An entry dated after today waits for its day before it counts anywhere.
     if (entry.Date > TodayText.Day) return;
-    const std::string& code = entry.CheckNo;
+    std::string_view code = entry.CheckNo;
     bool deposit = code == DepositCode || (rule == CountRule::Screen && code == SecondDepositCode);
     if (deposit) ActivityTotals.Deposits += entry.Amount;
     if (code == BalanceCode) ActivityTotals.BeginningBalance += entry.Amount;

@@ -189,6 +189,27 @@ TEST(SortByCheckNumber, ShowsTheNoticeAndLeavesAShortListAlone) {
     }
 }
 
+TEST(CheckNoText, KeepsAtMostFiveCharacters) {
+    struct Case {
+        std::string Given;
+        std::string Kept;
+    } cases[] = {
+        {"", ""}, {"DEP", "DEP"}, {"12345", "12345"}, {"1234567", "12345"},
+        {std::string("1\0" "2", 3), std::string("1\0" "2", 3)},  // a NUL is a character like any other
+    };
+    for (const Case& c : cases) {
+        CheckNoText text = c.Given;
+        EXPECT_EQ(std::string(text), c.Kept);
+        EXPECT_EQ(text.size(), c.Kept.size());
+        EXPECT_TRUE(text == c.Kept);
+        CheckNoText copy = text;
+        copy.assign("X", 1);
+        EXPECT_EQ(std::string(text), c.Kept) << "a copy is its own";
+    }
+    EXPECT_FALSE(CheckNoText("DEP") == "DEPX");
+    EXPECT_FALSE(CheckNoText("DE") == CheckNoText("DEP"));
+}
+
 TEST(EntryList, NewEntriesArePushedAtTheHeadAndReleased) {
     EntryListHead = nullptr;
     CheckEntry* first = NewEntry();
