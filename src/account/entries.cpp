@@ -95,10 +95,10 @@ bool IntegerTextValue(std::string_view text, int32_t& value) {
     return true;
 }
 
-int16_t CheckNumberValue(const std::string& checkNo) {
+int32_t CheckNumberValue(const std::string& checkNo) {
     int32_t value;
-    if (!IntegerTextValue(checkNo, value)) return 0;
-    return int16_t(uint16_t(uint32_t(value) & 0xFFFFu));
+    IntegerTextValue(checkNo, value);
+    return value;
 }
 
 bool CheckNoIsNumber(const std::string& text) {
@@ -126,7 +126,8 @@ void SortByExchanges(CheckEntry* head, long count) {
 // Key in the high half, list position in the low half: sorting these plain numbers
 // gives the stable order the exchanges give, with no comparison of texts.
 uint64_t OrderKey(const CheckEntry& entry, size_t position) {
-    uint64_t key = uint64_t(int32_t(CheckNumberValue(entry.CheckNo)) + 32768);
+    // The sign bit flipped, so that unsigned order is the numbers' order.
+    uint64_t key = uint32_t(CheckNumberValue(entry.CheckNo)) ^ 0x80000000u;
     return key << 32 | position;
 }
 

@@ -80,8 +80,8 @@ void ReleaseEntries(CheckEntry* first);
 // Counts entries from the given one along Next.
 long CountEntries(const CheckEntry* first);
 
-// The numeric value of a CheckNo (signed 16 bits); 0 for codes and other texts.
-int16_t CheckNumberValue(const std::string& checkNo);
+// The numeric value of a CheckNo (signed 32 bits); 0 for codes and other texts.
+int32_t CheckNumberValue(const std::string& checkNo);
 // True when the text parses as a number (the parse behind CheckNumberValue).
 bool CheckNoIsNumber(const std::string& text);
 // That parse: leading blanks, an optional sign, then decimal digits or "$" and hex

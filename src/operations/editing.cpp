@@ -46,7 +46,7 @@ std::string AskForSearchText() {
 // goes past the last entry, which is where a search that matches nothing stops.
 void Search(const std::string& searchText, CheckEntry*& current, long& position) {
     if (CheckNoIsNumber(current->CheckNo) && CheckNoIsNumber(searchText)) {
-        int16_t wanted = CheckNumberValue(searchText);
+        int32_t wanted = CheckNumberValue(searchText);
         if (wanted < CheckNumberValue(current->CheckNo)) {
             current = EntryListHead;
             position = 0;

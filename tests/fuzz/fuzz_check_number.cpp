@@ -52,7 +52,7 @@ void CheckOneText(const std::string& text) {
         FUZZ_CHECK(parsed == 0);
         FUZZ_CHECK(CheckNumberValue(text) == 0);
     } else {
-        FUZZ_CHECK(CheckNumberValue(text) == int16_t(uint16_t(uint32_t(parsed))));
+        FUZZ_CHECK(CheckNumberValue(text) == parsed);
     }
     int64_t expected = 0;
     bool referenceNumber = ReferenceValue(text, expected);
@@ -94,8 +94,13 @@ void CheckSort(const std::string& input) {
     SortEntriesByCheckNumber(head);
 
     std::vector<Contents> expected = before;
-    std::stable_sort(expected.begin(), expected.end(), [](const Contents& a, const Contents& b) {
-        return CheckNumberValue(a.CheckNo) < CheckNumberValue(b.CheckNo);
+    // Ordered by the reference reading, so that the sort's key is checked too.
+    auto key = [](const std::string& checkNo) {
+        int64_t value = 0;
+        return ReferenceValue(checkNo, value) ? value : 0;
+    };
+    std::stable_sort(expected.begin(), expected.end(), [&](const Contents& a, const Contents& b) {
+        return key(a.CheckNo) < key(b.CheckNo);
     });
     size_t i = 0;
     for (const CheckEntry* e = head; e != nullptr; e = e->Next, ++i) {

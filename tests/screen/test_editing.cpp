@@ -132,6 +132,39 @@ TEST(EditSearch, FindsTheEntryNamed) {
     }
 }
 
+// Numbers past 16 bits, in the order the sort leaves them; 4463 has the low 16 bits of
+// 69999, and the codes at the tail tell a failed search from a found one.
+TEST(EditSearch, ReachesNumbersAbove32767) {
+    const Items high = {
+        {"101", Day(1, 11, 1990), -1.00},   {"4463", Day(1, 11, 1990), -2.00},
+        {"32767", Day(1, 11, 1990), -3.00}, {"32768", Day(1, 11, 1990), -4.00},
+        {"40000", Day(2, 11, 1990), -5.00}, {"65535", Day(2, 11, 1990), -6.00},
+        {"65536", Day(2, 11, 1990), -7.00}, {"69999", Day(3, 11, 1990), -8.00},
+        {"99999", Day(3, 11, 1990), -9.00}, {"DEP", Day(4, 11, 1990), 500.00},
+        {"XDEP", Day(5, 11, 1990), 30.00},
+    };
+    struct Case {
+        std::vector<const char*> Steps;
+        const char* CheckNo;
+        const char* Amount;
+    } cases[] = {
+        {{"40000"}, "40000", "   -5.00"},          {{"65536"}, "65536", "   -7.00"},
+        {{"69999"}, "69999", "   -8.00"},          {{"99999"}, "99999", "   -9.00"},
+        {{"99999", "40000"}, "40000", "   -5.00"},  // lower: from the head again
+        {{"32768", "32767"}, "32767", "   -3.00"}, {{"40000", "99998"}, " XDEP", "   30.00"},
+    };
+    for (const Case& c : cases) {
+        EditRun run(high);
+        for (size_t i = 0; i < c.Steps.size(); ++i) {
+            run.Console.Line(c.Steps[i]);
+            if (i + 1 < c.Steps.size()) run.Console.Line("");
+        }
+        EXPECT_FALSE(run.Run(EditEntries)) << c.Steps.back();
+        EXPECT_EQ(run.ShownCheckNo(), c.CheckNo) << c.Steps.back();
+        EXPECT_EQ(run.ShownAmount(), c.Amount) << c.Steps.back();
+    }
+}
+
 TEST(EditEnd, WalksAndSavesUnchanged) {
     struct Case {
         const char* Name;

@@ -17,17 +17,23 @@ namespace {
 TEST(CheckNumberValue, Table) {
     struct Case {
         std::string CheckNo;
-        int16_t Value;
+        int32_t Value;
         bool IsNumber;
     } cases[] = {
-        {"1234", 1234, true},   {" 12", 12, true},       {"-5", -5, true},
-        {"+7", 7, true},        {"40000", -25536, true}, {"99999", -31073, true},
-        {"32767", 32767, true}, {"32768", -32768, true}, {"65536", 0, true},
-        {"$1F", 31, true},      {"$ff", 255, true},      {"-$10", -16, true},
-        {"DEP", 0, false},      {"12 ", 0, false},       {"", 0, false},
-        {" ", 0, false},        {"+", 0, false},         {"$", 0, false},
-        {"1 2", 0, false},      {"12A", 0, false},       {"$1G", 0, false},
-        {"--5", 0, false},      {"$-5", 0, false},
+        {"1234", 1234, true},     {" 12", 12, true},
+        {"-5", -5, true},         {"+7", 7, true},
+        {"32767", 32767, true},   {"32768", 32768, true},
+        {"40000", 40000, true},   {"65535", 65535, true},
+        {"65536", 65536, true},   {"99999", 99999, true},
+        {"-9999", -9999, true},   {"$FFFF", 65535, true},
+        {"$1F", 31, true},        {"$ff", 255, true},
+        {"-$10", -16, true},      {"DEP", 0, false},
+        {"12 ", 0, false},        {"", 0, false},
+        {" ", 0, false},          {"+", 0, false},
+        {"$", 0, false},          {"1 2", 0, false},
+        {"12A", 0, false},        {"$1G", 0, false},
+        {"--5", 0, false},        {"$-5", 0, false},
+        {"2147483648", 0, false}, {"2147483647", 2147483647, true},
     };
     for (const Case& c : cases) {
         EXPECT_EQ(CheckNumberValue(c.CheckNo), c.Value) << '"' << c.CheckNo << '"';
@@ -140,16 +146,33 @@ TEST(SortEntriesByCheckNumber, GivesThePassesOrderOnRandomLists) {
 
 TEST(SortEntriesByCheckNumber, CodesGatherBetweenHighAndOrdinaryChecks) {
     List list;
-    const char* order[] = {"105", "DEP", "101", "40000", "BAL", "103", "65536", "100"};
-    for (int i = 0; i < 8; ++i) list.Add(order[i], i, i, 0);
+    const char* order[] = {"105", "DEP", "101", "-5", "BAL", "103", "100"};
+    for (int i = 0; i < 7; ++i) list.Add(order[i], i, i, 0);
     SortEntriesByCheckNumber(list.Head());
     std::vector<std::string> sorted;
     for (CheckEntry* e = list.Head(); e != nullptr; e = e->Next) sorted.push_back(e->CheckNo);
-    EXPECT_EQ(sorted, (std::vector<std::string>{"40000", "DEP", "BAL", "65536", "100", "101", "103",
-                                                "105"}));
+    EXPECT_EQ(sorted, (std::vector<std::string>{"-5", "DEP", "BAL", "100", "101", "103", "105"}));
     std::vector<DayNumber> dates;  // each entry's own date moved with it
     for (CheckEntry* e = list.Head(); e != nullptr; e = e->Next) dates.push_back(e->Date);
-    EXPECT_EQ(dates, (std::vector<DayNumber>{3, 1, 4, 6, 7, 2, 5, 0}));
+    EXPECT_EQ(dates, (std::vector<DayNumber>{3, 1, 4, 6, 2, 5, 0}));
+}
+
+// Numbers past 16 bits keep their place after the smaller ones; equal values written
+// two ways (decimal and "$" hexadecimal) keep their order.
+TEST(SortEntriesByCheckNumber, NumbersAroundTheSixteenBitLimits) {
+    List list;
+    const char* order[] = {"99999", "65536", "$FFFF", "32768", "DEP",   "65535", "10000",
+                           "40000", "32767", "1",     "$9C40", "99998", "65534", "32766"};
+    for (int i = 0; i < int(std::size(order)); ++i) list.Add(order[i], i, i, 0);
+    SortEntriesByCheckNumber(list.Head());
+    std::vector<std::string> sorted;
+    for (CheckEntry* e = list.Head(); e != nullptr; e = e->Next) sorted.push_back(e->CheckNo);
+    EXPECT_EQ(sorted, (std::vector<std::string>{"DEP", "1", "10000", "32766", "32767", "32768",
+                                                "40000", "$9C40", "65534", "$FFFF", "65535",
+                                                "65536", "99998", "99999"}));
+    std::vector<DayNumber> dates;
+    for (CheckEntry* e = list.Head(); e != nullptr; e = e->Next) dates.push_back(e->Date);
+    EXPECT_EQ(dates, (std::vector<DayNumber>{4, 9, 6, 13, 8, 3, 7, 10, 12, 2, 5, 1, 11, 0}));
 }
 
 // The screen services on a blank scripted console, the working window active.
