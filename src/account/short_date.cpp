@@ -2,6 +2,7 @@
 // types for a new entry.
 #include "account/short_date.h"
 
+#include <cstdint>
 #include <cstring>
 #include <string>
 
@@ -13,12 +14,16 @@ const char* const MonthAbbreviations[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "
                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
 
 std::string ShortDateText(DayNumber n) {
+    // Not a date: it keeps the text it has always had.
+    if (n == NoDate) return "0-1";
     int16_t day, month, year;
     DateFromDayNumber(n, day, month, year);
-    int base = year >= 2000 ? 2000 : 1900;
     std::string dayText = std::to_string(day);
     if (day >= 1 && day <= 9) dayText = "0" + dayText;
-    std::string yearText = std::to_string(year - base).substr(0, 2);
+    // Always two digits, so that every date is seven characters and the columns after it
+    // stay in place.
+    int lastTwo = (year % 100 + 100) % 100;
+    std::string yearText{char('0' + lastTwo / 10), char('0' + lastTwo % 10)};
     std::string monthText = month >= 1 && month <= 12 ? MonthAbbreviations[month - 1] : "";
     return dayText + monthText + yearText;
 }
@@ -42,6 +47,21 @@ bool FieldNumber(const char* field, size_t length, int& value) {
     return true;
 }
 
+int TodayYear() {
+    int16_t day, month, year;
+    DateFromDayNumber(TodayText.Day, day, month, year);
+    return year;
+}
+
+// The year ending in those two digits among the 89 years before today's and the 10
+// after: post-dated checks reach a little ahead, everything else typed lies behind.
+int WindowedYear(int lastTwo, int todayYear) {
+    int first = todayYear - 89;
+    int offset = (lastTwo - first) % 100;
+    if (offset < 0) offset += 100;
+    return first + offset;
+}
+
 }  // namespace
 
 DayNumber ShortDateValue(const std::string& typed) {
@@ -61,8 +81,14 @@ DayNumber ShortDateValue(const std::string& typed) {
             if (std::memcmp(&buffer[2], MonthAbbreviations[m], 3) == 0) month = m + 1;
     }
     if (month == 0) return TodayText.Day;
-    int year = 0;
-    if (!readable(5, 2) || !FieldNumber(&buffer[5], 2, year)) year = 0;
+    // An unreadable year field is the current year.
+    int year = TodayYear();
+    int typedYear = 0;
+    if (readable(5, 2) && FieldNumber(&buffer[5], 2, typedYear)) {
+        if (typedYear < 0) return TodayText.Day;
+        year = WindowedYear(typedYear, year);
+    }
+    if (year > INT16_MAX) return TodayText.Day;  // past every valid year
     DayNumber date = DayNumberFromDate(int16_t(day), int16_t(month), int16_t(year));
     return date == NoDate ? TodayText.Day : date;
 }

@@ -7,8 +7,10 @@
 
 extern const char* const MonthAbbreviations[12];
 
+// Always seven characters (two-digit year) for a real date.
 std::string ShortDateText(DayNumber n);
-// Reads a typed date into the Date of CurrentEntry; unreadable dates give today.
+// Reads a typed date into the Date of CurrentEntry; unreadable dates give today. A
+// two-digit year is placed within the 89 years before today's year and the 10 after.
 void ParseShortDate(const std::string& typed);
 // The same reading, returning the date.
 DayNumber ShortDateValue(const std::string& typed);

@@ -167,3 +167,11 @@ pass_missing_file_notice() {
     keys x
     wait_for "SELECT OPTION"
 }
+
+# Quits from the main menu with Y and expects exit code 0.
+quit_from_menu() {
+    keys 7
+    wait_for "Do you realy want to Quit  Y/N"
+    keys Y
+    expect_eq "$(exit_code)" 0 "exit code"
+}
