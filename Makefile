@@ -1,7 +1,28 @@
-# Thin wrapper over CMake: make run | make test | make bench | make fuzz | make deps
-PACKAGES := cmake ninja-build g++ libncurses-dev libgtest-dev libbenchmark-dev tmux faketime
-FUZZ_PACKAGES := clang libclang-rt-14-dev
+# Thin wrapper over CMake: make run | make test | make bench | make fuzz | make install |
+# make package | make deps
+#
+# Debian packages, one a line: what building and running the program needs, then what
+# only the tests, the benchmarks and the fuzz targets need.
+RUNTIME_PACKAGES += cmake
+RUNTIME_PACKAGES += ninja-build
+RUNTIME_PACKAGES += g++
+RUNTIME_PACKAGES += libncurses-dev
+
+TEST_PACKAGES += libgtest-dev
+TEST_PACKAGES += tmux
+TEST_PACKAGES += faketime
+
+BENCH_PACKAGES += libbenchmark-dev
+BENCH_PACKAGES += tmux
+
+# The compiler's own runtime (libFuzzer, the sanitizers) is added for the clang installed.
+FUZZ_PACKAGES += clang
+
+# dpkg-shlibdeps works out the package's library dependencies.
+PACKAGE_PACKAGES += dpkg-dev
+
 FUZZ_SECONDS ?= 30
+PREFIX ?= /usr/local
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Installs whichever of the given Debian packages are missing; silent when none is.
@@ -16,48 +37,74 @@ if [ -n "$$missing" ]; then \
 fi
 endef
 
-.PHONY: all deps build run test asan bench fuzz install clean pictures
+# Configures a preset's build directory once; afterwards the build itself configures
+# again when a CMake file changes.
+define configure
+[ -f build/$(1)/build.ninja ] || cmake --preset $(1) >/dev/null
+endef
+
+.PHONY: all deps test-deps build run test asan bench fuzz install package clean pictures
 
 all: build
 
 deps:
-	@$(call install_missing,$(PACKAGES))
+	@$(call install_missing,$(RUNTIME_PACKAGES))
 
-build: deps
-	@cmake --preset default >/dev/null
+test-deps:
+	@$(call install_missing,$(RUNTIME_PACKAGES) $(TEST_PACKAGES))
+
+# The program and every test.
+build: test-deps
+	@$(call configure,default)
 	@cmake --build --preset default
 
-run: build
-	@./build/default/tavolin
+# The program alone, built as a distribution would build it.
+run: deps
+	@$(call configure,release)
+	@cmake --build --preset release
+	@./build/release/tavolin
 
 test: build
 	@ctest --preset default
 
-asan: deps
-	@cmake --preset asan >/dev/null
+asan: test-deps
+	@$(call configure,asan)
 	@cmake --build --preset asan
 	@ctest --preset asan
 
 bench: deps
-	@cmake --preset bench >/dev/null
+	@$(call install_missing,$(BENCH_PACKAGES))
+	@$(call configure,bench)
 	@cmake --build --preset bench
 	@bash bench/run.sh build/bench
 
 # Pictures of the real screens for the README, drawn from the program's own screen.
-pictures: deps
-	@cmake --preset default >/dev/null
+pictures: test-deps
+	@$(call configure,default)
 	@cmake --build --preset default --target tavolin_screenshots
 	@./build/default/tools/tavolin_screenshots docs
 
 # Each fuzz target for FUZZ_SECONDS on a copy of its corpus; fails on the first finding.
 fuzz: deps
 	@$(call install_missing,$(FUZZ_PACKAGES))
-	@cmake --preset fuzz >/dev/null
+	@$(call install_missing,libclang-rt-$$(clang++ -dumpversion | cut -d. -f1)-dev)
+	@$(call configure,fuzz)
 	@cmake --build --preset fuzz
 	@bash tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
-install: build
-	@cmake --install build/default
+# The program and its manual page under PREFIX (staged under DESTDIR when it is set);
+# installs no packages, so whatever builds it must be there already.
+install:
+	@$(call configure,release)
+	@cmake --build --preset release
+	@DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+
+# A Debian package of the program, its manual page and the README, in build/release.
+package: deps
+	@$(call install_missing,$(PACKAGE_PACKAGES))
+	@$(call configure,release)
+	@cmake --build --preset release
+	@cd build/release && cpack -G DEB
 
 clean:
 	@rm -rf build

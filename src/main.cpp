@@ -11,7 +11,8 @@
 #include "shell/main_menu.h"
 
 namespace {
-constexpr const char* Version = "1.0.0";
+// From the build, so the program, the manual page and the package agree.
+constexpr const char* Version = TAVOLIN_VERSION;
 
 constexpr const char* Usage =
     "Usage: tavolin [--help | --version]\n"
