@@ -8,9 +8,9 @@
 
 #include "account/account_files.h"
 #include "operations/listing.h"
-#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "scripted_console.h"
 #include "shell/frame.h"
 #include "workplace.h"
 

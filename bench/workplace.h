@@ -7,8 +7,8 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/screen.h"
+#include "scripted_console.h"
 
 struct Workplace {
     ScriptedConsole Console;

@@ -11,11 +11,11 @@
 
 #include "account/account_files.h"
 #include "account/entries.h"
-#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "screen_svg.h"
+#include "scripted_console.h"
 #include "shell/frame.h"
 #include "shell/main_menu.h"
 #include "shell/state.h"

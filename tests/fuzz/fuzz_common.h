@@ -9,10 +9,10 @@
 #include <filesystem>
 #include <string>
 
-#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/platform_shared.h"
 #include "platform/screen.h"
+#include "scripted_console.h"
 
 // Prints what went wrong and stops the run, so libFuzzer keeps the input.
 [[noreturn]] inline void FuzzFailure(const char* what) {

@@ -11,8 +11,8 @@
 
 #include "account/entries.h"
 #include "operations/adding.h"
-#include "platform/console.h"
 #include "platform/screen.h"
+#include "scripted_console.h"
 #include "support/harness.h"
 
 namespace {

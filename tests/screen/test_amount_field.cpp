@@ -5,8 +5,8 @@
 #include <string>
 
 #include "operations/amount_field.h"
-#include "platform/console.h"
 #include "platform/screen.h"
+#include "scripted_console.h"
 #include "support/harness.h"
 
 namespace {

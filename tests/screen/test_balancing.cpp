@@ -10,8 +10,8 @@
 #include "account/entries.h"
 #include "operations/archiving.h"
 #include "operations/balancing.h"
-#include "platform/console.h"
 #include "platform/screen.h"
+#include "scripted_console.h"
 #include "shell/state.h"
 #include "support/harness.h"
 

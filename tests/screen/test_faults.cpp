@@ -28,7 +28,7 @@
 #include "operations/archiving.h"
 #include "operations/balancing.h"
 #include "operations/editing.h"
-#include "platform/console.h"
+#include "scripted_console.h"
 #include "shell/state.h"
 #include "support/harness.h"
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include "scripted_console.h"
 #include "support/calendar.h"
 
 class ScreenRun {

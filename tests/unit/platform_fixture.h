@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "scripted_console.h"
 
 struct FreshScreen {
     ScriptedConsole Console;

@@ -17,9 +17,9 @@
 
 #include "account/account_files.h"
 #include "account/entries.h"
-#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "scripted_console.h"
 #include "shell/frame.h"
 #include "shell/state.h"
 #include "support/harness.h"

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "platform/console.h"
+#include "scripted_console.h"
 #include "support/calendar.h"
 
 namespace {

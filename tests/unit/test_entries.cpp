@@ -7,9 +7,9 @@
 #include <vector>
 
 #include "account/entries.h"
-#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/screen.h"
+#include "scripted_console.h"
 #include "shell/frame.h"
 
 namespace {

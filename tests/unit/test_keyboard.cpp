@@ -2,11 +2,11 @@
 // the break key, the lock flags and the scripted console's clock and end.
 #include <gtest/gtest.h>
 
-#include "platform/console.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "platform_fixture.h"
+#include "scripted_console.h"
 
 namespace {
 

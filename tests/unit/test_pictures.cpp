@@ -3,7 +3,7 @@
 
 #include <string>
 
-#include "platform/console.h"
+#include "scripted_console.h"
 #include "support/pictures.h"
 
 namespace {

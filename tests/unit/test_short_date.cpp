@@ -5,7 +5,7 @@
 
 #include "account/entries.h"
 #include "account/short_date.h"
-#include "platform/console.h"
+#include "scripted_console.h"
 #include "shell/frame.h"
 
 namespace {

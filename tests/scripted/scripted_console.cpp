@@ -1,37 +1,8 @@
 // The console of the tests: keys from a script, a clock that moves on at each poll, and
 // an end that names the screen instead of waiting for keys that never come.
-#include <cstdlib>
+#include "scripted_console.h"
 
-#include "platform/console.h"
-
-namespace {
-// Guards a program that never chose a console: it has no keys and no screen to end on.
-class NoConsole : public Console {
-public:
-    void Show(const ScreenModel&) override {}
-    bool PollKey(KeyPress&, int waitMs) override {
-        if (waitMs < 0) Exit(1);
-        return false;
-    }
-    ClockReading ReadClock() override { return ClockReading{}; }
-    [[noreturn]] void Exit(int code) override { std::exit(code); }
-};
-
-NoConsole Fallback;
-Console* Active = nullptr;
-
-bool LeapYear(int year) { return (year % 4 == 0 && year % 100 != 0) || year % 400 == 0; }
-
-int DaysInMonth(int year, int month) {
-    static const int days[12] = {31, 28, 31, 30, 31, 30, 31, 31, 30, 31, 30, 31};
-    if (month == 2 && LeapYear(year)) return 29;
-    return month >= 1 && month <= 12 ? days[month - 1] : 31;
-}
-}  // namespace
-
-void UseConsole(Console* console) { Active = console; }
-
-Console& ActiveConsole() { return Active != nullptr ? *Active : Fallback; }
+#include "support/calendar.h"
 
 ScriptedConsole::ScriptedConsole() = default;
 
@@ -56,7 +27,9 @@ ScriptedConsole& ScriptedConsole::Key(KeyPress key) {
     return *this;
 }
 
-void ScriptedConsole::Show(const ScreenModel&) { ++Shows; }
+void ScriptedConsole::Show(const ScreenModel&) {
+    ++Shows;
+}
 
 bool ScriptedConsole::PollKey(KeyPress& key, int waitMs) {
     AdvanceClock();
@@ -75,9 +48,13 @@ bool ScriptedConsole::PollKey(KeyPress& key, int waitMs) {
     return false;
 }
 
-ClockReading ScriptedConsole::ReadClock() { return Clock; }
+ClockReading ScriptedConsole::ReadClock() {
+    return Clock;
+}
 
-void ScriptedConsole::Exit(int code) { throw ScriptEnded{code, ScreenText(Screen)}; }
+void ScriptedConsole::Exit(int code) {
+    throw ScriptEnded{code, ScreenText(Screen)};
+}
 
 void ScriptedConsole::AdvanceClock() {
     if (StepHundredths <= 0) return;
@@ -92,7 +69,7 @@ void ScriptedConsole::AdvanceClock() {
     while (c.Hour >= 24) {
         c.Hour -= 24;
         c.Weekday = (c.Weekday + 1) % 7;
-        if (++c.Day > DaysInMonth(c.Year, c.Month)) {
+        if (++c.Day > MonthLength(int16_t(c.Month), int16_t(c.Year))) {
             c.Day = 1;
             if (++c.Month > 12) {
                 c.Month = 1;

@@ -1,0 +1,29 @@
+// The console in use: the terminal in the program, a scripted one in the tests.
+#include "platform/console.h"
+
+#include <cstdlib>
+
+namespace {
+// Guards a program that never chose a console: it has no keys and no screen to end on.
+class NoConsole : public Console {
+  public:
+    void Show(const ScreenModel&) override {}
+    bool PollKey(KeyPress&, int waitMs) override {
+        if (waitMs < 0) Exit(1);
+        return false;
+    }
+    ClockReading ReadClock() override { return ClockReading{}; }
+    [[noreturn]] void Exit(int code) override { std::exit(code); }
+};
+
+NoConsole Fallback;
+Console* Active = nullptr;
+}  // namespace
+
+void UseConsole(Console* console) {
+    Active = console;
+}
+
+Console& ActiveConsole() {
+    return Active != nullptr ? *Active : Fallback;
+}
