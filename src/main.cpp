@@ -1,11 +1,17 @@
-// The program: answers --help and --version, else takes the terminal and runs the
-// register until the user quits.
+// The program: reads its options, answers --help and --version, writes an export, or
+// takes the terminal and runs the register until the user quits.
+#include <getopt.h>
+
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <string>
+#include <vector>
 
+#include "export/export.h"
 #include "platform/account_directory.h"
 #include "platform/console.h"
+#include "platform/directory.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "shell/main_menu.h"
@@ -15,10 +21,22 @@ namespace {
 constexpr const char* Version = TAVOLIN_VERSION;
 
 constexpr const char* Usage =
-    "Usage: tavolin [--help | --version]\n"
+    "Usage: tavolin [-C DIR]\n"
+    "       tavolin [-C DIR] --export=ledger|csv [FILE...]\n"
+    "       tavolin -h | --help | -V | --version\n"
     "\n"
     "Tavolin is a full-screen checkbook register for one checking account, in a\n"
     "terminal of at least 80 x 25.\n"
+    "\n"
+    "Options:\n"
+    "  -C DIR, --directory=DIR  work on the account in DIR instead of the current\n"
+    "                           directory (the default is TAVOLIN_DIR when it is set)\n"
+    "  --export=ledger          write the account to standard output as a journal\n"
+    "                           that ledger and hledger read, then exit\n"
+    "  --export=csv             write it as CSV: date,number,code,amount,cleared\n"
+    "                           The export takes Tavol1.DAT and Tavol3.DAT, or the\n"
+    "                           account files named (NOV90.DAT), found in DIR.\n"
+    "  -h, --help               show this help;  -V, --version  show the version\n"
     "\n"
     "Main menu keys:\n"
     "  1  list the activity        2  add entries (type QUIT as the number to finish)\n"
@@ -27,36 +45,128 @@ constexpr const char* Usage =
     "  6  archive and start anew   7  quit (answer Y)\n"
     "  Ctrl-C ends at once without saving what is being typed.\n"
     "\n"
-    "Files, in the current directory:\n"
+    "Files, in the account's directory:\n"
     "  Tavol1.DAT   the current account\n"
     "  Tavol3.DAT   the entries not yet cleared, written by balancing\n"
     "  NOV90.DAT    archived periods, named after the previous month\n"
     "\n"
     "Printing: the report goes to TAVOLIN_PRINTER when it is set, either a path\n"
     "(a printer device or a file, appended to) or |command (for example '|lp');\n"
-    "otherwise it is appended to LPT1.PRN in the current directory.\n";
+    "otherwise it is appended to LPT1.PRN in the account's directory.\n"
+    "\n"
+    "The manual page tells more: man tavolin\n";
+
+enum class Action { FullScreen, Help, Version, Export };
+
+struct Options {
+    Action Chosen = Action::FullScreen;
+    ExportFormat Format = ExportFormat::Journal;
+    std::string Directory;
+    bool DirectoryGiven = false;
+    std::vector<std::string> Files;
+};
+
+constexpr int ExportOption = 1000;
+
+// Fills options from the command line; false after saying on standard error what is wrong.
+bool ParseOptions(int argc, char** argv, Options& options) {
+    static const option LongOptions[] = {
+        {"help", no_argument, nullptr, 'h'},
+        {"version", no_argument, nullptr, 'V'},
+        {"directory", required_argument, nullptr, 'C'},
+        {"export", required_argument, nullptr, ExportOption},
+        {nullptr, 0, nullptr, 0},
+    };
+    bool help = false, version = false, exporting = false;
+    opterr = 0;  // the messages are the program's own
+    int c;
+    while ((c = getopt_long(argc, argv, ":hVC:", LongOptions, nullptr)) != -1) {
+        switch (c) {
+            case 'h':
+                help = true;
+                break;
+            case 'V':
+                version = true;
+                break;
+            case 'C':
+                options.Directory = optarg;
+                options.DirectoryGiven = true;
+                break;
+            case ExportOption:
+                if (!ExportFormatFromName(optarg, options.Format)) {
+                    std::fprintf(stderr, "tavolin: unknown export format '%s' (ledger or csv)\n",
+                                 optarg);
+                    return false;
+                }
+                exporting = true;
+                break;
+            case ':':
+                std::fprintf(stderr, "tavolin: '%s' needs a value (try tavolin --help)\n",
+                             argv[optind - 1]);
+                return false;
+            default:
+                if (optopt != 0)
+                    std::fprintf(stderr, "tavolin: unknown argument '-%c' (try tavolin --help)\n",
+                                 optopt);
+                else
+                    std::fprintf(stderr, "tavolin: unknown argument '%s' (try tavolin --help)\n",
+                                 argv[optind - 1]);
+                return false;
+        }
+    }
+    for (int i = optind; i < argc; ++i) options.Files.push_back(argv[i]);
+    if (!options.Files.empty() && !exporting && !help && !version) {
+        std::fprintf(stderr, "tavolin: unknown argument '%s' (try tavolin --help)\n",
+                     options.Files.front().c_str());
+        return false;
+    }
+    options.Chosen = help        ? Action::Help
+                     : version   ? Action::Version
+                     : exporting ? Action::Export
+                                 : Action::FullScreen;
+    return true;
+}
 }  // namespace
 
 int main(int argc, char** argv) {
-    if (argc > 1) {
-        if (argc == 2 && std::strcmp(argv[1], "--help") == 0) {
-            std::fputs(Usage, stdout);
-            return 0;
-        }
-        if (argc == 2 && std::strcmp(argv[1], "--version") == 0) {
-            std::printf("tavolin %s\n", Version);
-            return 0;
-        }
-        std::fprintf(stderr, "tavolin: unknown argument '%s' (try tavolin --help)\n", argv[1]);
-        return 2;
+    Options options;
+    if (!ParseOptions(argc, argv, options)) return 2;
+    if (options.Chosen == Action::Help) {
+        std::fputs(Usage, stdout);
+        return 0;
+    }
+    if (options.Chosen == Action::Version) {
+        std::printf("tavolin %s\n", Version);
+        return 0;
     }
 
+    // Every file name is relative, so the account's directory becomes the current one.
+    const char* fromEnvironment = std::getenv("TAVOLIN_DIR");
+    if (!options.DirectoryGiven && fromEnvironment != nullptr && *fromEnvironment != '\0')
+        options.Directory = fromEnvironment;
     std::string whyNot;
+    if ((options.DirectoryGiven || !options.Directory.empty()) &&
+        !ChangeDirectory(options.Directory, whyNot)) {
+        std::fprintf(stderr, "tavolin: the account directory '%s'%s %s\n",
+                     options.Directory.c_str(), options.DirectoryGiven ? "" : " (TAVOLIN_DIR)",
+                     whyNot.c_str());
+        return 1;
+    }
+
+    if (options.Chosen == Action::Export) {
+        if (!ExportAccount(options.Format, options.Files, stdout, whyNot)) {
+            std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());
+            return 1;
+        }
+        return 0;
+    }
+
     // Before the terminal: a second copy takes nothing of it.
     if (!TakeAccountDirectory(whyNot)) {
         std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());
         return 1;
     }
+
     std::unique_ptr<Console> console = StartTerminalConsole(whyNot);
     if (!console) {
         std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());

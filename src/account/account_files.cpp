@@ -91,13 +91,8 @@ bool RealTokenIsWellFormed(std::string_view token, bool& hasDigits) {
 }
 
 double ReadReal(Cursor& in) {
-    std::string_view token = NextToken(in, RealTokenLength);
-    bool hasDigits = false;
-    if (!RealTokenIsWellFormed(token, hasDigits) || !hasDigits) return 0;
-    // from_chars does not depend on the locale, but takes no plus sign.
-    if (token.front() == '+') token.remove_prefix(1);
     double value = 0;
-    std::from_chars(token.data(), token.data() + token.size(), value);
+    RealTextValue(NextToken(in, RealTokenLength), value);
     return value;
 }
 
@@ -122,6 +117,17 @@ CheckEntry* ReverseChain(CheckEntry* first) {
 }
 
 }  // namespace
+
+bool RealTextValue(std::string_view token, double& value) {
+    value = 0;
+    bool hasDigits = false;
+    if (!RealTokenIsWellFormed(token, hasDigits)) return false;
+    if (!hasDigits) return true;
+    // from_chars does not depend on the locale, but takes no plus sign.
+    if (token.front() == '+') token.remove_prefix(1);
+    std::from_chars(token.data(), token.data() + token.size(), value);
+    return true;
+}
 
 void ReadEntries(TextChannel& channel, bool linkPrev) {
     std::string_view unread = channel.UnreadText();

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <string>
+#include <string_view>
 
 #include "account/entries.h"
 #include "platform/files.h"
@@ -22,6 +23,9 @@ void LoadAccount();
 void LoadAccountQuietly();
 // Reads every entry of an open channel, pushing each at the head.
 void ReadEntries(TextChannel& channel, bool linkPrev);
+// The reader's parse of an amount token: false (value 0) when it is no well-formed real;
+// a lone point is well-formed and gives 0.
+bool RealTextValue(std::string_view token, double& value);
 // Writes from the given entry to the tail, tail first: Flag 0 to AccountFile, other to
 // SecondFile.
 void SaveEntries(CheckEntry* first);

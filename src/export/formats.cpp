@@ -1,0 +1,126 @@
+// The two export formats of one entry: a journal transaction that ledger and hledger both
+// read, and an RFC 4180 record. Texts go out as UTF-8, which is what both tools expect.
+#include "export/formats.h"
+
+#include <charconv>
+
+#include "platform/cp437.h"
+
+namespace {
+
+struct EntryKind {
+    const char* Code;  // empty for a check
+    const char* Description;
+    const char* OtherAccount;
+};
+
+constexpr EntryKind CodedKinds[] = {
+    {DepositCode, "Deposit", "Income:Deposits"},
+    {SecondDepositCode, "Deposit", "Income:Deposits"},
+    {BalanceCode, "Beginning balance", "Equity:Opening Balances"},
+    {ChargeCode, "Service charge", "Expenses:Bank Charges"},
+    {WithdrawalCode, "Withdrawal", "Assets:Cash"},
+};
+constexpr EntryKind CheckKind = {"", "Check", "Expenses:Checks"};
+
+constexpr const char* CheckingAccount = "Assets:Checking";
+// Amounts end in this column, as a person lines them up.
+constexpr size_t AmountEndColumn = 52;
+
+// Any other text is stored like a check number, so it is a check.
+const EntryKind& KindOf(const std::string& checkNo) {
+    for (const EntryKind& kind : CodedKinds)
+        if (checkNo == kind.Code) return kind;
+    return CheckKind;
+}
+
+std::string Utf8Text(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) AppendUtf8(out, Cp437ToUnicode(uint8_t(c)));
+    return out;
+}
+
+std::string Posting(const char* account, double amount) {
+    std::string line = "    ";
+    line += account;
+    std::string value = "$" + CentsText(amount);
+    size_t used = line.size() + value.size();
+    line.append(used + 2 <= AmountEndColumn ? AmountEndColumn - used : 2, ' ');
+    return line + value + "\n";
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+}  // namespace
+
+std::string CentsText(double amount) {
+    // Wide enough for any double in fixed notation.
+    char text[400];
+    char* end = std::to_chars(text, text + sizeof text, amount, std::chars_format::fixed, 2).ptr;
+    std::string result(text, end);
+    if (result.front() == '-' && result.find_first_not_of("-0.") == std::string::npos)
+        result.erase(0, 1);
+    return result;
+}
+
+std::string IsoDateText(DayNumber day) {
+    int16_t d = 0, m = 0, y = 0;
+    DateFromDayNumber(day, d, m, y);
+    char text[16];
+    char* p = text;
+    auto put = [&p](int value, int width) {
+        char digits[8];
+        char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
+        for (long pad = width - (end - digits); pad > 0; --pad) *p++ = '0';
+        for (char* q = digits; q != end; ++q) *p++ = *q;
+    };
+    put(y, 4);
+    *p++ = '-';
+    put(m, 2);
+    *p++ = '-';
+    put(d, 2);
+    return std::string(text, p);
+}
+
+std::string JournalTransaction(const CheckEntry& entry, Clearing clearing) {
+    const EntryKind& kind = KindOf(entry.CheckNo);
+    std::string number = Utf8Text(entry.CheckNo);
+    bool blank = number.find_first_not_of(' ') == std::string::npos;
+    // Neither tool has a way to quote a ")" inside the code, so such a number goes into a
+    // comment instead, where both keep it whole.
+    bool fitsCode = number.find(')') == std::string::npos;
+
+    std::string text = IsoDateText(entry.Date);
+    if (clearing == Clearing::Cleared) text += " *";
+    if (!blank && fitsCode) text += " (" + number + ")";
+    text += " ";
+    text += kind.Description;
+    if (!blank && !fitsCode) text += "  ; number: " + number;
+    text += "\n";
+    text += Posting(CheckingAccount, entry.Amount);
+    text += Posting(kind.OtherAccount, -entry.Amount);
+    return text + "\n";
+}
+
+std::string CsvRecord(const CheckEntry& entry, Clearing clearing) {
+    const EntryKind& kind = KindOf(entry.CheckNo);
+    std::string number = CsvField(Utf8Text(entry.CheckNo));
+    std::string record = IsoDateText(entry.Date) + ",";
+    if (*kind.Code == '\0')
+        record += number + ",";
+    else
+        record += "," + number;
+    record += "," + CentsText(entry.Amount) + ",";
+    if (clearing == Clearing::Cleared) record += "yes";
+    if (clearing == Clearing::Uncleared) record += "no";
+    return record + "\r\n";
+}
