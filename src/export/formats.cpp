@@ -2,7 +2,9 @@
 // read, and an RFC 4180 record. Texts go out as UTF-8, which is what both tools expect.
 #include "export/formats.h"
 
+#include <algorithm>
 #include <charconv>
+#include <cmath>
 
 #include "platform/cp437.h"
 
@@ -24,6 +26,8 @@ constexpr EntryKind CodedKinds[] = {
 constexpr EntryKind CheckKind = {"", "Check", "Expenses:Checks"};
 
 constexpr const char* CheckingAccount = "Assets:Checking";
+// From here on every double is a whole number.
+constexpr double WholeAmounts = 1e16;
 // Amounts end in this column, as a person lines them up.
 constexpr size_t AmountEndColumn = 52;
 
@@ -65,7 +69,28 @@ std::string CsvField(const std::string& text) {
 std::string CentsText(double amount) {
     // Wide enough for any double in fixed notation.
     char text[400];
-    char* end = std::to_chars(text, text + sizeof text, amount, std::chars_format::fixed, 2).ptr;
+    char* end = text;
+    if (std::fabs(amount) < WholeAmounts) {
+        end = std::to_chars(text, text + sizeof text, amount, std::chars_format::fixed, 2).ptr;
+    } else {
+        // The digits the account holds, not the binary value's long tail: the shortest
+        // that read back as this value, then zeros up to the point.
+        char digits[32];
+        char* stop =
+            std::to_chars(digits, digits + sizeof digits, amount, std::chars_format::scientific)
+                .ptr;
+        char* e = std::find(digits, stop, 'e');
+        int exponent = 0;
+        std::from_chars(e + (e[1] == '+' ? 2 : 1), stop, exponent);
+        int placed = -1;
+        for (const char* p = digits; p != e; ++p) {
+            if (*p == '.') continue;
+            *end++ = *p;
+            if (*p != '-') ++placed;
+        }
+        end = std::fill_n(end, exponent - placed, '0');
+        end = std::copy_n(".00", 3, end);
+    }
     std::string result(text, end);
     if (result.front() == '-' && result.find_first_not_of("-0.") == std::string::npos)
         result.erase(0, 1);
