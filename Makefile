@@ -11,6 +11,9 @@ RUNTIME_PACKAGES += libncurses-dev
 TEST_PACKAGES += libgtest-dev
 TEST_PACKAGES += tmux
 TEST_PACKAGES += faketime
+TEST_PACKAGES += hledger
+TEST_PACKAGES += ledger
+TEST_PACKAGES += python3
 
 BENCH_PACKAGES += libbenchmark-dev
 BENCH_PACKAGES += tmux

@@ -1,0 +1,198 @@
+#!/usr/bin/env python3
+# The export read by the real tools: a balanced account with every code, a future entry
+# and an uncleared file, exported from another directory with -C; hledger and ledger must
+# find the program's own end balance and every entry, and a CSV parser the same entries.
+# Then what the export refuses. Arguments: the program, the end-balance helper.
+import csv
+import datetime
+import io
+import os
+import shutil
+import subprocess
+import sys
+import tempfile
+
+PROGRAM, END_BALANCE = (os.path.abspath(arg) for arg in sys.argv[1:3])
+FIRST_DAY = datetime.date(1600, 1, 1)
+
+# (file, check number or code, date, signed amount). Tavol1.DAT holds what the bank has
+# cleared, Tavol3.DAT what it has not; 2090 is after any day this test runs on.
+ENTRIES = [
+    ("Tavol1.DAT", "BAL", "1990-11-01", "1000.00"),
+    ("Tavol1.DAT", "101", "1990-11-02", "-25.50"),
+    ("Tavol1.DAT", "DEP", "1990-11-05", "1500.00"),
+    ("Tavol1.DAT", "XDEP", "1990-11-06", "120.25"),
+    ("Tavol1.DAT", "SC", "1990-11-07", "-3.75"),
+    ("Tavol1.DAT", "TELR", "1990-11-08", "-60.00"),
+    ("Tavol1.DAT", "102", "2090-01-15", "-99.99"),
+    ("Tavol3.DAT", "103", "1990-11-09", "-45.10"),
+    ("Tavol3.DAT", "DEP", "1990-11-10", "250.00"),
+    ("Tavol3.DAT", "40000", "2090-02-01", "-12.34"),
+]
+CODES = {"DEP", "XDEP", "BAL", "SC", "TELR"}
+DESCRIPTIONS = {"DEP": "Deposit", "XDEP": "Deposit", "BAL": "Beginning balance",
+                "SC": "Service charge", "TELR": "Withdrawal"}
+
+failures = []
+
+
+def check(condition, what):
+    if not condition:
+        failures.append(what)
+        print("FAIL: " + what, file=sys.stderr)
+
+
+def account_lines(check_no, date, amount):
+    day = (datetime.date.fromisoformat(date) - FIRST_DAY).days
+    return "%s\r\n%d\r\n%s\r\n" % (check_no, day, format(float(amount), " .10E"))
+
+
+def run(args, cwd, env=None, stdin=None):
+    # Bytes both ways, so that the CSV's CR LF line ends come through as they are.
+    result = subprocess.run(args, cwd=cwd, env=env, capture_output=True,
+                            input=None if stdin is None else stdin.encode())
+    result.stdout, result.stderr = result.stdout.decode(), result.stderr.decode()
+    return result
+
+
+def export(fmt, cwd, *extra, env=None):
+    result = run([PROGRAM, "--export=" + fmt, *extra], cwd, env)
+    check(result.returncode == 0 and result.stderr == "",
+          "export %s %s: code %d, %r" % (fmt, extra, result.returncode, result.stderr))
+    return result.stdout
+
+
+def tool(args, journal, cwd):
+    for name in ("hledger", "ledger"):
+        if shutil.which(name) is None:
+            sys.exit("FAIL: %s is not installed (make deps installs it)" % name)
+    result = run(args + ["-f", "-"], cwd, stdin=journal)
+    check(result.returncode == 0, "%s: code %d, %s" % (args, result.returncode, result.stderr))
+    return result
+
+
+def dollars(text):
+    # The one amount of a balance report: "$1234.56  Assets:Checking", or 0 alone.
+    words = text.split()
+    return words[0].lstrip("$") if words else ""
+
+
+def cents(amount):
+    return "%.2f" % float(amount)
+
+
+root = tempfile.mkdtemp(prefix="tavolin-export-")
+try:
+    account = os.path.join(root, "account")
+    elsewhere = os.path.join(root, "elsewhere")
+    os.makedirs(account)
+    os.makedirs(elsewhere)
+    for name in ("Tavol1.DAT", "Tavol3.DAT"):
+        with open(os.path.join(account, name), "w", newline="") as out:
+            out.write("".join(account_lines(n, d, a) for f, n, d, a in ENTRIES if f == name))
+
+    def program_balance(*names):
+        result = run([END_BALANCE, *names], account)
+        check(result.returncode == 0, "end balance: " + result.stderr)
+        return result.stdout.strip()
+
+    whole, cleared, uncleared = (program_balance("Tavol1.DAT", "Tavol3.DAT"),
+                                 program_balance("Tavol1.DAT"), program_balance("Tavol3.DAT"))
+    check(whole == "2623.57", "the fixture's end balance is %s" % whole)
+
+    journal = export("ledger", elsewhere, "-C", account)
+
+    # Balances: the whole account, what the bank has cleared, what it has not.
+    for hledger, ledger, expected in (([], [], whole), (["--cleared"], ["--cleared"], cleared),
+                                      (["--unmarked"], ["--uncleared"], uncleared)):
+        got = dollars(tool(["hledger", "balance", "-N", "Assets:Checking"] + hledger,
+                           journal, elsewhere).stdout)
+        check(got == expected, "hledger balance %s: %s, the program %s" % (hledger, got, expected))
+        got = dollars(tool(["ledger", "balance", "Assets:Checking"] + ledger,
+                           journal, elsewhere).stdout)
+        check(got == expected, "ledger balance %s: %s, the program %s" % (ledger, got, expected))
+
+    printed = tool(["hledger", "print"], journal, elsewhere)
+    check(printed.stderr == "", "hledger print warns: " + printed.stderr)
+    check(tool(["ledger", "print"], journal, elsewhere).stderr == "", "ledger print warns")
+
+    # Every entry as each tool reads it: date, mark, code, description, amount. Both sort
+    # by date; the files' own order is the CSV's to show.
+    def expected_rows(slash_dates):
+        for f, n, d, a in ENTRIES:
+            date = d.replace("-", "/") if slash_dates else d
+            yield (date, "*" if f == "Tavol1.DAT" else "", n,
+                   DESCRIPTIONS.get(n, "Check"), cents(a))
+
+    rows = [r for r in csv.DictReader(io.StringIO(
+        tool(["hledger", "print", "-O", "csv"], journal, elsewhere).stdout))
+        if r["account"] == "Assets:Checking"]
+    got = [(r["date"], r["status"], r["code"], r["description"], cents(r["amount"]))
+           for r in rows]
+    check(sorted(got) == sorted(expected_rows(False)), "hledger reads the entries as %s" % got)
+    rows = [r for r in csv.reader(io.StringIO(
+        tool(["ledger", "csv"], journal, elsewhere).stdout)) if r[3] == "Assets:Checking"]
+    got = [(r[0], r[6], r[1], r[2], cents(r[5])) for r in rows]
+    check(sorted(got) == sorted(expected_rows(True)), "ledger reads the entries as %s" % got)
+
+    # The CSV read back gives the same entries, with TAVOLIN_DIR naming the directory.
+    env = dict(os.environ, TAVOLIN_DIR=account)
+    table = export("csv", elsewhere, env=env)
+    check(table.startswith("date,number,code,amount,cleared\r\n"), "CSV header line")
+    records = list(csv.DictReader(io.StringIO(table, newline="")))
+    got = [(r["number"] or r["code"], r["date"], r["amount"], r["cleared"]) for r in records]
+    want = [(n, d, a, "yes" if f == "Tavol1.DAT" else "no") for f, n, d, a in ENTRIES]
+    check(got == want, "the CSV gives %s" % got)
+    check(all((r["code"] in CODES) != (r["number"] != "") for r in records),
+          "each record has a number or a code")
+
+    # A file named is taken in the account's directory, and says nothing of clearing.
+    os.rename(os.path.join(account, "Tavol3.DAT"), os.path.join(account, "NOV90.DAT"))
+    table = export("csv", elsewhere, "-C", account, "NOV90.DAT")
+    check([r["cleared"] for r in csv.DictReader(io.StringIO(table, newline=""))] == [""] * 3,
+          "an archive's records have no clearing")
+
+    # An empty account: a journal the tools read, or the header alone.
+    with open(os.path.join(account, "EMPTY.DAT"), "w"):
+        pass
+    empty = export("ledger", account, "EMPTY.DAT")
+    check(empty == "" and tool(["hledger", "print"], empty, account).stderr == "",
+          "an empty journal")
+    check(export("csv", account, "EMPTY.DAT") == "date,number,code,amount,cleared\r\n",
+          "an empty CSV")
+
+    # Refusals: one line on standard error, exit code 1, nothing on standard output.
+    with open(os.path.join(account, "table.csv"), "w", newline="") as out:
+        out.write(table)
+    with open(os.path.join(account, "plain.txt"), "w", newline="") as out:
+        out.write("".join(account_lines(n, d, a) for f, n, d, a in ENTRIES).replace("\r", ""))
+    missing = os.path.join(root, "missing")
+    refusals = [
+        ([PROGRAM, "--export=csv", "DEC90.DAT"], account, None, "DEC90.DAT: no such file"),
+        ([PROGRAM, "--export=ledger", "table.csv"], account, None,
+         "table.csv: not an account file (line 1:"),
+        ([PROGRAM, "--export=ledger", "plain.txt"], account, None,
+         "plain.txt: not an account file (line 1:"),
+        ([PROGRAM, "--export=ledger", "Tavol1.DAT", "plain.txt"], account, None,
+         "plain.txt: not an account file"),
+        ([PROGRAM, "-C", missing, "--export=ledger"], elsewhere, None, "does not exist"),
+        ([PROGRAM, "--directory=" + account + "/NOV90.DAT", "--export=csv"], elsewhere, None,
+         "is not a directory"),
+        ([PROGRAM, "--export=csv"], elsewhere, dict(os.environ, TAVOLIN_DIR=missing),
+         "(TAVOLIN_DIR) does not exist"),
+        ([PROGRAM, "--export=csv"], elsewhere, None, "Tavol1.DAT: no such file"),
+    ]
+    for args, cwd, env, text in refusals:
+        result = run(args, cwd, env)
+        check(result.returncode == 1, "%s: exit code %d" % (args[1:], result.returncode))
+        check(result.stdout == "", "%s: wrote %r" % (args[1:], result.stdout[:80]))
+        check(result.stderr.count("\n") == 1 and text in result.stderr,
+              "%s: said %r" % (args[1:], result.stderr))
+    check(sorted(os.listdir(account)) == ["EMPTY.DAT", "NOV90.DAT", "Tavol1.DAT", "plain.txt",
+                                          "table.csv"], "the export wrote no file")
+finally:
+    shutil.rmtree(root)
+
+if failures:
+    sys.exit(1)
+print("PASS")
