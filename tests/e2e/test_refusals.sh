@@ -1,5 +1,6 @@
 # What the program answers without taking the screen: --help, --version, a wrong
-# argument, no terminal on standard input or output, a terminal terminfo does not know.
+# argument or option value, no terminal on standard input or output, a terminal
+# terminfo does not know.
 source "$(dirname "$0")/lib.sh" "$1"
 
 out="$E2E_ROOT/out" err="$E2E_ROOT/err"
@@ -13,8 +14,14 @@ while IFS='|' read -r argument code stream text; do
 done <<'TABLE'
 --help|0|out|TAVOLIN_PRINTER
 --help|0|out|Tavol1.DAT
+-h|0|out|man tavolin
 --version|0|out|tavolin 1.
+-V|0|out|tavolin 1.
 --frobnicate|2|err|unknown argument '--frobnicate'
+-q|2|err|unknown argument '-q'
+Tavol1.DAT|2|err|unknown argument 'Tavol1.DAT'
+--export=xml|2|err|unknown export format 'xml'
+-C|2|err|'-C' needs a value
 |1|err|standard input is not a terminal
 TABLE
 expect_eq "$(wc -l <"$err")" 1 "lines of the refusal"
