@@ -82,6 +82,8 @@ bool ReadAccountFile(const std::string& name, const std::string& shown, LoadedFi
         whyNot = shown + ": not an account file (" +
                  LineFault(line, "day " + std::to_string(entry->Date) + " is no calendar date") +
                  ")";
+        ReleaseEntries(file.Head);
+        file.Head = nullptr;
         return false;
     }
     return true;
