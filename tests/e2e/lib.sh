@@ -160,6 +160,18 @@ expect_terminal_whole() {
     wait_for "shell-$E2E_CHECKS-is-42"
 }
 
+# Runs the program in the session with an environment prefix and arguments, and expects
+# it to refuse in one line on standard error with exit code 1, the terminal left alone.
+expect_refusal_in_terminal() {
+    local prefix=$1 arguments=$2 text=$3 err="$E2E_ROOT/refusal"
+    rm -f "$E2E_ROOT/rc" "$E2E_ROOT/stty.after"
+    type_line "$prefix bash '$E2E_ROOT/run.sh' '$E2E_BIN' $arguments 2>'$err'"
+    expect_eq "$(exit_code)" 1 "exit code with '$prefix' '$arguments'"
+    grep -qF -- "$text" "$err" || fail "'$text' not said with '$prefix' '$arguments'"
+    expect_eq "$(wc -l <"$err")" 1 "lines of the refusal"
+    expect_terminal_whole
+}
+
 # Passes the missing-account notice that comes before the first menu.
 pass_missing_file_notice() {
     wait_for "File Does Not Exist, Select ADD ENTRIES TO ACCOUNT from main menu"

@@ -51,14 +51,8 @@ expect_eq "$(exit_code)" 0 "exit code with -C over TAVOLIN_DIR"
 type_line "unset TAVOLIN_DIR"
 
 # Refused in one line before the terminal is taken: the terminal stays as it was.
-err="$E2E_ROOT/err"
 while IFS='|' read -r prefix options text; do
-    rm -f "$E2E_ROOT/rc" "$E2E_ROOT/stty.after"
-    type_line "$prefix bash '$E2E_ROOT/run.sh' '$E2E_BIN' $options 2>'$err'"
-    expect_eq "$(exit_code)" 1 "exit code with '$prefix' '$options'"
-    grep -qF -- "$text" "$err" || fail "'$text' not said with '$prefix' '$options'"
-    expect_eq "$(wc -l <"$err")" 1 "lines of the refusal"
-    expect_terminal_whole
+    expect_refusal_in_terminal "$prefix" "$options" "$text"
 done <<TABLE
 |-C '$E2E_ROOT/missing'|the account directory '$E2E_ROOT/missing' does not exist
 |--directory='$account/Tavol1.DAT'|is not a directory

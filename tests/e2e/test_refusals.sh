@@ -29,12 +29,7 @@ expect_eq "$(wc -l <"$err")" 1 "lines of the refusal"
 # Inside a real terminal: each refusal is one line, and the terminal is left alone.
 start_session
 while IFS='|' read -r prefix redirect text; do
-    rm -f "$E2E_ROOT/rc" "$E2E_ROOT/stty.after"
-    type_line "$prefix bash '$E2E_ROOT/run.sh' '$E2E_BIN' $redirect 2>'$err'"
-    expect_eq "$(exit_code)" 1 "exit code with '$prefix' '$redirect'"
-    grep -qF -- "$text" "$err" || fail "'$text' not said with '$prefix' '$redirect'"
-    expect_eq "$(wc -l <"$err")" 1 "lines of the refusal"
-    expect_terminal_whole
+    expect_refusal_in_terminal "$prefix" "$redirect" "$text"
 done <<TABLE
 TERM=no-such-terminal||the terminal type 'no-such-terminal' is not known to terminfo
 TERM=dumb||the terminal type 'dumb' cannot place the cursor
