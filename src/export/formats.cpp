@@ -32,7 +32,7 @@ constexpr double WholeAmounts = 1e16;
 constexpr size_t AmountEndColumn = 52;
 
 // Any other text is stored like a check number, so it is a check.
-const EntryKind& KindOf(const std::string& checkNo) {
+const EntryKind& KindOf(std::string_view checkNo) {
     for (const EntryKind& kind : CodedKinds)
         if (checkNo == kind.Code) return kind;
     return CheckKind;

@@ -146,8 +146,8 @@ TEST(Export, EachEntryAsTransactionAndRecord) {
          "1990-11-05,,BAL,1234567890100000000000000000000.00,\r\n"},
     };
     for (const EntryCase& c : cases) {
-        EXPECT_EQ(JournalTransaction(c.Entry, c.Mark), c.Journal) << c.Entry.CheckNo;
-        EXPECT_EQ(CsvRecord(c.Entry, c.Mark), c.Csv) << c.Entry.CheckNo;
+        EXPECT_EQ(JournalTransaction(c.Entry, c.Mark), c.Journal) << c.Entry.CheckNo.View();
+        EXPECT_EQ(CsvRecord(c.Entry, c.Mark), c.Csv) << c.Entry.CheckNo.View();
     }
 }
 
