@@ -10,6 +10,7 @@
 
 namespace {
 constexpr uint8_t BackspaceCode = 8, EnterCode = 13, EscCode = 27, DelCode = 83;
+constexpr char MinusSign = '-';
 constexpr int MaxWholeCount = 8;
 constexpr int MaxDecimalCount = 3;  // the point and two digits
 constexpr int EditBlankWidth = 10;
@@ -28,7 +29,12 @@ uint8_t ReadCode(bool& typed) {
     return typed ? key : NextKey();
 }
 
-std::string ReadAmountField(bool edit) {
+// New: ends on Enter. Edit: also on Del and Esc, blanking the old amount as it is typed
+// over. Signed: a minus sign may come first, and Esc also ends it.
+enum class FieldKind { New, Edit, Signed };
+
+std::string ReadAmountField(FieldKind kind, uint8_t& endCode) {
+    bool edit = kind == FieldKind::Edit;
     std::string text;
     int wholeCount = 0;
     int decimalCount = 0;
@@ -52,20 +58,28 @@ std::string ReadAmountField(bool edit) {
                 else
                     ++wholeCount;
             }
+        } else if (typed && code == uint8_t(MinusSign) && kind == FieldKind::Signed &&
+                   text.empty()) {
+            // The sign counts as none of the eight whole-number characters.
+            ConsoleWrite(std::string_view(&MinusSign, 1));
+            text += MinusSign;
         } else if (typed && code == BackspaceCode && !text.empty()) {
             MoveCursor(CursorColumn() - 1, CursorRow());
             ConsoleWrite(" ");
             MoveCursor(CursorColumn() - 1, CursorRow());
+            char erased = text.back();
             text.pop_back();
             if (point) {
                 if (--decimalCount == 0) point = false;
-            } else {
+            } else if (erased != MinusSign) {
                 --wholeCount;
             }
         }
+        endCode = code;
         if (code == EnterCode) return text;
         if (edit && code == DelCode) return DeleteAnswer;
         if (edit && code == EscCode) return RetryAnswer;
+        if (kind == FieldKind::Signed && code == EscCode) return text;
     }
 }
 
@@ -82,11 +96,19 @@ size_t SkipDigits(std::string_view text, size_t& at) {
 }  // namespace
 
 std::string ReadAmountText() {
-    return ReadAmountField(false);
+    uint8_t endCode = 0;
+    return ReadAmountField(FieldKind::New, endCode);
 }
 
 std::string ReadAmountEdit() {
-    return ReadAmountField(true);
+    uint8_t endCode = 0;
+    return ReadAmountField(FieldKind::Edit, endCode);
+}
+
+bool ReadSignedAmount(std::string& text) {
+    uint8_t endCode = 0;
+    text = ReadAmountField(FieldKind::Signed, endCode);
+    return endCode == EnterCode;
 }
 
 double AmountFromText(const std::string& text) {

@@ -1,4 +1,5 @@
-// The key-by-key amount field shared by adding and editing, and the one-code key reader.
+// The key-by-key amount field shared by adding, editing and the statement balance, and the
+// one-code key reader.
 #pragma once
 
 #include <cstdint>
@@ -9,6 +10,9 @@ inline constexpr const char* RetryAnswer = "Retrie";
 
 std::string ReadAmountText();
 std::string ReadAmountEdit();
+// The field with a leading minus sign allowed, for a balance that may be overdrawn.
+// True when Enter ends it; false on Esc.
+bool ReadSignedAmount(std::string& text);
 double AmountFromText(const std::string& text);
 void SkipToDigit();
 uint8_t ReadKeyCode();

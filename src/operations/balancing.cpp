@@ -2,6 +2,7 @@
 // cleared, and the split of the account into the current and the uncleared file.
 #include "operations/balancing.h"
 
+#include <algorithm>
 #include <string>
 
 #include "account/account_files.h"
@@ -19,6 +20,8 @@
 bool BalanceAborted = false;
 int RowCount = 0;
 int LastRow = 16;
+bool StatementTaken = false;
+double StatementBalance = 0;
 
 namespace {
 constexpr int ListLeft = 2, ListTop = 5, ListRight = 79, ListBottom = 21;
@@ -31,6 +34,16 @@ constexpr char Pointer = char(16);
 constexpr uint8_t IntensityBit = 0x08;
 
 constexpr uint8_t KeyDown = 80, KeyUp = 72, KeyTag = 67, KeySave = 59, KeyAbort = 27;
+constexpr uint8_t KeyStatement = 60, KeyPageDown = 81, KeyPageUp = 73, KeyFirst = 71, KeyLast = 79;
+
+constexpr int PageRows = 16;  // list rows that hold entries; row 17 only passes
+constexpr int PageStep = 16;
+
+// Screen row 4, between the titles and the list: row 3 of the working window.
+constexpr int StatementRow = 3;
+constexpr int StatementLeft = 2, StatementRight = 79, StatementScreenRow = 4;
+constexpr int PromptColumn = 19;  // screen column 20
+constexpr const char* StatementPicture = "-######.##";
 
 void UseListWindow() {
     SetTextWindow(ListLeft, ListTop, ListRight, ListBottom);
@@ -139,6 +152,154 @@ void MoveUp() {
     DrawPointer(1);
 }
 
+// The balance the bank should show: everything the user has not tagged as uncleared.
+double ClearedBalance() {
+    double sum = 0;
+    for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next)
+        if (e->Flag == 0) sum += e->Amount;
+    return sum;
+}
+
+// Row 4 lies outside the list window; the list's loop relies on its window, cursor and
+// colour, so all three are put back.
+template <typename Draw>
+void OnStatementRow(Draw draw) {
+    uint16_t position = 0, shape = 0;
+    SaveCursor(position, shape);
+    uint8_t attr = Screen.CurrentAttr;
+    UseWorkingWindow();
+    draw();
+    UseListWindow();
+    RestoreCursor(position, shape);
+    Screen.CurrentAttr = attr;
+}
+
+void DrawStatementLine() {
+    std::string statement = FormatNumberPicture(StatementPicture, StatementBalance);
+    double clearedSum = ClearedBalance();
+    std::string cleared = FormatNumberPicture(StatementPicture, clearedSum);
+    std::string difference = FormatNumberPicture(StatementPicture, StatementBalance - clearedSum);
+    // Judged as shown, so that a sum a hair off a whole cent still agrees.
+    bool agrees = difference == FormatNumberPicture(StatementPicture, 0);
+    struct Piece {
+        std::string Text;
+        int Colour;
+    } pieces[] = {{"Statement ", 7}, {statement, 15},       {"   Cleared ", 7},
+                  {cleared, 15},     {"   Difference ", 7}, {difference, agrees ? 10 : 12}};
+    std::string line;
+    for (const Piece& piece : pieces) line += piece.Text;
+    std::string centred = CenterText(line, ' ', 77);
+    size_t lead = centred.find(line);
+    SetBackground(0);
+    SetForeground(7);
+    MoveCursor(1, StatementRow);
+    ConsoleWrite(centred.substr(0, lead));
+    for (const Piece& piece : pieces) {
+        SetForeground(piece.Colour);
+        ConsoleWrite(piece.Text);
+    }
+    SetForeground(7);
+    ConsoleWrite(centred.substr(lead + line.size()));
+}
+
+// F2: Esc leaves row 4 as it was, blank or the earlier statement's line.
+void AskStatementBalance() {
+    OnStatementRow([] {
+        uint8_t saved[(StatementRight - StatementLeft + 1) * 2];
+        uint8_t* buffer = saved;
+        SaveScreenBlock(StatementLeft, StatementScreenRow, StatementRight, StatementScreenRow,
+                        false, buffer);
+        SetBackground(0);
+        SetForeground(14);
+        MoveCursor(1, StatementRow);
+        ConsoleWrite(std::string(77, ' '));
+        MoveCursor(PromptColumn, StatementRow);
+        ConsoleWrite("Statement ending balance: ");
+        ShowLineCursor();
+        std::string typed;
+        if (ReadSignedAmount(typed)) {
+            StatementBalance = AmountFromText(typed);
+            StatementTaken = true;
+            DrawStatementLine();
+        } else {
+            RestoreScreenBlock(StatementLeft, StatementScreenRow, StatementRight,
+                               StatementScreenRow, false, buffer);
+        }
+    });
+}
+
+int EntryCount() {
+    int count = 0;
+    for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next) ++count;
+    return count;
+}
+
+int EntryIndex(const CheckEntry* entry) {
+    int index = 1;
+    for (; entry->Prev != nullptr; entry = entry->Prev) ++index;
+    return index;
+}
+
+CheckEntry* EntryAt(int index) {
+    CheckEntry* entry = EntryListHead;
+    for (int i = 1; i < index && entry->Next != nullptr; ++i) entry = entry->Next;
+    return entry;
+}
+
+// Redraws the list with the pointer on entry number target, keeping the pointer's row
+// where the list allows. A list that fits is shown whole, as on the first page; a longer
+// one never has its last entry on row 16, where the end marker could not follow it.
+// RowCount and LastRow are left as Down and Up expect them on such a page.
+void ShowPageAt(int target) {
+    int count = EntryCount();
+    int top = std::max(1, target - CursorRow() + 1);
+    if (count <= PageRows) {
+        top = 1;
+    } else if (top >= count - PageRows + 1) {
+        // Fifteen entries and the marker, as after scrolling down to the end.
+        top = target >= count - PageRows + 2 ? count - PageRows + 2 : count - PageRows;
+    }
+
+    SetBackground(0);
+    SetForeground(7);
+    ClearTextWindow();
+    CheckEntry* entry = EntryAt(top);
+    int row = 1;
+    for (; entry != nullptr && row <= PageRows; ++row, entry = entry->Next) {
+        SetForeground(RowColour(*entry));
+        MoveCursor(RowColumn, row);
+        DrawEntryRow(*entry);
+    }
+    int lastRow = row - 1;
+    if (entry == nullptr && lastRow < PageRows) DrawEndMarker();
+    RowCount = target - top + 1;
+    LastRow = entry != nullptr ? PageRows : lastRow;
+    CurrentEntry = EntryAt(target);
+    DrawPointer(RowCount);
+}
+
+void MovePage(uint8_t code) {
+    if (CurrentEntry == nullptr) return;
+    int index = EntryIndex(CurrentEntry);
+    int count = EntryCount();
+    int target = index;
+    switch (code) {
+        case KeyPageDown:
+            target = std::min(count, index + PageStep);
+            break;
+        case KeyPageUp:
+            target = std::max(1, index - PageStep);
+            break;
+        case KeyFirst:
+            target = 1;
+            break;
+        default:
+            target = count;
+            break;
+    }
+    ShowPageAt(target);
+}
+
 // The row's own colour says whether the entry is tagged, so the screen and the Flags
 // cannot disagree.
 void ToggleTag() {
@@ -225,6 +386,8 @@ void BalanceAccount() {
         std::string{char(24), ' ', char(25)} + "  F9  key to Tag Un-Cleared Checks", ' ', 77));
     MoveCursor(1, 2);
     ConsoleWrite(CenterText("F1 to Save/End  ---  Esc to Abort", ' ', 77));
+    // The statement balance outlives one balancing, so the line is back at once.
+    if (StatementTaken) DrawStatementLine();
     UseListWindow();
     RowCount = 0;
     LastRow = 16;
@@ -261,6 +424,16 @@ void TagUnclearedEntries() {
                 break;
             case KeyTag:
                 ToggleTag();
+                if (StatementTaken) OnStatementRow(DrawStatementLine);
+                break;
+            case KeyStatement:
+                AskStatementBalance();
+                break;
+            case KeyPageDown:
+            case KeyPageUp:
+            case KeyFirst:
+            case KeyLast:
+                MovePage(code);
                 break;
             default:
                 break;

@@ -4,6 +4,9 @@
 extern bool BalanceAborted;
 extern int RowCount;
 extern int LastRow;
+// The statement's ending balance, once typed with F2; kept for the rest of the run only.
+extern bool StatementTaken;
+extern double StatementBalance;
 
 void BalanceAccount();
 void TagUnclearedEntries();

@@ -13,6 +13,7 @@
 
 #include "account/account_files.h"
 #include "account/entries.h"
+#include "operations/balancing.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
@@ -51,6 +52,8 @@ ScreenRun::ScreenRun() {
     LastKey = '0';
     QuitConfirmed = false;
     AccountBalanced = false;
+    StatementTaken = false;
+    StatementBalance = 0;
     SavedKeyboardFlags = 0;
     TodayText = TodayTexts{};
     EntryListHead = nullptr;
