@@ -1,4 +1,4 @@
-// The amount field in both variants, the conversion of its text, and the two key and
+// The amount field in its variants, the conversion of its text, and the two key and
 // cursor helpers used beside it.
 #include <gtest/gtest.h>
 
@@ -92,6 +92,51 @@ TEST(AmountField, KeySequences) {
         EXPECT_EQ(CursorRow(), startRow);
         // No clock redraw while the field waits.
         EXPECT_EQ(run.Text(56, 22, 13), " 10:32:05 am ");
+    }
+}
+
+TEST(SignedAmountField, KeySequences) {
+    struct Case {
+        std::string Keys;
+        bool Taken;
+        std::string Result;
+        std::string Shown;  // window columns 10 to 22 afterwards
+    };
+    const Case cases[] = {
+        {"-12.5\r", true, "-12.5", "-12.5        "},
+        {"\r", true, "", "             "},
+        {"1-2\r", true, "12", "12           "},
+        {"--5\r", true, "-5", "-5           "},
+        // The sign is not one of the eight whole-number characters.
+        {"-123456789\r", true, "-12345678", "-12345678    "},
+        {"-1234567.891\r", true, "-1234567.89", "-1234567.89  "},
+        // Erasing the sign leaves room for eight digits, no more.
+        {"-\b123456789\r", true, "12345678", "12345678     "},
+        {"-1.2\b\b\b\b-3\r", true, "-3", "-3           "},
+        {"+, aZ9\r", true, "9", "9            "},
+        {"7S" + Del + "\r", true, "7", "7            "},
+        {"\x1b", false, "", "             "},
+        {"-12\x1b", false, "-12", "-12          "},
+    };
+    for (const Case& c : cases) {
+        std::string trace = c.Keys;
+        for (char& ch : trace)
+            if (ch < 32) ch = '~';
+        SCOPED_TRACE(trace);
+        ScreenRun run;
+        Script(run.Console, c.Keys);
+        std::string text;
+        bool taken = false;
+        ASSERT_TRUE(run.Run([&] {
+            MoveCursor(10, 5);
+            taken = ReadSignedAmount(text);
+        }));
+        EXPECT_EQ(run.Console.KeysLeft(), 0u);
+        EXPECT_EQ(taken, c.Taken);
+        EXPECT_EQ(text, c.Result);
+        EXPECT_EQ(run.Text(11, 6, 13), c.Shown);
+        EXPECT_EQ(CursorColumn(), 10 + int(c.Result.size()));
+        EXPECT_EQ(CursorRow(), 5);
     }
 }
 

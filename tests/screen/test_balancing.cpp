@@ -2,6 +2,7 @@
 // into the current and the uncleared file.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -406,4 +407,313 @@ TEST(Balancing, UnclearedFileFromAnEarlierRunAllowsArchiving) {
     EXPECT_FALSE(run.Exists("Tavol3.DAT"));
 }
 
+
+// The statement balance and the paging keys.
+
+KeyPress Ext(uint8_t scan) {
+    return KeyPress{0, scan};
+}
+KeyPress Typed(char c) {
+    return KeyPress{uint8_t(c), 0};
+}
+void Script(ScriptedConsole& console, const std::vector<KeyPress>& keys) {
+    for (const KeyPress& key : keys) console.Key(key);
+}
+std::vector<KeyPress> TypedText(const std::string& text) {
+    std::vector<KeyPress> keys;
+    for (char c : text) keys.push_back(Typed(c));
+    return keys;
+}
+std::vector<KeyPress> operator+(std::vector<KeyPress> a, const std::vector<KeyPress>& b) {
+    a.insert(a.end(), b.begin(), b.end());
+    return a;
+}
+
+// A deposit and two checks; a statement of 80.00 shows the bank has not cleared check 102.
+const Items SmallAccount = {
+    {"DEP", Day(1, 11, 1990), 100},
+    {"101", Day(2, 11, 1990), -20},
+    {"102", Day(3, 11, 1990), -12.5},
+};
+
+// Screen columns of the line's parts when it is 65 characters wide, centred in 77.
+constexpr int StatementNumberColumn = 18, ClearedNumberColumn = 39,
+              DifferenceLabelColumn = 51, DifferenceNumberColumn = 63;
+
+TEST(BalancingStatement, RowFourStaysBlankWithoutF2) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", AccountBytes(SmallAccount));
+    Script(run.Console, {Ext(Scan::F9), Ext(Scan::Down), Ext(Scan::F9), Ext(Scan::F9),
+                         Ext(Scan::End), Ext(Scan::Home), Typed(27)});
+    ASSERT_TRUE(run.Run(BalanceAccount));
+    EXPECT_EQ(run.Text(2, 4, 78), std::string(78, ' '));
+}
+
+TEST(BalancingStatement, DifferenceFollowsTheTags) {
+    const Items tenths = {{"DEP", Day(1, 11, 1990), 0.1}, {"DEP", Day(2, 11, 1990), 0.2}};
+    const std::vector<KeyPress> f2 = {Ext(Scan::F2)};
+    const std::vector<KeyPress> tagThird = {Ext(Scan::Down), Ext(Scan::Down), Ext(Scan::F9)};
+    struct Case {
+        const char* Name;
+        const Items& Account;
+        std::vector<KeyPress> Keys;
+        std::string Line;  // screen columns 2 to 78 of row 4
+        uint8_t DifferenceColour;
+    } cases[] = {
+        {"the statement differs by one check", SmallAccount, f2 + TypedText("80\r"),
+         "      Statement      80.00   Cleared      67.50   Difference      12.50      ", 12},
+        {"tagging that check brings it to zero", SmallAccount,
+         f2 + TypedText("80\r") + tagThird,
+         "      Statement      80.00   Cleared      80.00   Difference       0.00      ", 10},
+        {"untagging it again", SmallAccount,
+         f2 + TypedText("80\r") + tagThird + std::vector<KeyPress>{Ext(Scan::F9)},
+         "      Statement      80.00   Cleared      67.50   Difference      12.50      ", 12},
+        {"tagged before the statement is typed", SmallAccount, tagThird + f2 + TypedText("80\r"),
+         "      Statement      80.00   Cleared      80.00   Difference       0.00      ", 10},
+        {"an overdrawn statement", SmallAccount, f2 + TypedText("-45.5\r"),
+         "      Statement -    45.50   Cleared      67.50   Difference -   113.00      ", 12},
+        {"F2 again replaces it", SmallAccount, f2 + TypedText("80\r") + f2 + TypedText("67.5\r"),
+         "      Statement      67.50   Cleared      67.50   Difference       0.00      ", 10},
+        {"Esc keeps the earlier one", SmallAccount,
+         f2 + TypedText("80\r") + f2 + TypedText("-5\x1b"),
+         "      Statement      80.00   Cleared      67.50   Difference      12.50      ", 12},
+        {"Backspace corrects", SmallAccount, f2 + TypedText("-800\b\b\b\b80\r"),
+         "      Statement      80.00   Cleared      67.50   Difference      12.50      ", 12},
+        {"< acts as F2", SmallAccount, TypedText("<80\r"),
+         "      Statement      80.00   Cleared      67.50   Difference      12.50      ", 12},
+        {"Enter alone takes zero", SmallAccount, f2 + TypedText("\r"),
+         "      Statement       0.00   Cleared      67.50   Difference -    67.50      ", 12},
+        // 0.1 + 0.2 is not 0.3 in binary: the difference is judged as shown.
+        {"a sum a hair off a cent", tenths, f2 + TypedText(".3\r"),
+         "      Statement       0.30   Cleared       0.30   Difference       0.00      ", 10},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", AccountBytes(c.Account));
+        Script(run.Console, c.Keys);
+        run.Console.Key(Typed(27));
+        ASSERT_TRUE(run.Run(BalanceAccount));
+        EXPECT_EQ(run.Console.KeysLeft(), 0u);
+        EXPECT_EQ(run.Text(2, 4, 77), c.Line);
+        EXPECT_EQ(run.Attr(8, 4), 7);
+        EXPECT_EQ(run.Attr(StatementNumberColumn + 7, 4), 15);
+        EXPECT_EQ(run.Attr(ClearedNumberColumn + 7, 4), 15);
+        EXPECT_EQ(run.Attr(DifferenceLabelColumn, 4), 7);
+        for (int column = DifferenceNumberColumn; column < DifferenceNumberColumn + 10; ++column)
+            EXPECT_EQ(run.Attr(column, 4), c.DifferenceColour) << "column " << column;
+        EXPECT_EQ(run.Attr(DifferenceNumberColumn + 10, 4), 7);
+    }
+}
+
+TEST(BalancingStatement, PromptOnRowFour) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", AccountBytes(SmallAccount));
+    run.Console.Extended(Scan::F2).Keys("-12.5");
+    // The script runs out while the prompt waits for more.
+    EXPECT_FALSE(run.Run(BalanceAccount));
+    ReleaseEntries(EntryListHead);
+    EntryListHead = nullptr;
+    EXPECT_EQ(run.Text(2, 4, 78),
+              std::string(18, ' ') + "Statement ending balance: -12.5" + std::string(29, ' '));
+    EXPECT_EQ(run.Attr(20, 4), 14);
+    EXPECT_EQ(run.Attr(46, 4), 14);  // the typed minus sign
+    EXPECT_EQ(run.Attr(50, 4), 14);
+    EXPECT_EQ(Screen.CursorShape, CursorShapeLine);
+    EXPECT_EQ(PointerRow(run), 1);
+}
+
+// Row 4 cell by cell, characters and attributes.
+std::vector<uint8_t> RowCells(const ScreenRun& run, int row) {
+    std::vector<uint8_t> cells;
+    for (int column = 1; column <= 80; ++column) {
+        cells.push_back(run.Char(column, row));
+        cells.push_back(run.Attr(column, row));
+    }
+    return cells;
+}
+
+TEST(BalancingStatement, EscPutsTheRowBackAndTheListCarriesOn) {
+    for (bool earlier : {false, true}) {
+        SCOPED_TRACE(earlier ? "after an earlier statement" : "blank row");
+        ScreenRun before;
+        before.WriteFile("Tavol1.DAT", AccountBytes(SmallAccount));
+        if (earlier) before.Console.Extended(Scan::F2).Line("80");
+        before.Console.Extended(Scan::Down).Extended(Scan::F9).Key(Typed(27));
+        ASSERT_TRUE(before.Run(BalanceAccount));
+        std::vector<uint8_t> expected = RowCells(before, 4);
+        std::string list = before.ScreenDump();
+
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", AccountBytes(SmallAccount));
+        if (earlier) run.Console.Extended(Scan::F2).Line("80");
+        run.Console.Extended(Scan::F2).Keys("-123.4").Key(Typed(27));
+        run.Console.Extended(Scan::Down).Extended(Scan::F9).Key(Typed(27));
+        ASSERT_TRUE(run.Run(BalanceAccount));
+        EXPECT_EQ(RowCells(run, 4), expected);
+        EXPECT_EQ(run.ScreenDump(), list);
+        EXPECT_EQ(run.Attr(28, 6), 15);  // the second entry, tagged after the prompt
+        EXPECT_EQ(PointerRow(run), 2);
+    }
+}
+
+TEST(BalancingStatement, SavingIsUnchanged) {
+    for (bool statement : {false, true}) {
+        SCOPED_TRACE(statement ? "with a statement" : "without");
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", AccountBytes(SmallAccount));
+        if (statement) run.Console.Extended(Scan::F2).Line("80");
+        run.Console.Extended(Scan::Down).Extended(Scan::Down).Extended(Scan::F9);
+        run.Console.Extended(Scan::F1);
+        ASSERT_TRUE(run.Run(BalanceAccount));
+        EXPECT_EQ(run.ReadFile("Tavol1.DAT"), AccountBytes({SmallAccount[0], SmallAccount[1]}));
+        EXPECT_EQ(run.ReadFile("Tavol3.DAT"), AccountBytes({SmallAccount[2]}));
+        EXPECT_TRUE(AccountBalanced);
+        EXPECT_EQ(StatementTaken, statement);
+    }
+}
+
+// The statement is kept for the rest of the run, not in any file: a later balancing
+// shows its line at once.
+TEST(BalancingStatement, KeptForTheRunOnly) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", AccountBytes(SmallAccount));
+    run.Console.Extended(Scan::F2).Line("80").Key(Typed(27));
+    run.Console.Key(Typed(27));
+    const std::string account = run.ReadFile("Tavol1.DAT");
+    std::string firstLine;
+    ASSERT_TRUE(run.Run([&] {
+        BalanceAccount();
+        firstLine = run.Text(2, 4, 77);
+        ClearTextWindow();
+        BalanceAccount();
+    }));
+    EXPECT_EQ(run.Text(2, 4, 77), firstLine);
+    EXPECT_EQ(run.Text(2, 4, 77),
+              "      Statement      80.00   Cleared      67.50   Difference      12.50      ");
+    EXPECT_EQ(run.ReadFile("Tavol1.DAT"), account);
+    EXPECT_FALSE(run.Exists("Tavol3.DAT"));
+    for (const auto& file : std::filesystem::directory_iterator(run.Dir))
+        EXPECT_EQ(run.ReadFile(file.path().filename().string()).find("80"), std::string::npos)
+            << file.path();
+}
+
+TEST(BalancingPaging, KeysMoveByPages) {
+    const std::vector<KeyPress> pgDn = {Ext(Scan::PgDn)}, pgUp = {Ext(Scan::PgUp)},
+                                home = {Ext(Scan::Home)}, end = {Ext(Scan::End)},
+                                up = {Ext(Scan::Up)}, down = {Ext(Scan::Down)};
+    auto times = [](const std::vector<KeyPress>& keys, int n) {
+        std::vector<KeyPress> all;
+        for (int i = 0; i < n; ++i) all = all + keys;
+        return all;
+    };
+    struct Case {
+        const char* Name;
+        int Count;
+        std::vector<KeyPress> Keys;
+        int FirstShown, RowsShown;  // rows 1 to RowsShown show entries from FirstShown on
+        int Marker, Pointer;
+    } cases[] = {
+        {"PgDn: entry 17 on the pointer's row", 40, pgDn, 17, 16, 0, 1},
+        {"PgDn twice: entry 33 on the last page, with the marker", 40, times(pgDn, 2), 26, 15,
+         16, 8},
+        {"PgDn three times: the last entry", 40, times(pgDn, 3), 26, 15, 16, 15},
+        {"PgDn past the last changes nothing", 40, times(pgDn, 5), 26, 15, 16, 15},
+        {"End", 40, end, 26, 15, 16, 15},
+        {"Down after End does nothing", 40, end + down, 26, 15, 16, 15},
+        {"Home from the last page", 40, times(pgDn, 3) + home, 1, 16, 0, 1},
+        {"PgUp from the last entry keeps the pointer's row", 40, end + pgUp, 10, 16, 0, 15},
+        {"PgUp on the first entry", 40, pgUp, 1, 16, 0, 1},
+        {"PgUp short of a page stops at the first", 40, times(down, 5) + pgUp, 1, 16, 0, 1},
+        {"PgDn keeps the pointer's row", 40, times(down, 5) + pgDn, 17, 16, 0, 6},
+        // Entry 25 would leave entry 40 on row 16, with no room for the marker.
+        {"never the last entry on row 16", 40, pgDn + times(up, 8) + pgDn, 24, 16, 0, 2},
+        {"Down from there scrolls to the end as ever", 40,
+         pgDn + times(up, 8) + pgDn + times(down, 15), 26, 15, 16, 15},
+        {"Up on row 1 of a page scrolls back", 40, pgDn + up, 16, 16, 0, 1},
+        {"Down on row 16 of a page scrolls on", 40, pgDn + times(down, 16), 18, 16, 0, 16},
+        {"Up back to the head after End", 40, end + times(up, 45), 1, 16, 0, 1},
+        {"q and q act as PgDn", 40, TypedText("qq"), 26, 15, 16, 8},
+        {"O acts as End", 40, TypedText("O"), 26, 15, 16, 15},
+        {"o then g: End and Home", 40, TypedText("og"), 1, 16, 0, 1},
+        {"o then i: End and PgUp", 40, TypedText("oi"), 10, 16, 0, 15},
+        {"a short list: End", 3, end, 1, 3, 4, 3},
+        {"a short list: PgDn", 3, pgDn, 1, 3, 4, 3},
+        {"a short list: End, Home", 3, end + home, 1, 3, 4, 1},
+        {"a short list: End, Up, Down", 3, end + up + down, 1, 3, 4, 3},
+        {"exactly a page: End", 16, end, 1, 16, 0, 16},
+        {"one past a page: End as after scrolling", 17, end, 3, 15, 16, 15},
+        {"one past a page: End, Home, Down to the end", 17, end + home + times(down, 16), 3, 15,
+         16, 15},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", FileOf(Range(1, c.Count)));
+        Script(run.Console, c.Keys);
+        run.Console.Key(Typed(27));
+        ASSERT_TRUE(run.Run(BalanceAccount));
+        EXPECT_EQ(run.Console.KeysLeft(), 0u);
+        for (int r = 1; r <= c.RowsShown; ++r)
+            EXPECT_EQ(ShownCheckNo(run, r),
+                      std::to_string(100 + c.FirstShown + r - 1).insert(0, 2, ' '))
+                << "row " << r;
+        EXPECT_EQ(MarkerRow(run), c.Marker);
+        EXPECT_EQ(PointerRow(run), c.Pointer);
+        for (int r = c.RowsShown + 1 + (c.Marker != 0); r <= 17; ++r)
+            EXPECT_EQ(run.Text(2, ScreenRowOf(r), 78), std::string(78, ' ')) << "row " << r;
+        EXPECT_EQ(run.Text(2, 4, 78), std::string(78, ' '));
+    }
+}
+
+TEST(BalancingPaging, PagesRedrawRowsWithTheirTags) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", FileOf(Range(1, 40)));
+    // Tags 1 and 17, then back on the first page.
+    run.Console.Extended(Scan::F9).Extended(Scan::PgDn).Extended(Scan::F9).Extended(Scan::Home);
+    run.Console.Key(Typed(27));
+    ASSERT_TRUE(run.Run(BalanceAccount));
+    EXPECT_EQ(run.Text(28, 5, 24), "  101  02NOV90     -1.25");
+    EXPECT_EQ(run.Text(28, 20, 24), "  116  17NOV90    -20.00");
+    EXPECT_EQ(run.Attr(28, 5), 15);
+    EXPECT_EQ(run.Attr(51, 5), 15);
+    for (int r = 2; r <= 16; ++r) EXPECT_EQ(run.Attr(28, ScreenRowOf(r)), 7) << r;
+    EXPECT_EQ(run.Attr(26, 5), 15);
+    EXPECT_EQ(MarkerRow(run), 0);
+}
+
+TEST(BalancingPaging, TagsAfterPagingReachTheFiles) {
+    struct Case {
+        const char* Name;
+        std::vector<KeyPress> Keys;
+        std::vector<int> Uncleared;
+    } cases[] = {
+        {"tag, page away, tag",
+         {Ext(Scan::F9), Ext(Scan::PgDn), Ext(Scan::F9), Ext(Scan::Home)},
+         {1, 17}},
+        {"the last two from End", {Ext(Scan::End), Ext(Scan::F9), Ext(Scan::Up), Ext(Scan::F9)},
+         {39, 40}},
+        {"untagged on a later page",
+         {Ext(Scan::PgDn), Ext(Scan::F9), Ext(Scan::End), Ext(Scan::Home), Ext(Scan::PgDn),
+          Ext(Scan::F9)},
+         {}},
+        {"after Up scrolled a paged list",
+         {Ext(Scan::PgDn), Ext(Scan::Up), Ext(Scan::F9), Ext(Scan::Down), Ext(Scan::F9)},
+         {16, 17}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", FileOf(Range(1, 40)));
+        Script(run.Console, c.Keys);
+        run.Console.Extended(Scan::F1);
+        ASSERT_TRUE(run.Run(BalanceAccount));
+        std::vector<int> cleared;
+        for (int i = 1; i <= 40; ++i)
+            if (std::find(c.Uncleared.begin(), c.Uncleared.end(), i) == c.Uncleared.end())
+                cleared.push_back(i);
+        EXPECT_EQ(run.ReadFile("Tavol3.DAT"), FileOf(c.Uncleared));
+        EXPECT_EQ(run.ReadFile("Tavol1.DAT"), FileOf(cleared));
+    }
+}
 }  // namespace
