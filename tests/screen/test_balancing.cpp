@@ -407,7 +407,6 @@ TEST(Balancing, UnclearedFileFromAnEarlierRunAllowsArchiving) {
     EXPECT_FALSE(run.Exists("Tavol3.DAT"));
 }
 
-
 // The statement balance and the paging keys.
 
 KeyPress Ext(uint8_t scan) {
@@ -437,8 +436,8 @@ const Items SmallAccount = {
 };
 
 // Screen columns of the line's parts when it is 65 characters wide, centred in 77.
-constexpr int StatementNumberColumn = 18, ClearedNumberColumn = 39,
-              DifferenceLabelColumn = 51, DifferenceNumberColumn = 63;
+constexpr int StatementNumberColumn = 18, ClearedNumberColumn = 39, DifferenceLabelColumn = 51,
+              DifferenceNumberColumn = 63;
 
 TEST(BalancingStatement, RowFourStaysBlankWithoutF2) {
     ScreenRun run;
@@ -462,8 +461,7 @@ TEST(BalancingStatement, DifferenceFollowsTheTags) {
     } cases[] = {
         {"the statement differs by one check", SmallAccount, f2 + TypedText("80\r"),
          "      Statement      80.00   Cleared      67.50   Difference      12.50      ", 12},
-        {"tagging that check brings it to zero", SmallAccount,
-         f2 + TypedText("80\r") + tagThird,
+        {"tagging that check brings it to zero", SmallAccount, f2 + TypedText("80\r") + tagThird,
          "      Statement      80.00   Cleared      80.00   Difference       0.00      ", 10},
         {"untagging it again", SmallAccount,
          f2 + TypedText("80\r") + tagThird + std::vector<KeyPress>{Ext(Scan::F9)},
@@ -615,8 +613,8 @@ TEST(BalancingPaging, KeysMoveByPages) {
         int Marker, Pointer;
     } cases[] = {
         {"PgDn: entry 17 on the pointer's row", 40, pgDn, 17, 16, 0, 1},
-        {"PgDn twice: entry 33 on the last page, with the marker", 40, times(pgDn, 2), 26, 15,
-         16, 8},
+        {"PgDn twice: entry 33 on the last page, with the marker", 40, times(pgDn, 2), 26, 15, 16,
+         8},
         {"PgDn three times: the last entry", 40, times(pgDn, 3), 26, 15, 16, 15},
         {"PgDn past the last changes nothing", 40, times(pgDn, 5), 26, 15, 16, 15},
         {"End", 40, end, 26, 15, 16, 15},
@@ -643,8 +641,8 @@ TEST(BalancingPaging, KeysMoveByPages) {
         {"a short list: End, Up, Down", 3, end + up + down, 1, 3, 4, 3},
         {"exactly a page: End", 16, end, 1, 16, 0, 16},
         {"one past a page: End as after scrolling", 17, end, 3, 15, 16, 15},
-        {"one past a page: End, Home, Down to the end", 17, end + home + times(down, 16), 3, 15,
-         16, 15},
+        {"one past a page: End, Home, Down to the end", 17, end + home + times(down, 16), 3, 15, 16,
+         15},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
@@ -691,7 +689,8 @@ TEST(BalancingPaging, TagsAfterPagingReachTheFiles) {
         {"tag, page away, tag",
          {Ext(Scan::F9), Ext(Scan::PgDn), Ext(Scan::F9), Ext(Scan::Home)},
          {1, 17}},
-        {"the last two from End", {Ext(Scan::End), Ext(Scan::F9), Ext(Scan::Up), Ext(Scan::F9)},
+        {"the last two from End",
+         {Ext(Scan::End), Ext(Scan::F9), Ext(Scan::Up), Ext(Scan::F9)},
          {39, 40}},
         {"untagged on a later page",
          {Ext(Scan::PgDn), Ext(Scan::F9), Ext(Scan::End), Ext(Scan::Home), Ext(Scan::PgDn),
