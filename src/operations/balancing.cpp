@@ -273,7 +273,7 @@ void ShowPageAt(int target) {
     int lastRow = row - 1;
     if (entry == nullptr && lastRow < PageRows) DrawEndMarker();
     RowCount = target - top + 1;
-    LastRow = entry != nullptr ? PageRows : lastRow;
+    LastRow = lastRow;
     CurrentEntry = EntryAt(target);
     DrawPointer(RowCount);
 }

@@ -521,13 +521,14 @@ TEST(BalancingStatement, PromptOnRowFour) {
     EXPECT_EQ(PointerRow(run), 1);
 }
 
-// Row 4 cell by cell, characters and attributes.
-std::vector<uint8_t> RowCells(const ScreenRun& run, int row) {
+// Rows cell by cell, characters and attributes.
+std::vector<uint8_t> Cells(const ScreenRun& run, int firstRow, int lastRow) {
     std::vector<uint8_t> cells;
-    for (int column = 1; column <= 80; ++column) {
-        cells.push_back(run.Char(column, row));
-        cells.push_back(run.Attr(column, row));
-    }
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            cells.push_back(run.Char(column, row));
+            cells.push_back(run.Attr(column, row));
+        }
     return cells;
 }
 
@@ -539,8 +540,8 @@ TEST(BalancingStatement, EscPutsTheRowBackAndTheListCarriesOn) {
         if (earlier) before.Console.Extended(Scan::F2).Line("80");
         before.Console.Extended(Scan::Down).Extended(Scan::F9).Key(Typed(27));
         ASSERT_TRUE(before.Run(BalanceAccount));
-        std::vector<uint8_t> expected = RowCells(before, 4);
-        std::string list = before.ScreenDump();
+        std::vector<uint8_t> expected = Cells(before, 4, 4);
+        std::vector<uint8_t> screen = Cells(before, 1, 25);
 
         ScreenRun run;
         run.WriteFile("Tavol1.DAT", AccountBytes(SmallAccount));
@@ -548,8 +549,9 @@ TEST(BalancingStatement, EscPutsTheRowBackAndTheListCarriesOn) {
         run.Console.Extended(Scan::F2).Keys("-123.4").Key(Typed(27));
         run.Console.Extended(Scan::Down).Extended(Scan::F9).Key(Typed(27));
         ASSERT_TRUE(run.Run(BalanceAccount));
-        EXPECT_EQ(RowCells(run, 4), expected);
-        EXPECT_EQ(run.ScreenDump(), list);
+        EXPECT_EQ(Cells(run, 4, 4), expected);
+        // Down and F9 after the prompt draw exactly as without it.
+        EXPECT_EQ(Cells(run, 1, 25), screen);
         EXPECT_EQ(run.Attr(28, 6), 15);  // the second entry, tagged after the prompt
         EXPECT_EQ(PointerRow(run), 2);
     }
