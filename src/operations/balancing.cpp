@@ -160,18 +160,16 @@ double ClearedBalance() {
     return sum;
 }
 
-// Row 4 lies outside the list window; the list's loop relies on its window, cursor and
-// colour, so all three are put back.
+// Row 4 lies outside the list window; the list's loop finds the pointer by the cursor,
+// so the window and the cursor are put back.
 template <typename Draw>
 void OnStatementRow(Draw draw) {
     uint16_t position = 0, shape = 0;
     SaveCursor(position, shape);
-    uint8_t attr = Screen.CurrentAttr;
     UseWorkingWindow();
     draw();
     UseListWindow();
     RestoreCursor(position, shape);
-    Screen.CurrentAttr = attr;
 }
 
 void DrawStatementLine() {
