@@ -254,7 +254,8 @@ void ShowPageAt(int target) {
     if (count <= PageRows) {
         top = 1;
     } else if (top >= count - PageRows + 1) {
-        // Fifteen entries and the marker, as after scrolling down to the end.
+        // Fifteen entries and the marker, as after scrolling down to the end; when that
+        // page would not hold the target, one entry earlier, the last one off the page.
         top = target >= count - PageRows + 2 ? count - PageRows + 2 : count - PageRows;
     }
 

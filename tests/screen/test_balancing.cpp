@@ -454,7 +454,7 @@ TEST(BalancingStatement, DifferenceFollowsTheTags) {
     const std::vector<KeyPress> tagThird = {Ext(Scan::Down), Ext(Scan::Down), Ext(Scan::F9)};
     struct Case {
         const char* Name;
-        const Items& Account;
+        Items Account;
         std::vector<KeyPress> Keys;
         std::string Line;  // screen columns 2 to 78 of row 4
         uint8_t DifferenceColour;
@@ -481,6 +481,12 @@ TEST(BalancingStatement, DifferenceFollowsTheTags) {
          "      Statement      80.00   Cleared      67.50   Difference      12.50      ", 12},
         {"Enter alone takes zero", SmallAccount, f2 + TypedText("\r"),
          "      Statement       0.00   Cleared      67.50   Difference -    67.50      ", 12},
+        {"too large for the picture", SmallAccount, f2 + TypedText("12345678\r"),
+         "      Statement  ******.**   Cleared      67.50   Difference  ******.**      ", 12},
+        {"an empty account, paged", Items{},
+         f2 + TypedText("5\r") +
+             std::vector<KeyPress>{Ext(Scan::PgDn), Ext(Scan::End), Ext(Scan::F9)},
+         "      Statement       5.00   Cleared       0.00   Difference       5.00      ", 12},
         // 0.1 + 0.2 is not 0.3 in binary: the difference is judged as shown.
         {"a sum a hair off a cent", tenths, f2 + TypedText(".3\r"),
          "      Statement       0.30   Cleared       0.30   Difference       0.00      ", 10},
