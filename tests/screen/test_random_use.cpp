@@ -368,7 +368,8 @@ std::vector<KeyPress> operator+(std::vector<KeyPress> a, const std::vector<KeyPr
 
 const KeyPress Enter{13, 0}, Esc{27, 0}, Backspace{8, 0};
 const KeyPress Down{0, Scan::Down}, Up{0, Scan::Up}, F9{0, Scan::F9}, F1{0, Scan::F1},
-    Del{0, Scan::Del};
+    Del{0, Scan::Del}, F2{0, Scan::F2}, PgDn{0, Scan::PgDn}, PgUp{0, Scan::PgUp},
+    Home{0, Scan::Home}, End{0, Scan::End};
 
 // Keys that mean something where the choice waits, so that half of the random keys do.
 std::vector<KeyPress> UsefulKeys(char choice) {
@@ -381,8 +382,10 @@ std::vector<KeyPress> UsefulKeys(char choice) {
                    std::vector<KeyPress>{Enter, Enter, Enter, Enter, Enter, Enter, Esc, Backspace,
                                          Del};
         case '5':
-            return Plain("PHCphc") + std::vector<KeyPress>{Down, Down, Down, Down, Down, Down, Up,
-                                                           Up, Up, F9, F9, F9};
+            return Plain("PHCphcQIGOqigo<-.0123456789") +
+                   std::vector<KeyPress>{Down, Down, Down, Down, Down, Down, Up,  Up,  Up,
+                                         F9,   F9,   F9,   F2,   PgDn, PgUp, Home, End, Enter,
+                                         Backspace};
         case '7': return Plain("YyNn0") + std::vector<KeyPress>{Enter};
         default: return {};
     }
@@ -401,7 +404,9 @@ public:
         Used = 0;
         Budget = choice == '7' ? 1 : D.Chance(0.2) ? D.Int(0, 3000) : D.Int(0, 250);
         WayOut = choice == '2' || choice == '4' ? Plain("\x1bQUIT\r")
-                 : choice == '5'                ? std::vector<KeyPress>{D.Chance(0.7) ? F1 : Esc}
+                 // Enter first ends a statement balance being typed, which takes no F1.
+                 : choice == '5' ? (D.Chance(0.7) ? std::vector<KeyPress>{Enter, F1}
+                                                  : std::vector<KeyPress>{Esc})
                  : choice == '7'                ? Plain("n")
                                                 : std::vector<KeyPress>{};
         WayOutAt = 0;
