@@ -1,4 +1,4 @@
-// Any keys into the amount fields and the line input: each ends on its own keys, never
+// Any keys into the amount fields (the signed one too) and the line input: each ends on its own keys, never
 // returns more than it may hold wherever the cursor stands, and returns what the
 // field's rules make of the keys.
 #include <cstddef>
@@ -16,7 +16,10 @@ constexpr size_t AmountLimit = 10;
 constexpr size_t LineLimit = 126;
 constexpr uint8_t BreakChar = 3;
 
-enum Routine { AmountText, AmountEdit, Line };
+enum Routine { AmountText, AmountEdit, Line, AmountSigned };
+
+// How a signed amount ended by Esc is told apart among the answers.
+const std::string EscMark = "Esc:";
 
 // The answers the routine should give to the keys, one per call, up to a break.
 std::vector<std::string> Expected(Routine routine, const std::vector<KeyPress>& keys, bool caps) {
@@ -53,23 +56,29 @@ std::vector<std::string> Expected(Routine routine, const std::vector<KeyPress>& 
                 text += char(code);
                 ++(point ? decimals : whole);
             }
+        } else if (typed && code == '-' && routine == AmountSigned && text.empty()) {
+            text += '-';
         } else if (typed && code == 8 && !text.empty()) {
+            char erased = text.back();
             text.pop_back();
             if (point) {
                 if (--decimals == 0) point = false;
-            } else {
+            } else if (erased != '-') {
                 --whole;
             }
         }
         if (code == 13) end(text);
         else if (routine == AmountEdit && code == 83) end(DeleteAnswer);
         else if (routine == AmountEdit && code == 27) end(RetryAnswer);
+        else if (routine == AmountSigned && code == 27) end(EscMark + text);
     }
     return answers;
 }
 
-void CheckAmount(const std::string& text, bool edit) {
+void CheckAmount(std::string text, bool edit, bool sign) {
     if (edit && (text == DeleteAnswer || text == RetryAnswer)) return;
+    if (sign && text.rfind(EscMark, 0) == 0) text.erase(0, EscMark.size());
+    if (sign && !text.empty() && text[0] == '-') text.erase(0, 1);
     FUZZ_CHECK(text.size() <= AmountLimit);
     FUZZ_CHECK(text.find_first_not_of("./0123456789") == std::string::npos);
     // Up to 8 characters before the point, and the point and two more at most.
@@ -98,7 +107,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (size < Head) return 0;
     ScriptedConsole console;
     FreshScreen(console);
-    Routine routine = Routine(data[0] % 3);
+    Routine routine = Routine(data[0] % 4);
     int left = 1 + data[1] % ScreenColumns, top = 1 + data[3] % ScreenRows;
     int right = left + data[2] % (ScreenColumns + 1 - left);
     int bottom = top + data[4] % (ScreenRows + 1 - top);
@@ -125,11 +134,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                 case AmountText: answers.push_back(ReadAmountText()); break;
                 case AmountEdit: answers.push_back(ReadAmountEdit()); break;
                 case Line: answers.push_back(ConsoleReadLine()); break;
+                case AmountSigned: {
+                    std::string text;
+                    bool taken = ReadSignedAmount(text);
+                    answers.push_back(taken ? text : EscMark + text);
+                    break;
+                }
             }
             if (routine == Line)
                 CheckLine(answers.back());
             else
-                CheckAmount(answers.back(), routine == AmountEdit);
+                CheckAmount(answers.back(), routine == AmountEdit, routine == AmountSigned);
             CheckCursor();
         }
     } catch (const ScriptEnded&) {
