@@ -1,6 +1,6 @@
-// Any keys into the amount fields (the signed one too) and the line input: each ends on its own keys, never
-// returns more than it may hold wherever the cursor stands, and returns what the
-// field's rules make of the keys.
+// Any keys into the amount fields, the signed one too, and the line input: each ends on
+// its own keys, never returns more than it may hold wherever the cursor stands, and
+// returns what the field's rules make of the keys.
 #include <cstddef>
 #include <cstdint>
 #include <string>
