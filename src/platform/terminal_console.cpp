@@ -30,6 +30,9 @@ const short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_C
                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
 constexpr int EscapeDelayMs = 25;
+// The longest pause inside one report of the terminal before the rest is given up.
+constexpr int SequenceGapMs = 100;
+constexpr wint_t CtrlZ = 26;
 // A wait without end still wakes now and then to notice a break sent by a signal.
 constexpr int BreakCheckMs = 250;
 constexpr int BreakExitCode = 255;
@@ -76,6 +79,19 @@ void OnBreakSignal(int) {
     RequestBreak();
 }
 
+// Stopping and going on again are done where curses is between two outputs: the key
+// wait and the showing of the screen look at these.
+volatile std::sig_atomic_t StopRequested = 0;
+volatile std::sig_atomic_t Continued = 0;
+
+void OnStopSignal(int) {
+    StopRequested = 1;
+}
+
+void OnContinueSignal(int) {
+    Continued = 1;
+}
+
 const int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
 
 void InstallSignalHandlers() {
@@ -88,12 +104,25 @@ void InstallSignalHandlers() {
     action.sa_handler = OnBreakSignal;
     action.sa_flags = SA_RESTART;
     sigaction(SIGINT, &action, nullptr);
+    // Before curses starts, so that it keeps its own stop handling out of the way.
+    action.sa_handler = OnStopSignal;
+    sigaction(SIGTSTP, &action, nullptr);
+    action.sa_handler = OnContinueSignal;
+    sigaction(SIGCONT, &action, nullptr);
 }
 
 void RemoveSignalHandlers() {
     for (int signal : FatalSignals) std::signal(signal, SIG_DFL);
     std::signal(SIGINT, SIG_DFL);
+    std::signal(SIGTSTP, SIG_DFL);
+    std::signal(SIGCONT, SIG_DFL);
 }
+
+// Reports of the terminal that a shell or an earlier program may have left switched on:
+// bracketed paste, the mouse in all its forms, focus events.
+constexpr char ReportsOff[] =
+    "\033[?2004l\033[?1000l\033[?1002l\033[?1003l\033[?1004l\033[?1005l\033[?1006l"
+    "\033[?1015l";
 
 // Sequences of common terminals that a terminfo entry may not list.
 struct ExtraKey {
@@ -145,7 +174,8 @@ const KeypadKey KeypadKeys[] = {
     {KEY_C1, '1', Scan::End},  {KEY_C3, '3', Scan::PgDn},
 };
 
-// Modified cursor keys (Ctrl-Up, ...) come as extended key names; the plain key will do.
+// Modified cursor keys (Ctrl-Up, ...) come as extended key names with the modifier's
+// number after the name; the plain key will do, unless Alt is held (below).
 struct NamePrefix {
     const char* Prefix;
     uint8_t Scan;
@@ -155,6 +185,18 @@ const NamePrefix ModifiedKeys[] = {
     {"kHOM", Scan::Home}, {"kEND", Scan::End}, {"kPRV", Scan::PgUp}, {"kNXT", Scan::PgDn},
     {"kIC", Scan::Ins},   {"kDC", Scan::Del},
 };
+
+// xterm numbers a modifier 1 + Shift 1 + Alt 2 + Ctrl 4; a name with no number is Shift.
+bool AltHeld(const char* modifier) {
+    int number = std::atoi(modifier);
+    return number > 1 && ((number - 1) & 2) != 0;
+}
+
+// What the terminal sent within waitMs: a character (OK), a named key (KEY_CODE_YES), ERR.
+int ReadWithin(wint_t& code, int waitMs) {
+    timeout(waitMs);
+    return get_wch(&code);
+}
 
 long long NowMs() {
     struct timespec now {};
@@ -189,11 +231,18 @@ class TerminalConsole : public Console {
     // Back to the terminal as it was found; safe to call more than once.
     void Leave();
 
+    // Stops the program with the terminal given back, and takes it again after.
+    void Suspend();
+    // The terminal is the program's again: modes, screen, locks, everything repainted.
+    void TakeBack();
+    void NoticeSignals();
+
   private:
     enum class Colours { None, Eight, Sixteen };
 
     SCREEN* Term = nullptr;
     bool Utf8 = true;
+    bool Ecma48 = false;  // the terminal takes CSI sequences (its cursor moves with them)
     Colours Palette = Colours::None;
     chtype Narrow[256] = {};  // glyphs where the locale is not UTF-8
 
@@ -217,6 +266,10 @@ class TerminalConsole : public Console {
     void Paint();
     void PutCell(int row, int column, ScreenCell cell);
     bool MapKey(int result, wint_t code, KeyPress& key);
+    bool EscapeAlone();
+    void DropControlSequence();
+    void DropControlString();
+    void ReportsOffNow();
 };
 
 bool TerminalConsole::Start(std::string& whyNot) {
@@ -246,6 +299,7 @@ bool TerminalConsole::Start(std::string& whyNot) {
     }
     char* placing = tigetstr("cup");
     bool canMove = placing != nullptr && placing != reinterpret_cast<char*>(-1);
+    Ecma48 = canMove && std::strncmp(placing, "\033[", 2) == 0;
     if (canMove) {
         AddLeaveString("sgr0");
         AddLeaveString("cnorm");
@@ -279,6 +333,7 @@ bool TerminalConsole::Start(std::string& whyNot) {
     Saved.InCurses = 1;
     Running = this;
     std::atexit(LeaveAtExit);
+    ReportsOffNow();
 
     set_escdelay(EscapeDelayMs);
     raw();
@@ -295,6 +350,10 @@ bool TerminalConsole::Start(std::string& whyNot) {
 }
 
 void TerminalConsole::SetUpColours() {
+    // NO_COLOR, set and not empty: the bold and reverse forms of a terminal without
+    // colours stand in, so that tagged entries and messages still stand out.
+    const char* noColour = std::getenv("NO_COLOR");
+    if (noColour != nullptr && *noColour != '\0') return;
     if (!has_colors() || start_color() != OK) return;
     if (COLORS >= 16 && COLOR_PAIRS > 8 * 16) {
         Palette = Colours::Sixteen;
@@ -343,6 +402,16 @@ void TerminalConsole::SetUpNarrowGlyphs() {
 void TerminalConsole::SetUpKeys() {
     for (const ExtraKey& extra : ExtraKeys)
         if (key_defined(extra.Sequence) == 0) define_key(extra.Sequence, extra.Code);
+    // Without its mouse key, a mouse report reaches the key reader whole and is dropped
+    // there, instead of leaving its coordinates behind as typed characters.
+    char* mouse = tigetstr("kmous");
+    if (mouse != nullptr && mouse != reinterpret_cast<char*>(-1)) define_key(mouse, 0);
+}
+
+void TerminalConsole::ReportsOffNow() {
+    if (!Ecma48) return;
+    ssize_t ignored = ::write(STDOUT_FILENO, ReportsOff, sizeof ReportsOff - 1);
+    (void)ignored;
 }
 
 void TerminalConsole::CheckSize() {
@@ -427,6 +496,7 @@ void TerminalConsole::Paint() {
 }
 
 void TerminalConsole::Show(const ScreenModel& model) {
+    NoticeSignals();
     if (!Saved.InCurses) return;
     bool same = HaveWanted && ShownValid &&
                 std::memcmp(model.Cells, Wanted.Cells, sizeof model.Cells) == 0 &&
@@ -469,6 +539,7 @@ bool TerminalConsole::MapKey(int result, wint_t code, KeyPress& key) {
             if (name != nullptr)
                 for (const NamePrefix& modified : ModifiedKeys)
                     if (std::strncmp(name, modified.Prefix, std::strlen(modified.Prefix)) == 0) {
+                        if (AltHeld(name + std::strlen(modified.Prefix))) return false;
                         key.Scan = modified.Scan;
                         return true;
                     }
@@ -497,7 +568,124 @@ bool TerminalConsole::MapKey(int result, wint_t code, KeyPress& key) {
     return key.Char != 0;
 }
 
+// Esc with nothing after it is the Esc key. With more at once it is Alt held with a key,
+// or a report of the terminal (a paste's brackets, the mouse, an answer to a query): the
+// program has no use for any of them, so all of it is read and dropped.
+bool TerminalConsole::EscapeAlone() {
+    wint_t next = 0;
+    int result = ReadWithin(next, 0);
+    if (result == ERR) return true;
+    if (result == KEY_CODE_YES) {
+        if (next != KEY_RESIZE) return false;
+        CheckSize();
+        return true;
+    }
+    switch (next) {
+        case '[':
+            DropControlSequence();
+            break;
+        case 'O':
+            ReadWithin(next, 0);
+            break;
+        case ']':
+        case 'P':
+        case 'X':
+        case '^':
+        case '_':
+            DropControlString();
+            break;
+        case 27:
+            EscapeAlone();  // Alt with a key that is itself a sequence
+            break;
+        case 3:
+            unget_wch(next);  // the break key is never swallowed
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+// After ESC [: parameter and intermediate bytes, then one final byte; the old mouse
+// report is a bare ESC [ M and three bytes more.
+void TerminalConsole::DropControlSequence() {
+    bool bare = true;
+    for (;;) {
+        wint_t code = 0;
+        int result = ReadWithin(code, SequenceGapMs);
+        if (result == ERR) return;
+        if (result == KEY_CODE_YES) {
+            ungetch(int(code));
+            return;
+        }
+        if (code >= 0x20 && code <= 0x3F) {
+            bare = false;
+        } else if (code >= 0x40 && code <= 0x7E) {
+            int coordinates = code == 'M' && bare ? 3 : 0;
+            while (coordinates-- > 0 && get_wch(&code) != ERR) continue;
+            return;
+        } else {
+            unget_wch(code);
+            return;
+        }
+    }
+}
+
+// After ESC ] (and the other string openers): everything up to BEL or ESC backslash.
+void TerminalConsole::DropControlString() {
+    bool escaped = false;
+    for (;;) {
+        wint_t code = 0;
+        int result = ReadWithin(code, SequenceGapMs);
+        if (result == ERR) return;
+        if (result == KEY_CODE_YES) continue;
+        if (code == 7 || (escaped && code == '\\')) return;
+        escaped = code == 27;
+    }
+}
+
+void TerminalConsole::NoticeSignals() {
+    if (StopRequested) Suspend();
+    if (Continued) {
+        // Stopped by a signal that could not be caught: whatever ran meanwhile may have
+        // changed the modes and the screen.
+        Continued = 0;
+        if (Saved.InCurses) {
+            endwin();
+            TakeBack();
+        }
+    }
+}
+
+void TerminalConsole::Suspend() {
+    StopRequested = 0;
+    bool onScreen = Saved.InCurses;
+    Leave();
+    // The whole process group stops, as at the terminal's own suspend key, so that the
+    // shell sees its job stopped even when a script started the program.
+    struct sigaction action {};
+    sigemptyset(&action.sa_mask);
+    action.sa_handler = SIG_DFL;
+    sigaction(SIGTSTP, &action, nullptr);
+    ::kill(0, SIGTSTP);
+    action.sa_handler = OnStopSignal;
+    action.sa_flags = SA_RESTART;
+    sigaction(SIGTSTP, &action, nullptr);
+    Continued = 0;
+    if (onScreen) TakeBack();
+}
+
+void TerminalConsole::TakeBack() {
+    Saved.InCurses = 1;
+    ReportsOffNow();
+    ApplyLockFlags(LockFlags);
+    ShownCursorVisible = -1;
+    // The next refresh puts the program's modes and screen back; this one draws it all.
+    CheckSize();
+}
+
 bool TerminalConsole::PollKey(KeyPress& key, int waitMs) {
+    NoticeSignals();
     if (!Saved.InCurses) {
         // The screen is handed back: there are no keys to read.
         ::poll(nullptr, 0, waitMs < 0 ? BreakCheckMs : waitMs);
@@ -512,9 +700,17 @@ bool TerminalConsole::PollKey(KeyPress& key, int waitMs) {
         int result = get_wch(&code);
         if (result == KEY_CODE_YES && code == KEY_RESIZE) {
             CheckSize();
+        } else if (result == OK && code == CtrlZ) {
+            Suspend();
+        } else if (result == OK && code == 27) {
+            if (EscapeAlone()) {
+                key = KeyPress{27, 0};
+                return true;
+            }
         } else if (result != ERR && MapKey(result, code, key)) {
             return true;
         }
+        NoticeSignals();
         if (BreakRequested()) return false;
         if (waitMs >= 0 && NowMs() >= deadline) return false;
     }
