@@ -165,7 +165,10 @@ void LoadAccount() {
         // An earlier failure read as this result may have left the file open.
         AccountFile.Close();
         IoResult();
-        ShowMissingFileNotice();
+        if (ProtectWhenUnreadable(AccountFile))
+            ReportUnreadable(CurrentAccountName, AccountFile.OpenCode());
+        else
+            ShowMissingFileNotice();
         return;
     }
     ReadEntries(AccountFile, true);
@@ -178,6 +181,7 @@ void LoadAccountQuietly() {
     if (IoResult() != 0) {
         AccountFile.Close();
         IoResult();
+        ProtectWhenUnreadable(AccountFile);
         return;
     }
     ReadEntries(AccountFile, false);
@@ -289,6 +293,33 @@ void ReportSaveFailure(int code, const std::string& fileName) {
     std::string reason = "Account NOT saved: " + IoErrorText(code);
     std::string text = reason + " - " + fileName + " is unchanged";
     if (text.size() > 78) text = reason;
+    if (text.size() > 78) text.resize(78);
+    UseWorkingWindow();
+    SetBackground(0);
+    ShowMessage(text, 12);
+}
+
+bool ProtectWhenUnreadable(const TextChannel& channel) {
+    int code = channel.OpenCode();
+    if (code == IoOk || code == IoFileNotFound) return false;
+    ProtectFile(channel.Name(), code);
+    return true;
+}
+
+void ReportUnreadable(const std::string& fileName, int code) {
+    ProtectFile(fileName, code);
+    IoResult();
+    UseWorkingWindow();
+    SetBackground(0);
+    ShowMessage(
+        fileName + " cannot be read: " + IoErrorText(code) + " - nothing will be saved over it",
+        12);
+}
+
+void ReportUnfinishedChange(int code) {
+    IoResult();
+    std::string text =
+        "Change NOT finished: " + IoErrorText(code) + " - it completes at the next start";
     if (text.size() > 78) text.resize(78);
     UseWorkingWindow();
     SetBackground(0);

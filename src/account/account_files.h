@@ -17,9 +17,11 @@ extern TextChannel SecondFile;
 extern int16_t AccountOpenResult;
 
 // Loads the current account with Prev links into a fresh list; shows the missing-file
-// notice and waits for a key when it cannot be opened.
+// notice and waits for a key when it does not exist, or the refusal of ReportUnreadable
+// when it is there but cannot be read.
 void LoadAccount();
 // The same reading without Prev links, notice or result; the caller has emptied the list.
+// A file that is there but cannot be read is protected all the same.
 void LoadAccountQuietly();
 // Reads every entry of an open channel, pushing each at the head.
 void ReadEntries(TextChannel& channel, bool linkPrev);
@@ -40,3 +42,14 @@ constexpr size_t AmountFileWidth = 17;
 // Reports a save that did not reach the disk: a refusal in colour 12 on row 10 of the
 // working window, then the continue pause. code is the channel's failure code.
 void ReportSaveFailure(int code, const std::string& fileName);
+
+// An account file that is there but cannot be read (only "no such file" is a missing
+// account): protected for the rest of the run, so that no save replaces what is in it,
+// and said in colour 12 on row 10 of the working window, then the continue pause.
+void ReportUnreadable(const std::string& fileName, int code);
+// Protects the file when its last open failed for any reason but "no such file"; true
+// when it did.
+bool ProtectWhenUnreadable(const TextChannel& channel);
+
+// A change of several files stopped part-way: what is on disk is finished at the next start.
+void ReportUnfinishedChange(int code);

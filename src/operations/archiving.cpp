@@ -3,11 +3,13 @@
 #include "operations/archiving.h"
 
 #include <cstdlib>
+#include <functional>
 #include <string>
 
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "account/short_date.h"
+#include "platform/account_directory.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "shell/frame.h"
@@ -37,9 +39,10 @@ void ReleaseList() {
     CurrentEntry = nullptr;
 }
 
-// The sum of every Amount of the current account, whatever the dates. False when the file
-// exists but cannot be read: a sum of 0 would then be carried forward in silence.
-bool SumCurrentAccount(double& sum) {
+// The sum of every Amount of the current account, whatever the dates, and when keep is
+// set its bytes. False (and reported) when the file is there but cannot be read: a sum of
+// 0 would then be carried forward in silence.
+bool SumCurrentAccount(double& sum, bool keep, std::string& bytes) {
     sum = 0;
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
@@ -47,7 +50,11 @@ bool SumCurrentAccount(double& sum) {
     AccountFile.OpenRead();
     int code = IoResult();
     if (code == IoFileNotFound) return true;
-    if (code != IoOk) return false;
+    if (code != IoOk) {
+        ReportUnreadable(CurrentAccountName, code);
+        return false;
+    }
+    if (keep) bytes = std::string(AccountFile.UnreadText());
     ReadEntries(AccountFile, false);
     AccountFile.Close();
     IoResult();
@@ -91,14 +98,28 @@ bool ProbeArchiveName(const std::string& stem) {
     }
 }
 
-// The new current account, written beside the old one: the uncleared entries in their
-// file order, then the carry-forward entry. False (and reported) when it did not reach the disk.
-bool WriteNewAccount() {
+// A new file written in full under a temporary name, for the change to put in place.
+// False (and reported) when it did not reach the disk.
+bool WriteKept(TextChannel& channel, ChangeStep& step, const std::function<void()>& write) {
+    channel.Create();
+    write();
+    int code = channel.CloseKept(step.From, step.To);
+    if (code == 0) return true;
+    IoResult();
+    ReportSaveFailure(code, CurrentAccountName);
+    return false;
+}
+
+// The new current account: the uncleared entries in their file order, then the
+// carry-forward entry.
+bool WriteNewAccount(ChangeStep& step) {
     SecondFile.Bind(UnclearedName);
     SecondFile.OpenRead();
     int code = IoResult();
     if (code != 0) {
-        Refuse("UNCLEARED FILE Tavol3.DAT CANNOT BE READ - NOTHING ARCHIVED");
+        SecondFile.Close();
+        IoResult();
+        ReportUnreadable(UnclearedName, SecondFile.OpenCode() != 0 ? SecondFile.OpenCode() : code);
         return false;
     }
     EntryListHead = nullptr;
@@ -112,50 +133,13 @@ bool WriteNewAccount() {
     carried.Date = TodayText.Day;
     carried.Amount = CarryForwardSum;
 
-    AccountFile.Bind(ArchiveWorkName);
-    AccountFile.Create();
-    if (EntryListHead != nullptr) SaveEntries(EntryListHead);
-    WriteEntry(AccountFile, carried);
-    code = AccountFile.Close();
-    if (code == 0) code = AccountFile.SaveError();
+    AccountFile.Bind(CurrentAccountName);
+    bool written = WriteKept(AccountFile, step, [&] {
+        if (EntryListHead != nullptr) SaveEntries(EntryListHead);
+        WriteEntry(AccountFile, carried);
+    });
     ReleaseList();
-    if (code != 0) {
-        IoResult();
-        ReportSaveFailure(code, CurrentAccountName);
-        return false;
-    }
-    return true;
-}
-
-// The whole content of a file; false when it cannot be read.
-bool ReadWholeFile(const std::string& name, std::string& bytes) {
-    TextChannel channel;
-    channel.Bind(name);
-    channel.OpenRead();
-    if (IoResult() != 0) return false;
-    bytes = std::string(channel.UnreadText());
-    channel.Close();
-    return true;
-}
-
-// One entry of the carry-forward form and nothing else.
-bool IsOnlyACarryForward(const std::string& bytes) {
-    const std::string head = std::string(BalanceCode) + "\r\n";
-    if (bytes.compare(0, head.size(), head) != 0) return false;
-    size_t dateEnd = bytes.find("\r\n", head.size());
-    if (dateEnd == std::string::npos || dateEnd == head.size()) return false;
-    for (size_t i = head.size(); i < dateEnd; ++i)
-        if (!(bytes[i] == '-' || (bytes[i] >= '0' && bytes[i] <= '9'))) return false;
-    return bytes.size() == dateEnd + 2 + AmountFileWidth + 2 &&
-           bytes.compare(bytes.size() - 2, 2, "\r\n") == 0;
-}
-
-// A rename through the channel; its failure is the only code it leaves.
-bool RenameFile(TextChannel& channel, const std::string& from, const std::string& to) {
-    IoResult();
-    channel.Bind(from);
-    channel.Rename(to);
-    return IoResult() == 0;
+    return written;
 }
 }  // namespace
 
@@ -168,6 +152,15 @@ void ArchiveAccount() {
         return;
     }
     if (!unclearedThere) {
+        // There but not readable is not missing: the uncleared entries may be in it.
+        SecondFile.Bind(UnclearedName);
+        SecondFile.OpenRead();
+        IoResult();
+        SecondFile.Close();
+        if (SecondFile.OpenCode() != IoFileNotFound && SecondFile.OpenCode() != IoOk) {
+            ReportUnreadable(UnclearedName, SecondFile.OpenCode());
+            return;
+        }
         // Without it the uncleared entries are gone; balancing must be possible again.
         AccountBalanced = false;
         Refuse("UNCLEARED FILE Tavol3.DAT NOT FOUND - BALANCE ACCOUNT AGAIN");
@@ -175,56 +168,39 @@ void ArchiveAccount() {
     }
 
     IoResult();
-    if (!SumCurrentAccount(CarryForwardSum)) {
-        Refuse("CURRENT ACCOUNT Tavol1.DAT CANNOT BE READ - NOTHING ARCHIVED");
-        return;
-    }
+    // A linked current account stays a link: its target gets the new account, so the
+    // archive is a copy rather than the file itself.
+    const bool linked = SaveTarget(CurrentAccountName) != CurrentAccountName;
+    std::string oldBytes;
+    if (!SumCurrentAccount(CarryForwardSum, linked, oldBytes)) return;
     std::string stem = PreviousMonthStem();
     if (!ProbeArchiveName(stem)) {
         Refuse("NO FREE ARCHIVE NAME FOR " + stem + " - NOTHING ARCHIVED");
         return;
     }
-    if (!WriteNewAccount()) return;
+    ChangeStep archive{ChangeStep::Kind::Move, CurrentAccountName, ArchiveName};
+    ChangeStep account{ChangeStep::Kind::Replace, {}, {}};
+    ChangeStep uncleared{ChangeStep::Kind::Remove, UnclearedName, {}};
+    if (linked) {
+        archive.Action = ChangeStep::Kind::Place;
+        AccountFile.Bind(ArchiveName);
+        if (!WriteKept(AccountFile, archive, [&] { AccountFile.Write(oldBytes); })) return;
+    }
+    if (!WriteNewAccount(account)) {
+        if (linked) RemoveFile(archive.From);
+        return;
+    }
 
-    // Each step leaves every entry in some file, and the message says which.
-    if (!RenameFile(SecondFile, CurrentAccountName, ArchiveName)) {
-        RemoveFile(ArchiveWorkName);
+    bool stuck = false;
+    int code = CarryOutChange({archive, account, uncleared}, stuck);
+    if (code != 0 && !stuck) {
         Refuse("Tavol1.DAT COULD NOT BE RENAMED - NOTHING ARCHIVED");
         return;
     }
-    if (!RenameFile(AccountFile, ArchiveWorkName, CurrentAccountName)) {
-        Refuse("ARCHIVED AS " + ArchiveName + " BUT THE NEW ACCOUNT IS IN " + ArchiveWorkName);
-        return;
-    }
     AccountBalanced = false;
-    if (!RemoveFile(UnclearedName)) {
-        Refuse("ARCHIVED AS " + ArchiveName + " - DELETE Tavol3.DAT, IT IS NOW IN Tavol1.DAT");
+    if (stuck) {
+        ReportUnfinishedChange(code);
         return;
     }
     ShowMessage("Balanced Account Saved on disk as  \"" + ArchiveName + "\"", 10);
-}
-
-void FinishInterruptedArchive() {
-    IoResult();
-    if (FileExists(ArchiveWorkName)) {
-        if (FileExists(CurrentAccountName)) {
-            // Stopped before the old account moved: the uncleared file still holds all
-            // the work file has, and the next archive writes it anew.
-            RemoveFile(ArchiveWorkName);
-        } else {
-            // Stopped after the old account went to its archive: the work file is the
-            // new account.
-            RenameFile(AccountFile, ArchiveWorkName, CurrentAccountName);
-        }
-    }
-    // Stopped after the new account was in place: its uncleared entries are in it, and
-    // left beside it they would be archived and carried forward a second time. (An empty
-    // uncleared file carries nothing twice, and may be a balancing that tagged nothing.)
-    std::string current, uncleared;
-    if (FileExists(UnclearedName) && ReadWholeFile(CurrentAccountName, current) &&
-        ReadWholeFile(UnclearedName, uncleared) && !uncleared.empty() &&
-        current.compare(0, uncleared.size(), uncleared) == 0 &&
-        IsOnlyACarryForward(current.substr(uncleared.size())))
-        RemoveFile(UnclearedName);
-    IoResult();
 }

@@ -9,6 +9,7 @@
 #include "account/entries.h"
 #include "account/short_date.h"
 #include "operations/amount_field.h"
+#include "platform/account_directory.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "shell/frame.h"
@@ -323,43 +324,37 @@ void ToggleTag() {
     }
 }
 
-// The uncleared file is committed before the current account is rewritten, so an
-// interruption leaves the tagged entries in both files rather than in neither.
+// Both new files are written in full under temporary names, then one recorded change
+// puts them in place: after a crash at any moment the next start finishes it, so every
+// entry is in exactly one of the two files.
 bool SaveSplit() {
     // A code left pending by someone else would silence the writes below.
     IoResult();
-    AccountFile.Bind(NullDeviceName);
+    AccountFile.Bind(CurrentAccountName);
     AccountFile.Create();
     SecondFile.Bind(UnclearedName);
     SecondFile.Create();
     SaveEntries(EntryListHead);
     ClearTextWindow();
-    AccountFile.Close();
-    int code = SecondFile.Close();
-    if (code == 0) code = SecondFile.SaveError();
-    if (code != 0) {
-        IoResult();
-        ReportSaveFailure(code, CurrentAccountName);
-        return false;
+    ChangeStep cleared{ChangeStep::Kind::Replace, {}, {}};
+    ChangeStep uncleared{ChangeStep::Kind::Replace, {}, {}};
+    int code = AccountFile.CloseKept(cleared.From, cleared.To);
+    int second = SecondFile.CloseKept(uncleared.From, uncleared.To);
+    if (code == 0) code = second;
+    bool stuck = false;
+    if (code == 0) {
+        code = CarryOutChange({uncleared, cleared}, stuck);
+    } else {
+        if (!cleared.From.empty()) RemoveFile(cleared.From);
+        if (!uncleared.From.empty()) RemoveFile(uncleared.From);
     }
-
-    AccountFile.Bind(CurrentAccountName);
-    AccountFile.Create();
-    SecondFile.Bind(NullDeviceName);
-    SecondFile.Create();
-    SaveEntries(EntryListHead);
-    SecondFile.Close();
-    code = AccountFile.Close();
-    if (code == 0) code = AccountFile.SaveError();
-    if (code != 0) {
-        IoResult();
-        // The old current account is whole, so the uncleared copy must go, or the next
-        // archive would carry those entries twice.
-        RemoveFile(UnclearedName);
+    if (code == 0) return true;
+    IoResult();
+    if (stuck)
+        ReportUnfinishedChange(code);
+    else
         ReportSaveFailure(code, CurrentAccountName);
-        return false;
-    }
-    return true;
+    return false;
 }
 }  // namespace
 

@@ -7,7 +7,9 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <climits>
 #include <cstdio>
+#include <map>
 
 namespace {
 int PendingCode = 0;
@@ -37,13 +39,6 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
-std::string DirectoryOf(const std::string& name) {
-    size_t slash = name.rfind('/');
-    if (slash == std::string::npos) return ".";
-    if (slash == 0) return "/";
-    return name.substr(0, slash);
-}
-
 std::string BaseOf(const std::string& name) {
     size_t slash = name.rfind('/');
     return slash == std::string::npos ? name : name.substr(slash + 1);
@@ -59,15 +54,35 @@ mode_t CreateMode(const std::string& name) {
     return 0666 & ~mask;
 }
 
+constexpr size_t TemporarySuffix = 6;  // what mkostemp puts in place of XXXXXX
+// The most links a save follows before it calls the chain a loop, as the kernel does.
+constexpr int MostLinks = 40;
+
+std::map<std::string, int, std::less<>> ProtectedFiles;
+}  // namespace
+
+void (*DiskStepHook)(const char* step) = nullptr;
+
+void DiskStep(const char* step) {
+    if (DiskStepHook != nullptr) DiskStepHook(step);
+}
+
+std::string DirectoryOf(const std::string& name) {
+    size_t slash = name.rfind('/');
+    if (slash == std::string::npos) return ".";
+    if (slash == 0) return "/";
+    return name.substr(0, slash);
+}
+
 void SyncDirectory(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0) return;
     // The new file is in place already; a directory that cannot be synced changes nothing.
     ::fsync(fd);
     ::close(fd);
+    DiskStep("directory synced");
 }
 
-// Renames without ever replacing an existing file; 0 or the errno.
 int RenameNoReplace(const char* from, const char* to) {
     if (::renameat2(AT_FDCWD, from, AT_FDCWD, to, RENAME_NOREPLACE) == 0) return 0;
     int err = errno;
@@ -81,7 +96,44 @@ int RenameNoReplace(const char* from, const char* to) {
     }
     return 0;
 }
-}  // namespace
+
+std::string SaveTarget(const std::string& name) {
+    std::string path = name;
+    for (int links = 0; links <= MostLinks; ++links) {
+        struct stat info {};
+        if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+        char target[PATH_MAX];
+        ssize_t length = ::readlink(path.c_str(), target, sizeof target);
+        if (length <= 0 || size_t(length) >= sizeof target) return {};
+        std::string next(target, size_t(length));
+        std::string dir = DirectoryOf(path);
+        path = next.front() == '/' || dir == "." ? next : dir + "/" + next;
+    }
+    return {};
+}
+
+bool IsTemporaryName(std::string_view name) {
+    if (name.size() < TemporarySuffix + 3 || name.front() != '.') return false;
+    size_t dot = name.size() - TemporarySuffix - 1;
+    if (name[dot] != '.') return false;
+    for (char c : name.substr(dot + 1))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+void ProtectFile(std::string_view name, int code) {
+    ProtectedFiles.insert_or_assign(std::string(name), code != 0 ? code : IoAccessDenied);
+}
+
+int FileProtection(std::string_view name) {
+    auto found = ProtectedFiles.find(name);
+    return found == ProtectedFiles.end() ? 0 : found->second;
+}
+
+void ForgetProtectedFiles() {
+    ProtectedFiles.clear();
+}
 
 int IoResult() {
     int code = PendingCode;
@@ -113,6 +165,9 @@ int IoCodeFromErrno(int err) {
         case EDQUOT: return IoDiskFull;
         case EPIPE:
         case EIO: return IoDeviceFault;
+        case ELOOP:
+        case ENXIO:
+        case ENODEV: return IoNotAFile;
         default: return IoOtherFailure;
     }
 }
@@ -123,11 +178,13 @@ std::string IoErrorText(int code) {
         case IoFileNotFound: return "no such file";
         case IoPathNotFound: return "no such directory";
         case IoAccessDenied: return "access denied";
+        case IoDiskRead: return "disk read error";
         case IoDiskFull: return "the disk is full or a file size limit was reached";
         case IoNotOpen: return "the file is not open";
         case IoNotOpenForInput: return "the file is not open for reading";
         case IoNotOpenForOutput: return "the file is not open for writing";
         case IoDeviceFault: return "device write fault";
+        case IoNotAFile: return "not a regular file";
         default: return "input or output failed";
     }
 }
@@ -149,42 +206,47 @@ void TextChannel::Fail(int code) {
 }
 
 void TextChannel::OpenRead() {
+    LastOpenCode = Open();
+    if (LastOpenCode != 0) ReplaceIoError(LastOpenCode);
+}
+
+int TextChannel::Open() {
     if (State != Mode::Closed) Close();
     Data.clear();
     ReadPos = 0;
-    std::string path = IsNullDevice(BoundName) ? NullDevicePath : BoundName;
-    int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    bool null = IsNullDevice(BoundName);
+    std::string path = null ? NullDevicePath : BoundName;
+    int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        ReplaceIoError(LastErrorCode());
-        return;
+        return LastErrorCode();
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        ReplaceIoError(LastErrorCode());
+        int code = LastErrorCode();
         ::close(fd);
-        return;
+        return code;
     }
-    if (S_ISDIR(info.st_mode)) {
-        ReplaceIoError(IoAccessDenied);
+    if (!null && !S_ISREG(info.st_mode)) {
         ::close(fd);
-        return;
+        return IoNotAFile;
     }
-    if (S_ISREG(info.st_mode)) Data.reserve(size_t(info.st_size));
+    Data.reserve(size_t(info.st_size));
     char chunk[WriteChunk];
     for (;;) {
         ssize_t got = ::read(fd, chunk, sizeof chunk);
         if (got < 0) {
             if (errno == EINTR) continue;
-            ReplaceIoError(LastErrorCode());
+            int code = errno == EIO ? IoDiskRead : LastErrorCode();
             ::close(fd);
             Data.clear();
-            return;
+            return code;
         }
         if (got == 0) break;
         Data.insert(Data.end(), chunk, chunk + got);
     }
     ::close(fd);
     State = Mode::Reading;
+    return 0;
 }
 
 // What Create and Append share: a closed channel with no failure and nothing buffered.
@@ -199,22 +261,31 @@ void TextChannel::StartWriting() {
 
 void TextChannel::Create() {
     StartWriting();
+    Target.clear();
     if (IsNullDevice(BoundName)) {
         Fd = ::open(NullDevicePath, O_WRONLY | O_CLOEXEC);
     } else {
+        int refusal = FileProtection(BoundName);
+        std::string target = SaveTarget(BoundName);
         struct stat info {};
-        if (::stat(BoundName.c_str(), &info) == 0 && S_ISDIR(info.st_mode)) {
-            FirstError = IoAccessDenied;
+        if (refusal == 0 && target.empty()) refusal = IoCodeFromErrno(ELOOP);
+        if (refusal == 0) refusal = FileProtection(target);
+        if (refusal == 0 && ::stat(target.c_str(), &info) == 0 && !S_ISREG(info.st_mode))
+            refusal = IoNotAFile;
+        if (refusal != 0) {
+            FirstError = refusal;
             ReplaceIoError(FirstError);
             return;
         }
-        mode_t mode = CreateMode(BoundName);
-        std::string dir = DirectoryOf(BoundName);
-        std::string temp = (dir == "." ? std::string() : dir + "/") + "." + BaseOf(BoundName) + ".XXXXXX";
+        mode_t mode = CreateMode(target);
+        std::string dir = DirectoryOf(target);
+        std::string temp =
+            (dir == "." ? std::string() : dir + "/") + "." + BaseOf(target) + ".XXXXXX";
         Fd = ::mkostemp(temp.data(), O_CLOEXEC);
         if (Fd >= 0) {
             Committing = true;
             TempName = temp;
+            Target = target;
             if (::fchmod(Fd, mode) != 0) {
                 // Only the mode is off; the save itself can go on.
             }
@@ -230,19 +301,25 @@ void TextChannel::Create() {
 
 void TextChannel::Append() {
     StartWriting();
-    std::string path = IsNullDevice(BoundName) ? NullDevicePath : BoundName;
+    bool null = IsNullDevice(BoundName);
+    std::string path = null ? NullDevicePath : BoundName;
+    if (int refusal = null ? 0 : FileProtection(BoundName); refusal != 0) {
+        FirstError = refusal;
+        ReplaceIoError(FirstError);
+        return;
+    }
     // No O_CREAT: appending to a missing file is "no such file", as it always was.
-    Fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CLOEXEC);
+    Fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
     if (Fd < 0) {
         FirstError = LastErrorCode();
         ReplaceIoError(FirstError);
         return;
     }
     struct stat info {};
-    if (::fstat(Fd, &info) == 0 && S_ISDIR(info.st_mode)) {
+    if (!null && (::fstat(Fd, &info) != 0 || !S_ISREG(info.st_mode))) {
         ::close(Fd);
         Fd = -1;
-        FirstError = IoAccessDenied;
+        FirstError = IoNotAFile;
         ReplaceIoError(FirstError);
         return;
     }
@@ -257,6 +334,23 @@ void TextChannel::Flush() {
 }
 
 int TextChannel::Close() {
+    return Finish(true);
+}
+
+int TextChannel::CloseKept(std::string& temp, std::string& target) {
+    temp.clear();
+    target.clear();
+    std::string kept = Committing ? TempName : std::string();
+    std::string replaced = Target;
+    int code = Finish(false);
+    if (code == 0 && !kept.empty()) {
+        temp = kept;
+        target = replaced;
+    }
+    return code;
+}
+
+int TextChannel::Finish(bool commit) {
     if (State == Mode::Reading) {
         Data.clear();
         Data.shrink_to_fit();
@@ -271,16 +365,26 @@ int TextChannel::Close() {
     // not a finished one.
     if (FirstError == 0 && Dropped) FirstError = PendingCode != 0 ? PendingCode : IoOtherFailure;
     int closing = 0;  // a failure of the closing itself replaces the pending code
-    if (FirstError == 0 && Committing && ::fsync(Fd) != 0) closing = LastErrorCode();
+    if (FirstError == 0 && Committing) {
+        if (::fsync(Fd) != 0)
+            closing = LastErrorCode();
+        else
+            DiskStep("file synced");
+    }
     if (::close(Fd) != 0 && closing == 0) closing = LastErrorCode();
     Fd = -1;
     if (Committing) {
-        if (FirstError == 0 && closing == 0 && ::rename(TempName.c_str(), BoundName.c_str()) != 0)
-            closing = LastErrorCode();
-        if (FirstError == 0 && closing == 0)
-            SyncDirectory(DirectoryOf(BoundName));
-        else
-            ::unlink(TempName.c_str());
+        bool good = FirstError == 0 && closing == 0;
+        if (good && commit) {
+            if (::rename(TempName.c_str(), Target.c_str()) != 0) {
+                closing = LastErrorCode();
+                good = false;
+            } else {
+                DiskStep("file renamed");
+                SyncDirectory(DirectoryOf(Target));
+            }
+        }
+        if (!good) ::unlink(TempName.c_str());
         TempName.clear();
         Committing = false;
     }
@@ -297,6 +401,12 @@ int TextChannel::Close() {
 void TextChannel::Rename(std::string_view newName) {
     if (State != Mode::Closed || IsNullDevice(BoundName) || IsNullDevice(newName)) {
         ReplaceIoError(IoAccessDenied);
+        return;
+    }
+    int refusal = FileProtection(BoundName);
+    if (refusal == 0) refusal = FileProtection(newName);
+    if (refusal != 0) {
+        ReplaceIoError(refusal);
         return;
     }
     std::string target(newName);

@@ -12,12 +12,15 @@ constexpr int IoOk = 0;
 constexpr int IoFileNotFound = 2;
 constexpr int IoPathNotFound = 3;
 constexpr int IoAccessDenied = 5;
+constexpr int IoDiskRead = 100;  // disk read error
 constexpr int IoDiskFull = 101;  // disk write error: no space, or a file size limit
 constexpr int IoNotOpen = 103;
 constexpr int IoNotOpenForInput = 104;
 constexpr int IoNotOpenForOutput = 105;
 constexpr int IoDeviceFault = 160;  // printer or pipe write failure
 constexpr int IoOtherFailure = 162;
+// Not in the old numbering: a directory, FIFO or device where a file was expected.
+constexpr int IoNotAFile = 170;
 
 // Returns the pending code and clears it (0 when none is pending).
 int IoResult();
@@ -49,11 +52,15 @@ public:
     const std::string& Name() const { return BoundName; }
 
     // Opens the bound file for reading; the result is left as the pending code
-    // (0 opened, 2 no such file, another code for another failure).
+    // (0 opened, 2 no such file, another code for another failure). Only a regular file
+    // is read, and the open never waits (a FIFO would block it for good).
     void OpenRead();
+    // The result of the last OpenRead itself, whatever code was pending before it.
+    int OpenCode() const { return LastOpenCode; }
     // Creates the bound file anew. Writing goes to a temporary file beside it, which
     // Close syncs and renames over the old file, so a failed or interrupted save leaves
-    // the old file whole.
+    // the old file whole. A symbolic link is written through: the temporary file is made
+    // beside the link's target, which it replaces, and the link stays a link.
     void Create();
     // Opens the bound file for appending (writing goes on after its last character).
     void Append();
@@ -61,6 +68,10 @@ public:
     // since Create or Append reached the file, else the code of the first failure (the
     // old file is then untouched).
     int Close();
+    // Closes after Create without putting the new file in place: it stays, synced, under
+    // its temporary name, for a change of several files to rename onto the target. The
+    // same result as Close; after a failure nothing is kept and both names are empty.
+    int CloseKept(std::string& temp, std::string& target);
     // Gives the bound (closed) file a new name; an existing file of that name is never
     // replaced. The channel stays bound to the old name, as the old system did.
     void Rename(std::string_view newName);
@@ -95,15 +106,46 @@ private:
     int Fd = -1;
     bool Committing = false;  // Create: Fd is the temporary file
     std::string TempName;
+    std::string Target;      // Create: the file the temporary one replaces
     std::vector<char> Data;  // reading: the whole file
     size_t ReadPos = 0;
     std::string OutBuffer;
     int FirstError = 0;
+    int LastOpenCode = 0;
     bool Dropped = false;  // text silenced by a pending code while writing
     void Flush();
+    int Finish(bool commit);
+    int Open();
     void Fail(int code);
     void StartWriting();
 };
+
+// The file that a save of name replaces: a symbolic link followed to the end of its chain
+// (a dangling link gives the path it names); empty for a loop of links.
+std::string SaveTarget(const std::string& name);
+// The temporary file beside a save's target: "." before the target's name, six random
+// characters after it. True when a name in the account directory has that form.
+bool IsTemporaryName(std::string_view name);
+// Syncs a directory, so that renames and removals in it last.
+void SyncDirectory(const std::string& dir);
+// The directory part of a path ("." for a bare name).
+std::string DirectoryOf(const std::string& name);
+// Renames without ever replacing an existing file; 0 or the errno.
+int RenameNoReplace(const char* from, const char* to);
+
+// A file that is there but could not be read: no save, append or rename may touch it for
+// the rest of the run, or what is in it would be lost. code is the reason, for refusals.
+void ProtectFile(std::string_view name, int code);
+// The reason a file is protected, or 0.
+int FileProtection(std::string_view name);
+// A fresh run: nothing is protected.
+void ForgetProtectedFiles();
+
+// For fault tests: called after each step that changes what a crash would leave on disk
+// (a sync, a rename, a removal), with the step's name. The program never sets it.
+extern void (*DiskStepHook)(const char* step);
+// Calls the hook when one is set.
+void DiskStep(const char* step);
 
 // True when a file of that name exists in the current directory.
 bool FileExists(std::string_view name);

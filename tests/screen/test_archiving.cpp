@@ -58,7 +58,7 @@ TEST(Archiving, NameFromThePreviousMonth) {
                   Uncleared + EntryLines("BAL", Day(c.Day, c.Month, c.Year), ClearedSum))
             << c.Name;
         EXPECT_FALSE(run.Exists("Tavol3.DAT")) << c.Name;
-        EXPECT_FALSE(run.Exists(ArchiveWorkName)) << c.Name;
+        EXPECT_EQ(run.Leftovers(), std::vector<std::string>{}) << c.Name;
         EXPECT_FALSE(AccountBalanced) << c.Name;
         EXPECT_EQ(run.Text(2, 11, 78), Centred(SavedMessage(c.Name))) << c.Name;
         EXPECT_EQ(run.Attr(20, 11), 10) << c.Name;
@@ -184,19 +184,20 @@ TEST(Archiving, RefusalsMoveNothing) {
         // Balancing must be possible again, or the account could never be archived.
         {"uncleared file removed by hand", [] { std::filesystem::remove("Tavol3.DAT"); },
          "UNCLEARED FILE Tavol3.DAT NOT FOUND - BALANCE ACCOUNT AGAIN", false},
+        // There but not readable is not missing: the entries may still be in it.
         {"uncleared name is a directory",
          [] {
              std::filesystem::remove("Tavol3.DAT");
              std::filesystem::create_directory("Tavol3.DAT");
          },
-         "UNCLEARED FILE Tavol3.DAT NOT FOUND - BALANCE ACCOUNT AGAIN", false},
+         "Tavol3.DAT cannot be read: not a regular file - nothing will be saved over it", true},
         // Carrying forward 0 for an account that is there but unreadable would be wrong.
         {"current account unreadable",
          [] {
              std::filesystem::remove("Tavol1.DAT");
              std::filesystem::create_directory("Tavol1.DAT");
          },
-         "CURRENT ACCOUNT Tavol1.DAT CANNOT BE READ - NOTHING ARCHIVED", true},
+         "Tavol1.DAT cannot be read: not a regular file - nothing will be saved over it", true},
         {"current account missing", [] { std::filesystem::remove("Tavol1.DAT"); },
          "Tavol1.DAT COULD NOT BE RENAMED - NOTHING ARCHIVED", true},
     };
@@ -218,20 +219,24 @@ TEST(Archiving, RefusalsMoveNothing) {
         }
         EXPECT_EQ(std::filesystem::is_regular_file("Tavol1.DAT"), currentThere) << c.Name;
         EXPECT_FALSE(run.Exists("OCT90.DAT")) << c.Name;
-        EXPECT_FALSE(run.Exists(ArchiveWorkName)) << c.Name;
+        EXPECT_EQ(run.Leftovers(), std::vector<std::string>{}) << c.Name;
         EXPECT_EQ(AccountBalanced, c.BalancedAfter) << c.Name;
     }
 }
 
-TEST(Archiving, LeftoverWorkFileIsReplaced) {
+// A work file that an earlier version left is nobody's business now: archiving writes
+// under a temporary name of its own and leaves the file alone.
+TEST(Archiving, AnOldWorkFileIsLeftAlone) {
     BalancedRun run;
-    run.WriteFile(ArchiveWorkName, EntryLines("999", Day(1, 1, 1990), 12345));
+    const std::string old = EntryLines("999", Day(1, 1, 1990), 12345);
+    run.WriteFile("Tavol1.NEW", old);
     run.Console.Keys("x");
     ASSERT_TRUE(run.Run(ArchiveAccount));
     EXPECT_EQ(run.ReadFile("Tavol1.DAT"),
               Uncleared + EntryLines("BAL", Day(5, 11, 1990), ClearedSum));
     EXPECT_EQ(run.ReadFile("OCT90.DAT"), Cleared);
-    EXPECT_FALSE(run.Exists(ArchiveWorkName));
+    EXPECT_EQ(run.ReadFile("Tavol1.NEW"), old);
+    EXPECT_EQ(run.Leftovers(), std::vector<std::string>{});
 }
 
 TEST(Archiving, BalanceThenArchiveFromTheMenu) {

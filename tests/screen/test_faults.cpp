@@ -28,7 +28,9 @@
 #include "operations/archiving.h"
 #include "operations/balancing.h"
 #include "operations/editing.h"
+#include "platform/account_directory.h"
 #include "scripted_console.h"
+#include "shell/main_menu.h"
 #include "shell/state.h"
 #include "support/harness.h"
 
@@ -289,13 +291,13 @@ bool WholeEntries(const std::string& bytes) {
     return entries.empty() || entries.back().rfind("partial:", 0) != 0;
 }
 
-// Every entry in any of the files where archiving may leave one: the two account files,
-// the work file and every archive.
+// Every entry in any of the files where archiving may leave one: the two account files
+// and every archive.
 Bag EveryEntryOnDisk(bool& whole) {
     Bag all;
     whole = true;
     for (const std::string& name : Names()) {
-        if (!EndsWith(name, ".DAT") && name != ArchiveWorkName) continue;
+        if (!EndsWith(name, ".DAT") || name.front() == '.') continue;
         std::ifstream in(name, std::ios::binary);
         std::ostringstream read;
         read << in.rdbuf();
@@ -375,12 +377,12 @@ TEST(InterruptedArchive, KilledAtRandomMomentsNoEntryIsInNoFile) {
 
         // The next start finishes what was stopped: the account is as before the archive
         // or as after it, never in between.
-        FinishInterruptedArchive();
+        run.RunBare(StartUp);
         bool before = run.ReadFile(CurrentAccountName) == run.Cleared &&
                       run.ReadFile(UnclearedName) == run.Uncleared && !run.Exists("NOV90-1.DAT");
         bool after = run.ReadFile("NOV90-1.DAT") == run.Cleared &&
                      run.ReadFile(CurrentAccountName) == newAccount && !run.Exists(UnclearedName);
-        if ((!before && !after) || run.Exists(ArchiveWorkName)) ++unfinished;
+        if ((!before && !after) || !run.Leftovers().empty()) ++unfinished;
     }
     std::printf("killed archives: %d killed; %d untouched, %d finished, %d stopped between the "
                 "renames, %d with the uncleared file still beside the new account; %d lost an "
@@ -394,52 +396,6 @@ TEST(InterruptedArchive, KilledAtRandomMomentsNoEntryIsInNoFile) {
     EXPECT_GT(killed, 0);
 }
 
-// Each state an archive passes through, as a crash would leave it, and what the next start
-// makes of it.
-TEST(InterruptedArchive, TheNextStartFinishesOrForgetsIt) {
-    struct Case {
-        const char* Name;
-        std::function<void(ArchiveFixture&)> Stop;
-        bool Archived;
-    } cases[] = {
-        {"work file written", [](ArchiveFixture& r) { r.WriteFile(ArchiveWorkName, r.NewAccount()); },
-         false},
-        {"old account archived",
-         [](ArchiveFixture& r) {
-             r.WriteFile(ArchiveWorkName, r.NewAccount());
-             std::filesystem::rename(CurrentAccountName, "NOV90-1.DAT");
-         },
-         true},
-        {"new account in place",
-         [](ArchiveFixture& r) {
-             std::filesystem::rename(CurrentAccountName, "NOV90-1.DAT");
-             r.WriteFile(CurrentAccountName, r.NewAccount());
-         },
-         true},
-        {"nothing done", [](ArchiveFixture&) {}, false},
-    };
-    for (const Case& c : cases) {
-        ArchiveFixture run;
-        c.Stop(run);
-        ASSERT_TRUE(run.Run([] {
-            FinishInterruptedArchive();
-            AccountBalanced = FileExists(UnclearedName);
-        })) << c.Name;
-        if (c.Archived) {
-            EXPECT_EQ(run.ReadFile("NOV90-1.DAT"), run.Cleared) << c.Name;
-            EXPECT_EQ(run.ReadFile(CurrentAccountName), run.NewAccount()) << c.Name;
-            EXPECT_FALSE(run.Exists(UnclearedName)) << c.Name;
-            EXPECT_FALSE(AccountBalanced) << c.Name;
-        } else {
-            EXPECT_EQ(run.ReadFile(CurrentAccountName), run.Cleared) << c.Name;
-            EXPECT_EQ(run.ReadFile(UnclearedName), run.Uncleared) << c.Name;
-            EXPECT_FALSE(run.Exists("NOV90-1.DAT")) << c.Name;
-            EXPECT_TRUE(AccountBalanced) << c.Name;
-        }
-        EXPECT_FALSE(run.Exists(ArchiveWorkName)) << c.Name;
-    }
-}
-
 // An obstacle at a step of the archive stops it before anything moves, and says so.
 TEST(InterruptedArchive, AnObstacleStopsItWithNothingMoved) {
     struct Case {
@@ -447,8 +403,9 @@ TEST(InterruptedArchive, AnObstacleStopsItWithNothingMoved) {
         std::function<void()> Obstacle;  // in a child, just before the archive
         const char* Refusal;
     } cases[] = {
-        {"the work file's name is a directory",
-         [] { std::filesystem::create_directory(ArchiveWorkName); }, "Account NOT saved"},
+        {"the record's name is taken",
+         [] { std::filesystem::create_directory(ChangeRecordName); },
+         "Tavol1.DAT COULD NOT BE RENAMED - NOTHING ARCHIVED"},
         {"the work file hits a size limit",
          [] { LimitFileSize(100); },
          "Account NOT saved"},
@@ -461,7 +418,7 @@ TEST(InterruptedArchive, AnObstacleStopsItWithNothingMoved) {
              while (open("/dev/null", O_RDONLY) >= 0) {
              }
          },
-         "CANNOT BE READ - NOTHING ARCHIVED"},
+         "Tavol1.DAT cannot be read"},
     };
     for (const Case& c : cases) {
         ArchiveFixture run;
@@ -477,7 +434,7 @@ TEST(InterruptedArchive, AnObstacleStopsItWithNothingMoved) {
         }
         // 1 did not end, 2 no refusal, 4 no longer balanced
         EXPECT_EQ(Reap(child), 0) << c.Name;
-        std::filesystem::remove_all(ArchiveWorkName);
+        std::filesystem::remove_all(ChangeRecordName);
         EXPECT_EQ(run.ReadFile(CurrentAccountName), run.Cleared) << c.Name;
         EXPECT_EQ(run.ReadFile(UnclearedName), run.Uncleared) << c.Name;
         EXPECT_EQ(Names(), (std::vector<std::string>{"NOV90.DAT", CurrentAccountName, UnclearedName}))
@@ -485,8 +442,8 @@ TEST(InterruptedArchive, AnObstacleStopsItWithNothingMoved) {
     }
 }
 
-// The uncleared file goes only when every byte of it is in the new account.
-TEST(InterruptedArchive, AnUnclearedFileNotInTheAccountIsKept) {
+// Without a record of a change, start-up changes nothing, whatever the files hold.
+TEST(InterruptedArchive, AnUnclearedFileIsKeptWhateverTheAccountHolds) {
     struct Case {
         const char* Name;
         std::string Current;
@@ -495,6 +452,8 @@ TEST(InterruptedArchive, AnUnclearedFileNotInTheAccountIsKept) {
         {"uncleared entries and two more", AccountOf(4, 2) + AccountOf(6, 1) + EntryLines("BAL", Day(5, 12, 1990), 1)},
         {"uncleared entries and a check", AccountOf(4, 2) + AccountOf(6, 1)},
         {"part of the uncleared entries and a BAL", AccountOf(4, 1) + EntryLines("BAL", Day(5, 12, 1990), 1)},
+        // What a finished archive leaves: the uncleared file must still not be guessed away.
+        {"the uncleared entries and a BAL", AccountOf(4, 2) + EntryLines("BAL", Day(5, 12, 1990), 1)},
     };
     // An empty uncleared file beside a lone BAL is what balancing leaves when it tagged
     // nothing; the account stays balanced.
@@ -503,7 +462,7 @@ TEST(InterruptedArchive, AnUnclearedFileNotInTheAccountIsKept) {
         const std::string lone = EntryLines("BAL", Day(5, 12, 1990), 1);
         run.WriteFile(CurrentAccountName, lone);
         run.WriteFile(UnclearedName, "");
-        ASSERT_TRUE(run.Run(FinishInterruptedArchive));
+        ASSERT_TRUE(run.RunBare(StartUp));
         EXPECT_TRUE(run.Exists(UnclearedName));
         EXPECT_EQ(run.ReadFile(CurrentAccountName), lone);
     }
@@ -511,7 +470,7 @@ TEST(InterruptedArchive, AnUnclearedFileNotInTheAccountIsKept) {
         ScreenRun run;
         run.WriteFile(CurrentAccountName, c.Current);
         run.WriteFile(UnclearedName, AccountOf(4, 2));
-        ASSERT_TRUE(run.Run(FinishInterruptedArchive)) << c.Name;
+        ASSERT_TRUE(run.RunBare(StartUp)) << c.Name;
         EXPECT_EQ(run.ReadFile(UnclearedName), AccountOf(4, 2)) << c.Name;
         EXPECT_EQ(run.ReadFile(CurrentAccountName), c.Current) << c.Name;
     }

@@ -4,8 +4,8 @@
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <csignal>
-
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -14,6 +14,7 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "operations/balancing.h"
+#include "platform/account_directory.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
@@ -59,6 +60,7 @@ ScreenRun::ScreenRun() {
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
     AccountOpenResult = 0;
+    ForgetProtectedFiles();
     ReopenPrinterStream("printer.out");
 }
 
@@ -133,6 +135,16 @@ std::string ScreenRun::ReadFile(const std::string& name) const {
 }
 
 bool ScreenRun::Exists(const std::string& name) const { return std::filesystem::exists(name); }
+
+std::vector<std::string> ScreenRun::Leftovers() const {
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator(Dir)) {
+        std::string name = item.path().filename().string();
+        if (name.front() == '.' || name == ChangeRecordName) names.push_back(name);
+    }
+    std::sort(names.begin(), names.end());
+    return names;
+}
 
 void LimitFileSize(unsigned long bytes) {
     std::signal(SIGXFSZ, SIG_IGN);

@@ -49,6 +49,9 @@ public:
     std::string ReadFile(const std::string& name) const;
     bool Exists(const std::string& name) const;
     std::string PrinterFile() const { return ReadFile("printer.out"); }
+    // What a save or a change may leave behind in the directory, sorted: temporary files
+    // (names starting with ".") and the record of a change. Empty when nothing is left.
+    std::vector<std::string> Leftovers() const;
 
 private:
     std::string OriginalDirectory;

@@ -24,15 +24,26 @@ TEST(Files, OpenReadResultCodes) {
     } cases[] = {
         {"present.DAT", IoOk},
         {"missing.DAT", IoFileNotFound},
-        {"adir", IoAccessDenied},
+        {"adir", IoNotAFile},
         {"present.DAT/below", IoPathNotFound},
         {"nodir/x.DAT", IoFileNotFound},
         {"NUL", IoOk},
+        // Opened without blocking, so a FIFO with no writer is refused, not waited on.
+        {"fifo.DAT", IoNotAFile},
+        {"device.DAT", IoNotAFile},
+        {"link.DAT", IoOk},
+        {"dangling.DAT", IoFileNotFound},
+        {"loop.DAT", IoNotAFile},
     };
     FreshScreen run;
     TempDir dir;
     TempDir::Write("present.DAT", "x");
     std::filesystem::create_directory("adir");
+    ASSERT_EQ(mkfifo("fifo.DAT", 0644), 0);
+    std::filesystem::create_symlink("/dev/zero", "device.DAT");
+    std::filesystem::create_symlink("present.DAT", "link.DAT");
+    std::filesystem::create_symlink("gone.DAT", "dangling.DAT");
+    std::filesystem::create_symlink("loop.DAT", "loop.DAT");
     for (const Case& c : cases) {
         TextChannel channel;
         channel.Bind(c.Name);
@@ -77,7 +88,7 @@ TEST(Files, OpeningRunsWhilePendingAndOnlyAFailureReplacesTheCode) {
         {"read of a missing file", [](TextChannel& c) { c.Bind("none"); c.OpenRead(); }, IoFileNotFound},
         {"append to a missing file", [](TextChannel& c) { c.Bind("none"); c.Append(); }, IoFileNotFound},
         {"create", [](TextChannel& c) { c.Bind("new.DAT"); c.Create(); }, IoDiskFull},
-        {"create of a directory", [](TextChannel& c) { c.Bind("adir"); c.Create(); }, IoAccessDenied},
+        {"create of a directory", [](TextChannel& c) { c.Bind("adir"); c.Create(); }, IoNotAFile},
         {"rename onto a present file", [](TextChannel& c) { c.Bind("a.DAT"); c.Rename("b.DAT"); }, IoAccessDenied},
     };
     for (const Case& c : cases) {
