@@ -180,7 +180,11 @@ void ArchiveAccount() {
     }
     ChangeStep archive{ChangeStep::Kind::Move, CurrentAccountName, ArchiveName};
     ChangeStep account{ChangeStep::Kind::Replace, {}, {}};
-    ChangeStep uncleared{ChangeStep::Kind::Remove, UnclearedName, {}};
+    // A linked uncleared file keeps its link: its target goes, and the next balancing
+    // writes through the link again.
+    std::string unclearedTarget = SaveTarget(UnclearedName);
+    ChangeStep uncleared{
+        ChangeStep::Kind::Remove, unclearedTarget.empty() ? UnclearedName : unclearedTarget, {}};
     if (linked) {
         archive.Action = ChangeStep::Kind::Place;
         AccountFile.Bind(ArchiveName);

@@ -13,11 +13,13 @@
 #include <cerrno>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <functional>
-#include <sstream>
 #include <random>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -394,6 +396,222 @@ TEST(InterruptedArchive, KilledAtRandomMomentsNoEntryIsInNoFile) {
     EXPECT_EQ(damaged, 0);
     EXPECT_EQ(unfinished, 0);
     EXPECT_GT(killed, 0);
+}
+
+// ---- Killed at every step of a change of several files ----
+
+// The hook of a child that is to die at one step: the step's number and the signal.
+int StepsSeen = 0, KillAtStep = 0, KillSignal = SIGKILL;
+std::vector<std::string> StepNames;
+
+void CountStep(const char* step) {
+    ++StepsSeen;
+    StepNames.push_back(step);
+}
+
+void DieAtStep(const char*) {
+    if (++StepsSeen == KillAtStep) kill(getpid(), KillSignal);
+}
+
+// Every regular file of the directory but the printer's, by name.
+using Snapshot = std::vector<std::pair<std::string, std::string>>;
+
+Snapshot TakeSnapshot(const ScreenRun& run) {
+    Snapshot files;
+    for (const std::string& name : Names())
+        if (std::filesystem::is_regular_file(name)) files.emplace_back(name, run.ReadFile(name));
+    return files;
+}
+
+void PutBack(const ScreenRun& run, const Snapshot& files) {
+    for (const std::string& name : Names()) std::filesystem::remove_all(name);
+    for (const auto& [name, bytes] : files) run.WriteFile(name, bytes);
+}
+
+// The sum of the amounts of an account file, added up in list order as the program does.
+double TotalOf(const std::string& bytes) {
+    Bag entries = EntriesIn(bytes);
+    double total = 0;
+    for (auto it = entries.rbegin(); it != entries.rend(); ++it) {
+        size_t amount = it->find("\r\n", it->find("\r\n") + 2) + 2;
+        total += std::strtod(it->c_str() + amount, nullptr);
+    }
+    return total;
+}
+
+// One change of several files. The check names the state of the directory: "before",
+// "after", or what is wrong.
+struct KillRun {
+    const char* Name;
+    std::function<void(ScreenRun&)> Prepare;  // the files and the state before the change
+    std::function<void(ScreenRun&)> Work;     // the change, in a child
+    std::function<std::string(ScreenRun&)> Check;
+};
+
+struct KillCounts {
+    int Points = 0, RestartPoints = 0, Before = 0, After = 0;
+};
+
+std::string StateOf(const KillRun& op, ScreenRun& run) {
+    std::string state = op.Check(run);
+    for (const std::string& name : run.Leftovers()) state += ", " + name + " left";
+    return state;
+}
+
+// Forks a child that runs the work and dies of the signal after its step-th disk step;
+// false when it ended without reaching that step.
+bool StoppedAtStep(const std::function<void()>& work, int step, int signal) {
+    pid_t child = fork();
+    if (child == 0) {
+        StepsSeen = 0;
+        KillAtStep = step;
+        KillSignal = signal;
+        DiskStepHook = DieAtStep;
+        work();
+        _exit(0);
+    }
+    return child > 0 && Reap(child) == 1000 + signal;
+}
+
+// The state after the next start. That start is also stopped after each of its own
+// steps and started once more; every way must give the same state.
+std::string StateAfterNextStart(const KillRun& op, ScreenRun& run, KillCounts& counts) {
+    const Snapshot stopped = TakeSnapshot(run);
+    run.RunBare(StartUp);
+    const std::string state = StateOf(op, run);
+    for (int step = 1;; ++step) {
+        PutBack(run, stopped);
+        if (!StoppedAtStep([&] { run.RunBare(StartUp); }, step, KillSignal)) break;
+        ++counts.RestartPoints;
+        run.RunBare(StartUp);
+        std::string again = StateOf(op, run);
+        if (again != state)
+            return "a start stopped at its step " + std::to_string(step) + " gives \"" + again +
+                   "\", a whole start \"" + state + "\"";
+    }
+    return state;
+}
+
+KillCounts KillAtEveryStep(const KillRun& op, int signal) {
+    KillCounts counts;
+    KillSignal = signal;
+    {
+        ScreenRun run;
+        op.Prepare(run);
+        StepsSeen = 0;
+        StepNames.clear();
+        DiskStepHook = CountStep;
+        op.Work(run);
+        DiskStepHook = nullptr;
+        EXPECT_EQ(StateOf(op, run), "after") << op.Name << " run to its end";
+        counts.Points = StepsSeen;
+    }
+    for (int point = 1; point <= counts.Points; ++point) {
+        ScreenRun run;
+        op.Prepare(run);
+        EXPECT_TRUE(StoppedAtStep([&] { op.Work(run); }, point, signal))
+            << op.Name << ", step " << point;
+        std::string state = StateAfterNextStart(op, run, counts);
+        counts.Before += state == "before";
+        counts.After += state == "after";
+        EXPECT_TRUE(state == "before" || state == "after")
+            << op.Name << ", " << strsignal(signal) << " after step " << point << " ("
+            << StepNames[size_t(point - 1)] << "): " << state;
+    }
+    std::string steps;
+    for (const std::string& name : StepNames) steps += (steps.empty() ? "" : ", ") + name;
+    std::printf(
+        "%s, %s: %d kill points (%s), %d more in the next start; %d left as before, "
+        "%d as after\n",
+        op.Name, strsignal(signal), counts.Points, steps.c_str(), counts.RestartPoints,
+        counts.Before, counts.After);
+    return counts;
+}
+
+const Items BalancingAccount = {{"BAL", Day(1, 11, 1990), 500},
+                                {"101", Day(2, 11, 1990), -25.5},
+                                {"102", Day(2, 11, 1990), -40},
+                                {"DEP", Day(3, 11, 1990), 120},
+                                {"103", Day(4, 11, 1990), -12.25}};
+
+// Every entry in exactly one of the two files, and the two files as before or as after.
+std::string BalancingState(ScreenRun& run) {
+    const Items& a = BalancingAccount;
+    Bag both = EntriesIn(run.ReadFile(CurrentAccountName)), all = EntriesIn(AccountBytes(a));
+    Bag second = EntriesIn(run.ReadFile(UnclearedName));
+    both.insert(both.end(), second.begin(), second.end());
+    std::sort(both.begin(), both.end());
+    std::sort(all.begin(), all.end());
+    if (both != all) return "an entry is not in exactly one of the two files";
+    if (AccountBalanced != run.Exists(UnclearedName)) return "balanced, but no uncleared file";
+    const std::string current = run.ReadFile(CurrentAccountName);
+    if (current == AccountBytes(a) && !run.Exists(UnclearedName)) return "before";
+    if (current == AccountBytes({a[0], a[2], a[4]}) &&
+        run.ReadFile(UnclearedName) == AccountBytes({a[1], a[3]}))
+        return "after";
+    return "neither before nor after";
+}
+
+const KillRun Balancing = {
+    "balancing",
+    [](ScreenRun& run) { run.WriteFile(CurrentAccountName, AccountBytes(BalancingAccount)); },
+    [](ScreenRun& run) {
+        // Tags 101 and DEP.
+        run.Console.Extended(Scan::Down).Extended(Scan::F9).Extended(Scan::Down);
+        run.Console.Extended(Scan::Down).Extended(Scan::F9).Extended(Scan::F1);
+        run.Run(BalanceAccount);
+    },
+    BalancingState};
+
+const std::string ArchiveCleared = AccountOf(3, 300), ArchiveUncleared = AccountOf(4, 200),
+                  EarlierArchive = AccountOf(5, 3);
+
+// The whole directory before or after, and the carried balance the archived total.
+std::string ArchivingState(ScreenRun& run) {
+    if (run.ReadFile("NOV90.DAT") != EarlierArchive) return "the earlier archive changed";
+    if (run.ReadFile(CurrentAccountName) == ArchiveCleared &&
+        run.ReadFile(UnclearedName) == ArchiveUncleared && !run.Exists("NOV90-1.DAT") &&
+        AccountBalanced)
+        return "before";
+    if (run.ReadFile("NOV90-1.DAT") != ArchiveCleared || run.Exists(UnclearedName) ||
+        AccountBalanced)
+        return "neither before nor after";
+    const std::string current = run.ReadFile(CurrentAccountName);
+    if (current.compare(0, ArchiveUncleared.size(), ArchiveUncleared) != 0)
+        return "the uncleared entries are not the new account";
+    if (current.substr(ArchiveUncleared.size()) !=
+        EntryLines("BAL", Day(5, 12, 1990), TotalOf(run.ReadFile("NOV90-1.DAT"))))
+        return "the carried balance is not the archived account's total";
+    return "after";
+}
+
+const KillRun Archiving = {"archiving",
+                           [](ScreenRun& run) {
+                               run.SetClock(1990, 12, 5);
+                               run.WriteFile(CurrentAccountName, ArchiveCleared);
+                               run.WriteFile(UnclearedName, ArchiveUncleared);
+                               run.WriteFile("NOV90.DAT", EarlierArchive);
+                               AccountBalanced = true;
+                           },
+                           [](ScreenRun& run) {
+                               run.Console.Keys("x");
+                               run.Run(ArchiveAccount);
+                           },
+                           ArchivingState};
+
+TEST(KillPoints, EveryStepOfBalancingAndArchivingLandsWholeOrNotAtAll) {
+    for (const KillRun* op : {&Balancing, &Archiving}) {
+        for (int signal : {SIGKILL, SIGHUP}) {
+            KillCounts counts = KillAtEveryStep(*op, signal);
+            // Both new files or the new account synced, the record synced, renamed and its
+            // directory synced, the renames, the removals: a change with fewer steps has
+            // lost one of its syncs.
+            EXPECT_GE(counts.Points, 10) << op->Name;
+            EXPECT_GT(counts.Before, 0) << op->Name;
+            EXPECT_GT(counts.After, 0) << op->Name;
+            EXPECT_GT(counts.RestartPoints, 0) << op->Name;
+        }
+    }
 }
 
 // An obstacle at a step of the archive stops it before anything moves, and says so.
