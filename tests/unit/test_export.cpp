@@ -258,7 +258,7 @@ TEST(Export, RefusalsWriteNothing) {
          {},
          here + "/Tavol3.DAT: not an account file (line 2: the date is not a day number)"},
         {"a missing file after a good one", {"NOV90.DAT", "DEC90.DAT"}, "DEC90.DAT: no such file"},
-        {"a directory", {"OLD"}, "OLD: access denied"},
+        {"a directory", {"OLD"}, "OLD: not a regular file"},
         {"a day past the calendar",
          {"LATE.DAT"},
          "LATE.DAT: not an account file (line 8: day 900000 is no calendar date)"},
