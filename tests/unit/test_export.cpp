@@ -1,6 +1,7 @@
 // The export: which texts are account files, each entry as a journal transaction and as a
 // CSV record, and a whole run over the account's files in a directory of its own.
 #include <gtest/gtest.h>
+#include <sys/stat.h>
 
 #include <cstdio>
 #include <string>
@@ -252,6 +253,7 @@ TEST(Export, RefusalsWriteNothing) {
     TempDir::Write("LATE.DAT", TwoEntries + "SC\r\n900000\r\n-1\r\n");
     TempDir::Write("NOV90.DAT", TwoEntries);
     std::filesystem::create_directory("OLD");
+    ASSERT_EQ(mkfifo("PIPE.DAT", 0600), 0);
     std::string here = std::filesystem::current_path().string();
     const RefusalCase cases[] = {
         {"a bad uncleared file",
@@ -259,6 +261,8 @@ TEST(Export, RefusalsWriteNothing) {
          here + "/Tavol3.DAT: not an account file (line 2: the date is not a day number)"},
         {"a missing file after a good one", {"NOV90.DAT", "DEC90.DAT"}, "DEC90.DAT: no such file"},
         {"a directory", {"OLD"}, "OLD: not a regular file"},
+        // With no writer at its other end, a pipe would hold the export for ever.
+        {"a pipe", {"PIPE.DAT"}, "PIPE.DAT: not a regular file"},
         {"a day past the calendar",
          {"LATE.DAT"},
          "LATE.DAT: not an account file (line 8: day 900000 is no calendar date)"},
