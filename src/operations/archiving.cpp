@@ -91,7 +91,8 @@ bool ProbeArchiveName(const std::string& stem) {
         AccountFile.Bind(ArchiveName);
         AccountFile.OpenRead();
         AccountOpenResult = int16_t(IoResult());
-        if (AccountOpenResult == IoFileNotFound) return true;
+        // A link to nowhere opens as "no such file", yet the name is taken.
+        if (AccountOpenResult == IoFileNotFound && !NameTaken(ArchiveName)) return true;
         if (AccountOpenResult == IoOk) AccountFile.Close();
         if (CollisionCount >= MaxCandidates) return false;
         ArchiveName = stem + "-" + CounterText(CollisionCount) + ".DAT";

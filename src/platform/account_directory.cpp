@@ -308,6 +308,14 @@ int CarryOutChange(const std::vector<ChangeStep>& steps, bool& stuck) {
         if (refusal == 0) refusal = FileProtection(step.From);
         if (refusal == 0 && TakesTwoNames(step.Action)) refusal = FileProtection(step.To);
     }
+    // A step that could be taken for done before it is done would lose a file: a name
+    // to move or place onto is taken, or a file the change starts from is not there.
+    for (const ChangeStep& step : steps) {
+        bool onto = step.Action == ChangeStep::Kind::Move || step.Action == ChangeStep::Kind::Place;
+        if (refusal == 0 && onto && !Absent(step.To)) refusal = IoAccessDenied;
+        if (refusal == 0 && Absent(step.From))
+            refusal = IoFileNotFound;
+    }
     if (refusal == 0) refusal = WriteRecord(steps);
     if (refusal != 0) {
         RemoveTemporaries(steps);

@@ -458,4 +458,9 @@ bool FileExists(std::string_view name) {
     return ::stat(std::string(name).c_str(), &info) == 0 && !S_ISDIR(info.st_mode);
 }
 
+bool NameTaken(std::string_view name) {
+    struct stat info {};
+    return ::lstat(std::string(name).c_str(), &info) == 0 || errno != ENOENT;
+}
+
 bool RemoveFile(std::string_view name) { return ::unlink(std::string(name).c_str()) == 0; }

@@ -185,6 +185,40 @@ TEST(RecordedChange, AChangeStuckPartWayIsFinishedByTheNextStart) {
     EXPECT_TRUE(AccountBalanced);
 }
 
+// A step that a later start could take for done before it is done is refused before
+// anything moves.
+TEST(RecordedChange, StepsThatCouldPassForDoneAreRefused) {
+    using Kind = ChangeStep::Kind;
+    struct Case {
+        const char* Name;
+        std::vector<ChangeStep> Steps;
+        int Code;
+    } cases[] = {
+        {"a move onto a taken name", {{Kind::Move, "a.DAT", "b.DAT"}}, IoAccessDenied},
+        {"a move onto a link to nowhere", {{Kind::Move, "a.DAT", "nowhere.DAT"}}, IoAccessDenied},
+        {"a placing onto a taken name", {{Kind::Place, ".a.DAT.123456", "b.DAT"}}, IoAccessDenied},
+        {"a missing temporary file", {{Kind::Replace, ".c.DAT.123456", "a.DAT"}}, IoFileNotFound},
+        {"a removal of nothing", {{Kind::Remove, "c.DAT", {}}}, IoFileNotFound},
+        {"a good step, then a bad one",
+         {{Kind::Replace, ".a.DAT.123456", "a.DAT"}, {Kind::Move, "a.DAT", "b.DAT"}},
+         IoAccessDenied},
+    };
+    for (const Case& c : cases) {
+        ScreenRun run;
+        run.WriteFile("a.DAT", "a");
+        run.WriteFile("b.DAT", "b");
+        run.WriteFile(".a.DAT.123456", "new a");
+        fs::create_symlink("gone.DAT", "nowhere.DAT");
+        bool stuck = true;
+        EXPECT_EQ(CarryOutChange(c.Steps, stuck), c.Code) << c.Name;
+        EXPECT_FALSE(stuck) << c.Name;
+        EXPECT_EQ(run.ReadFile("a.DAT"), "a") << c.Name;
+        EXPECT_EQ(run.ReadFile("b.DAT"), "b") << c.Name;
+        EXPECT_FALSE(run.Exists("gone.DAT")) << c.Name;
+        EXPECT_FALSE(run.Exists(ChangeRecordName)) << c.Name;
+    }
+}
+
 TEST(StartUp, TemporaryFilesOfKilledSavesGoAndNothingElse) {
     ScreenRun run;
     const Names stale = {".NOV90.DAT.Q9q9Q9", ".Tavol.JNL.abcdef", ".Tavol1.DAT.a1B2c3",

@@ -73,6 +73,7 @@ TEST(Archiving, TakenNamesAreSkippedAndKept) {
         std::vector<std::string> Files, Directories;
         const char* Expected;
         int Collisions;
+        std::vector<std::string> Links = {};  // to nowhere
     } cases[] = {
         {"two taken", {"NOV90.DAT", "NOV90-1.DAT"}, {}, "NOV90-2.DAT", 3},
         {"a gap is used", {"NOV90.DAT", "NOV90-2.DAT"}, {}, "NOV90-1.DAT", 2},
@@ -84,12 +85,16 @@ TEST(Archiving, TakenNamesAreSkippedAndKept) {
          {},
          "NOV90-10.DAT",
          11},
+        // Opened, it is "no such file"; yet the name is taken, and the archive through it
+        // would land somewhere else.
+        {"a link to nowhere", {}, {}, "NOV90-1.DAT", 2, {"NOV90.DAT"}},
     };
     for (const Case& c : cases) {
         BalancedRun run;
         run.SetClock(1990, 12, 3);
         for (const std::string& name : c.Files) run.WriteFile(name, "old " + name);
         for (const std::string& name : c.Directories) std::filesystem::create_directory(name);
+        for (const std::string& name : c.Links) std::filesystem::create_symlink("gone.DAT", name);
         run.Console.Keys("x");
         ASSERT_TRUE(run.Run(ArchiveAccount)) << c.Name;
         EXPECT_EQ(ArchiveName, c.Expected) << c.Name;
@@ -99,6 +104,9 @@ TEST(Archiving, TakenNamesAreSkippedAndKept) {
             EXPECT_EQ(run.ReadFile(name), "old " + name) << c.Name;
         for (const std::string& name : c.Directories)
             EXPECT_TRUE(std::filesystem::is_directory(name)) << c.Name;
+        for (const std::string& name : c.Links)
+            EXPECT_EQ(std::filesystem::read_symlink(name), "gone.DAT") << c.Name;
+        EXPECT_FALSE(run.Exists("gone.DAT")) << c.Name;
         EXPECT_EQ(run.Text(2, 11, 78), Centred(SavedMessage(c.Expected))) << c.Name;
     }
 }
