@@ -311,9 +311,11 @@ void ReportUnreadable(const std::string& fileName, int code) {
     IoResult();
     UseWorkingWindow();
     SetBackground(0);
-    ShowMessage(
-        fileName + " cannot be read: " + IoErrorText(code) + " - nothing will be saved over it",
-        12);
+    const std::string end = " - nothing will be saved over it";
+    std::string text = fileName + " cannot be read: " + IoErrorText(code) + end;
+    // The promise matters more than the reason when both do not fit the line.
+    if (text.size() > 78) text = fileName + " cannot be read" + end;
+    ShowMessage(text, 12);
 }
 
 void ReportUnfinishedChange(int code) {

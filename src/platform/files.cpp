@@ -155,6 +155,8 @@ int IoCodeFromErrno(int err) {
     switch (err) {
         case ENOENT: return IoFileNotFound;
         case ENOTDIR: return IoPathNotFound;
+        case EMFILE:
+        case ENFILE: return IoTooManyFiles;
         case EACCES:
         case EPERM:
         case EEXIST:
@@ -177,6 +179,7 @@ std::string IoErrorText(int code) {
         case IoOk: return "no error";
         case IoFileNotFound: return "no such file";
         case IoPathNotFound: return "no such directory";
+        case IoTooManyFiles: return "too many open files";
         case IoAccessDenied: return "access denied";
         case IoDiskRead: return "disk read error";
         case IoDiskFull: return "the disk is full or a file size limit was reached";

@@ -11,6 +11,7 @@
 constexpr int IoOk = 0;
 constexpr int IoFileNotFound = 2;
 constexpr int IoPathNotFound = 3;
+constexpr int IoTooManyFiles = 4;  // too many open files
 constexpr int IoAccessDenied = 5;
 constexpr int IoDiskRead = 100;  // disk read error
 constexpr int IoDiskFull = 101;  // disk write error: no space, or a file size limit
