@@ -40,10 +40,12 @@ if [ -n "$$missing" ]; then \
 fi
 endef
 
-# Configures a preset's build directory once; afterwards the build itself configures
-# again when a CMake file changes.
+# Configures a preset's build directory once, and again only when the presets change;
+# otherwise the build itself configures again when a CMake file changes.
 define configure
-[ -f build/$(1)/build.ninja ] || cmake --preset $(1) >/dev/null
+if [ ! -f build/$(1)/preset.stamp ] || [ CMakePresets.json -nt build/$(1)/preset.stamp ]; then \
+  cmake --preset $(1) >/dev/null && touch build/$(1)/preset.stamp; \
+fi
 endef
 
 .PHONY: all deps test-deps build run test asan bench fuzz install package clean pictures
