@@ -12,7 +12,6 @@
 #include "platform/account_directory.h"
 #include "platform/console.h"
 #include "platform/directory.h"
-#include "platform/machine.h"
 #include "platform/screen.h"
 #include "shell/main_menu.h"
 
@@ -54,9 +53,12 @@ constexpr const char* Usage =
     "  Tavol3.DAT   the entries not yet cleared, written by balancing\n"
     "  NOV90.DAT    archived periods, named after the previous month\n"
     "\n"
-    "Printing: the report goes to TAVOLIN_PRINTER when it is set, either a path\n"
-    "(a printer device or a file, appended to) or |command (for example '|lp');\n"
-    "otherwise it is appended to LPT1.PRN in the account's directory.\n"
+    "Printing: each report is one job. It goes to TAVOLIN_PRINTER when that is set,\n"
+    "either a path (a printer device, a FIFO or a file, appended to) or |command\n"
+    "(for example '|lp'), run for the report and waited for; otherwise it is appended\n"
+    "to LPT1.PRN in the account's directory. PRINTER ERROR shows when the destination\n"
+    "cannot be opened, a write fails, the command fails or does not read it all, or\n"
+    "the printer takes nothing for TAVOLIN_PRINTER_TIMEOUT seconds (default 30).\n"
     "\n"
     "The manual page tells more: man tavolin\n";
 
@@ -178,8 +180,5 @@ int main(int argc, char** argv) {
     }
     UseConsole(console.get());
     InitScreenServices();
-    OpenPrinterStream();
-    int code = RunTavolin();
-    ClosePrinterStream();
-    console->Exit(code);
+    console->Exit(RunTavolin());
 }

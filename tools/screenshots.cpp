@@ -147,7 +147,8 @@ void ResetRun(ScriptedConsole& console) {
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
     AccountOpenResult = 0;
-    ReopenPrinterStream("printer.out");
+    ClosePrinterStream();
+    SetPrinterDestination("printer.out");
 }
 
 // After a run stopped inside a screen: its list, and an entry being typed that is not

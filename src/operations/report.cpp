@@ -1,5 +1,5 @@
-// Menu choice 3: the account's activity on the printer, with its totals, and the one
-// check of the printer's result at the end.
+// Menu choice 3: the account's activity on the printer as one job, with its totals, and
+// the one check of the printer's result at its end.
 #include "operations/report.h"
 
 #include <string>
@@ -98,11 +98,14 @@ void PrintActivity() {
 
     LoadAccount();
     if (AccountOpenResult != 0) return;
+    // One job per report: a command's job is complete when the report is.
+    OpenPrinterStream();
     ResetTotals();
     PrintHeading();
     PrinterLineCount = HeadingLines;
     PrintRows(EntryListHead);
     PrintTrailer();
+    ClosePrinterStream();
     ReleaseEntries(EntryListHead);
     EntryListHead = nullptr;
     CurrentEntry = nullptr;

@@ -1,7 +1,8 @@
-// The keyboard as the PC gives it: keys with a pending scan code and a one-key
-// lookahead, line input, the lock flags and the break key.
+// The keyboard as the PC gives it: keys with a pending scan code and the keys typed
+// ahead, line input, the lock flags and the break key.
 #include <csignal>
 #include <cstdlib>
+#include <deque>
 #include <string>
 
 #include "platform/console.h"
@@ -18,8 +19,10 @@ volatile std::sig_atomic_t BreakFlag = 0;
 
 bool ScanPending = false;
 uint8_t PendingScan = 0;
-bool LookedAhead = false;
-KeyPress Lookahead;
+// Keys read before the program asked for them, oldest first; as the PC's keyboard
+// buffer, a full one drops further keys.
+std::deque<KeyPress> TypeAhead;
+constexpr size_t TypeAheadLimit = 64;
 
 constexpr uint8_t BreakChar = 3;
 constexpr int PollWaitMs = 20;
@@ -43,7 +46,7 @@ uint8_t Deliver(const KeyPress& key) {
 void PlatformShared::ResetKeyboard() {
     BreakFlag = 0;
     ScanPending = false;
-    LookedAhead = false;
+    TypeAhead.clear();
 }
 
 void RequestBreak() { BreakFlag = 1; }
@@ -65,9 +68,9 @@ uint8_t NextKey() {
         return PendingScan;
     }
     KeyPress key;
-    if (LookedAhead) {
-        LookedAhead = false;
-        key = Lookahead;
+    if (!TypeAhead.empty()) {
+        key = TypeAhead.front();
+        TypeAhead.pop_front();
     } else {
         PresentScreen();
         while (!ActiveConsole().PollKey(key, -1))
@@ -79,7 +82,7 @@ uint8_t NextKey() {
 }
 
 bool KeyWaiting() {
-    if (BreakRequested() || ScanPending || LookedAhead) return true;
+    if (BreakRequested() || ScanPending || !TypeAhead.empty()) return true;
     PresentScreen();
     KeyPress key;
     if (!ActiveConsole().PollKey(key, PollWaitMs)) return BreakRequested();
@@ -87,9 +90,20 @@ bool KeyWaiting() {
         RequestBreak();
         return true;
     }
-    Lookahead = key;
-    LookedAhead = true;
+    TypeAhead.push_back(key);
     return true;
+}
+
+void NoticeBreakKey() {
+    KeyPress key;
+    // Bounded, for a console whose keys never run out.
+    for (size_t read = 0; read < TypeAheadLimit && !BreakRequested() && ActiveConsole().PollKey(key, 0);
+         ++read) {
+        if (IsBreak(key))
+            RequestBreak();
+        else if (TypeAhead.size() < TypeAheadLimit)
+            TypeAhead.push_back(key);
+    }
 }
 
 std::string ConsoleReadLine() {

@@ -21,17 +21,26 @@ uint8_t ShiftFlags();
 void SetKeyboardFlagsByte(uint8_t flags);
 
 // The printer "LPT1": TAVOLIN_PRINTER when set (a path opened for appending, or
-// "|command" piped into), else the file LPT1.PRN in the current directory.
+// "|command" piped into), else the file LPT1.PRN in the current directory. A report opens
+// it at its start and closes it at its end, so each report is one job and nothing is
+// made before something is printed. A failure to open replaces the pending I/O code.
 void OpenPrinterStream();
-// Text to the printer; shares the pending I/O error with every other channel.
+// Text to the printer; shares the pending I/O error with every other channel. A printer
+// that takes nothing for TAVOLIN_PRINTER_TIMEOUT seconds (default 30) fails the write.
 void PrinterOutput(std::string_view text);
-// For tests: the printer goes to this path (or "|command") from now on.
-void ReopenPrinterStream(const std::string& destination);
-void ClosePrinterStream();
+// Ends the job: a pipe must have been read to its end, and a command is waited for
+// (within the same time limit) and must exit with status 0. Returns 0, or the code of
+// the job's first failure; a failure of the closing itself replaces the pending I/O code.
+int ClosePrinterStream();
+// For tests: the destination in place of the environment's choice ("" gives it back).
+void SetPrinterDestination(const std::string& destination);
 
 // The break key (Ctrl-C): the next NextKey or ConsoleWrite echoes ^C and a line end and
 // ends the program with exit code 255, without the program's own shutdown.
 void RequestBreak();
 bool BreakRequested();
+// Takes in the keys typed so far without waiting (they stay for NextKey), so that a
+// wait on something other than the keyboard notices a break among them.
+void NoticeBreakKey();
 // Called by the services that notice a requested break.
 [[noreturn]] void HonourBreak();

@@ -464,7 +464,7 @@ std::string RunSession(Dice& dice, RandomKeys& keys, long until, Tally& tally) {
     MakeRandomAccount(dice, run, year, month, day);
     // Now and then a printer whose every write fails, so that the shared pending code is
     // left by the report.
-    if (dice.Chance(0.2)) ReopenPrinterStream("/dev/full");
+    if (dice.Chance(0.2)) SetPrinterDestination("/dev/full");
     run.Console.Generator = [&keys](KeyPress& key) { return keys.Next(key); };
     ++tally.Sessions;
 

@@ -1,5 +1,5 @@
 // The printed activity report: its bytes, what it counts, where the form feeds fall,
-// and printers that fail.
+// and printers of every kind, failing or not.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -18,6 +18,7 @@
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "support/harness.h"
+#include "support/processes.h"
 
 namespace {
 
@@ -164,6 +165,51 @@ bool ShowsPrinterError(const ScreenRun& run) {
     return run.Text(33, 11, 15) == " PRINTER ERROR " && run.Attr(33, 11) == 0x40;
 }
 
+// Each report is one job, whatever the destination: the whole report where it went, or
+// PRINTER ERROR and its pause, and never a process left behind.
+TEST(ReportPrinter, EachDestinationEndsInTheWholeReportOrPrinterError) {
+    struct Case {
+        const char* Name;
+        std::string Destination;
+        bool Fails;
+        const char* Copy;  // the file that holds the whole report afterwards, or ""
+    } cases[] = {
+        {"a file", "out.prn", false, "out.prn"},
+        {"a missing directory", "nodir/out.prn", true, ""},
+        {"a directory", "folder", true, ""},
+        {"a full disk", "/dev/full", true, ""},
+        {"a FIFO with no reader", "fifo", true, ""},
+        {"a command", "|cat > out", false, "out"},
+        {"a command that fails", "|cat >/dev/null; exit 3", true, ""},
+        {"a command that stops reading", "|head -c 10 >/dev/null", true, ""},
+        {"a command that reads nothing", "|true", true, ""},
+        {"a command that never reads", "|echo $$ > group; sleep 1000", true, ""},
+        {"a command that ignores TERM", "|trap '' TERM; echo $$ > group; sleep 1000", true, ""},
+    };
+    setenv("TAVOLIN_PRINTER_TIMEOUT", "1", 1);
+    for (const Case& c : cases) {
+        ReportRun run(Small);
+        std::filesystem::create_directory("folder");
+        ASSERT_EQ(mkfifo("fifo", 0600), 0);
+        ASSERT_TRUE(run.Print()) << c.Name;
+        const std::string reference = run.PrinterFile();
+
+        SetPrinterDestination(c.Destination);
+        EXPECT_TRUE(run.Print(c.Fails ? "xy" : "x")) << c.Name;
+        EXPECT_EQ(ShowsPrinterError(run), c.Fails) << c.Name;
+        EXPECT_EQ(run.Console.KeysLeft(), 0u) << c.Name;
+        EXPECT_FALSE(IoErrorPending()) << c.Name;
+        // Complete as soon as the report has ended, before any other key is read.
+        if (*c.Copy != '\0') {
+            EXPECT_EQ(run.ReadFile(c.Copy), reference) << c.Name;
+        }
+        if (run.Exists("group")) {
+            EXPECT_EQ(LiveProcessesInGroup(run.ReadFile("group")), 0) << c.Name;
+        }
+    }
+    unsetenv("TAVOLIN_PRINTER_TIMEOUT");
+}
+
 TEST(ReportPrinter, FailingDestinationsEndInPrinterErrorAndTheNextPrintWorks) {
     struct Case {
         const char* Name;
@@ -176,16 +222,16 @@ TEST(ReportPrinter, FailingDestinationsEndInPrinterErrorAndTheNextPrintWorks) {
     for (const Case& c : cases) {
         ReportRun run(Big);
         std::filesystem::create_directory("folder");
-        ReopenPrinterStream("reference.prn");
+        SetPrinterDestination("reference.prn");
         ASSERT_TRUE(run.Print()) << c.Name;
 
-        ReopenPrinterStream(c.Destination);
+        SetPrinterDestination(c.Destination);
         EXPECT_TRUE(run.Print("xy")) << c.Name;
         EXPECT_TRUE(ShowsPrinterError(run)) << c.Name;
         EXPECT_EQ(run.Console.KeysLeft(), 0u) << c.Name;
         EXPECT_FALSE(IoErrorPending()) << c.Name;
 
-        ReopenPrinterStream("again.prn");
+        SetPrinterDestination("again.prn");
         EXPECT_FALSE(run.Run(PrintActivity)) << c.Name;  // the next screen draws
         EXPECT_EQ(run.Text(26, 11, 29), "Make Sure PRINTER is ON LINE ") << c.Name;
         EXPECT_TRUE(run.Print()) << c.Name;
@@ -193,11 +239,37 @@ TEST(ReportPrinter, FailingDestinationsEndInPrinterErrorAndTheNextPrintWorks) {
     }
 }
 
+// Each report starts the command anew and ends it, so that each is a job of its own.
+TEST(ReportPrinter, TwoReportsThroughACommandAreTwoRunsOfIt) {
+    ReportRun run(Small);
+    ASSERT_TRUE(run.Print());
+    const std::string reference = run.PrinterFile();
+    SetPrinterDestination("|(echo start; cat; echo end) >> jobs");
+    ASSERT_TRUE(run.Print());
+    ASSERT_TRUE(run.Print());
+    const std::string job = "start\n" + reference + "end\n";
+    EXPECT_EQ(run.ReadFile("jobs"), job + job);
+}
+
+// Nothing is opened before the report has its account: a missing one makes no file.
+TEST(ReportPrinter, NothingIsMadeWithoutAReport) {
+    ScreenRun run;
+    SetPrinterDestination("");
+    unsetenv("TAVOLIN_PRINTER");
+    run.Console.Keys("xy");
+    EXPECT_TRUE(run.Run(PrintActivity));
+    EXPECT_FALSE(run.Exists("LPT1.PRN"));
+    run.WriteFile("Tavol1.DAT", AccountBytes(Small));
+    run.Console.Keys("x");
+    EXPECT_TRUE(run.Run(PrintActivity));
+    EXPECT_EQ(run.ReadFile("LPT1.PRN"), Expected("report_small.prn"));
+}
+
 // A file size limit stands for a disk that fills up halfway; it is set in a child so
 // that it stays there.
 TEST(ReportPrinter, FileSizeLimitEndsInPrinterError) {
     ReportRun run(Big);
-    ReopenPrinterStream("reference.prn");
+    SetPrinterDestination("reference.prn");
     ASSERT_TRUE(run.Print());
     pid_t child = fork();
     ASSERT_GE(child, 0);
@@ -208,10 +280,10 @@ TEST(ReportPrinter, FileSizeLimitEndsInPrinterError) {
         rlimit lowered = limit;
         lowered.rlim_cur = 4096;
         setrlimit(RLIMIT_FSIZE, &lowered);
-        ReopenPrinterStream("limited.prn");
+        SetPrinterDestination("limited.prn");
         bool failed = run.Print("xy") && ShowsPrinterError(run) && !IoErrorPending();
         setrlimit(RLIMIT_FSIZE, &limit);
-        ReopenPrinterStream("again.prn");
+        SetPrinterDestination("again.prn");
         bool recovered = run.Print() && run.ReadFile("again.prn") == run.ReadFile("reference.prn");
         _exit(failed && recovered ? 0 : 1);
     }

@@ -61,11 +61,13 @@ ScreenRun::ScreenRun() {
     CurrentEntry = nullptr;
     AccountOpenResult = 0;
     ForgetProtectedFiles();
-    ReopenPrinterStream("printer.out");
+    SetPrinterDestination("printer.out");
 }
 
 ScreenRun::~ScreenRun() {
+    // A report stopped inside by the end of its script still has the printer open.
     ClosePrinterStream();
+    SetPrinterDestination("");
     IoResult();
     std::filesystem::current_path(OriginalDirectory);
     std::error_code ignored;
