@@ -55,6 +55,7 @@ bool BreakRequested() { return BreakFlag != 0; }
 
 void HonourBreak() {
     BreakFlag = 0;
+    PlatformShared::AbandonPrinterJob();
     PlatformShared::WriteToScreen("^C\r\n");
     PresentScreen();
     ActiveConsole().Exit(255);
@@ -95,6 +96,8 @@ bool KeyWaiting() {
 }
 
 void NoticeBreakKey() {
+    // The wait is where the user looks at the screen.
+    PresentScreen();
     KeyPress key;
     // Bounded, for a console whose keys never run out.
     for (size_t read = 0; read < TypeAheadLimit && !BreakRequested() && ActiveConsole().PollKey(key, 0);

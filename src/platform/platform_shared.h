@@ -8,6 +8,11 @@ namespace PlatformShared {
 // Text into the model (and through to the user's screen after HandBackScreen) even
 // while an I/O error is pending: the break echo must be seen.
 void WriteToScreen(std::string_view text);
-// Forgets the lookahead key, a pending scan code and a requested break.
+// Forgets the keys typed ahead, a pending scan code and a requested break.
 void ResetKeyboard();
+// The program is ending: a printer job still open is dropped, its command ended with
+// everything it started.
+void AbandonPrinterJob();
+// The same from a signal handler: only kills the command's process group.
+void KillPrinterCommandFromSignal();
 }  // namespace PlatformShared

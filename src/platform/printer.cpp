@@ -16,6 +16,7 @@
 
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/platform_shared.h"
 
 extern char** environ;
 
@@ -38,6 +39,7 @@ bool Piped = false;      // a pipe or FIFO: what is written must be read before 
 int JobError = 0;        // the first failure of this job
 bool TimedOut = false;   // the printer stopped taking data
 pid_t Command = -1;      // also its process group
+volatile std::sig_atomic_t CommandGroup = 0;  // the same, for a signal handler
 long long LimitMs = DefaultLimitMs;
 
 long long NowMs() {
@@ -77,6 +79,7 @@ void EndCommand(int graceMs) {
     while (::waitpid(Command, nullptr, 0) < 0 && errno == EINTR) {
     }
     Command = -1;
+    CommandGroup = 0;
 }
 
 void Release() {
@@ -86,16 +89,13 @@ void Release() {
 }
 
 // One slice of a wait: for events on fd (none: only POLLERR and POLLHUP), or for the
-// time alone (fd < 0). A break ends the job and the program.
+// time alone (fd < 0). A break ends the program, and the job with it.
 void WaitSlice(int fd, short events, long long deadline, int sliceMs) {
     long long left = std::max(0LL, std::min<long long>(deadline - NowMs(), sliceMs));
     struct pollfd watched {fd, events, 0};
     ::poll(&watched, fd >= 0 ? 1 : 0, int(left));
     NoticeBreakKey();
-    if (!BreakRequested()) return;
-    Release();
-    EndCommand(BreakGraceMs);
-    HonourBreak();
+    if (BreakRequested()) HonourBreak();
 }
 
 int StartCommand(const std::string& command) {
@@ -133,6 +133,7 @@ int StartCommand(const std::string& command) {
         return IoCodeFromErrno(err);
     }
     Command = child;
+    CommandGroup = child;
     Fd = ends[1];
     Piped = true;
     return IoOk;
@@ -186,10 +187,12 @@ int WaitForCommand() {
         pid_t ended = ::waitpid(Command, &status, WNOHANG);
         if (ended == Command) {
             Command = -1;
+            CommandGroup = 0;
             return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? IoOk : IoDeviceFault;
         }
         if (ended < 0 && errno != EINTR) {
             Command = -1;
+            CommandGroup = 0;
             return IoDeviceFault;
         }
         if (NowMs() >= deadline) {
@@ -201,6 +204,16 @@ int WaitForCommand() {
     }
 }
 }  // namespace
+
+void PlatformShared::AbandonPrinterJob() {
+    Release();
+    EndCommand(BreakGraceMs);
+}
+
+void PlatformShared::KillPrinterCommandFromSignal() {
+    // No time to wait for it: the program is dying, and nothing may be left behind.
+    if (CommandGroup > 0) ::kill(-pid_t(CommandGroup), SIGKILL);
+}
 
 void SetPrinterDestination(const std::string& destination) { ChosenDestination = destination; }
 

@@ -18,6 +18,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"
+#include "platform/platform_shared.h"
 
 // Last: terminfo's header defines a macro for every capability name (lines, columns, ...).
 #define NCURSES_WIDECHAR 1
@@ -69,6 +70,7 @@ void RestoreFromSignal() {
 }
 
 void OnFatalSignal(int signal) {
+    PlatformShared::KillPrinterCommandFromSignal();
     RestoreFromSignal();
     std::signal(signal, SIG_DFL);
     std::raise(signal);

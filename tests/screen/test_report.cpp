@@ -204,7 +204,7 @@ TEST(ReportPrinter, EachDestinationEndsInTheWholeReportOrPrinterError) {
             EXPECT_EQ(run.ReadFile(c.Copy), reference) << c.Name;
         }
         if (run.Exists("group")) {
-            EXPECT_EQ(LiveProcessesInGroup(run.ReadFile("group")), 0) << c.Name;
+            EXPECT_EQ(ProcessesLeftInGroup(run.ReadFile("group")), 0) << c.Name;
         }
     }
     unsetenv("TAVOLIN_PRINTER_TIMEOUT");

@@ -1,15 +1,15 @@
 // Counting a process group's live members from /proc.
 #include "support/processes.h"
 
+#include <poll.h>
+
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
-int LiveProcessesInGroup(const std::string& groupIdText) {
-    char* end = nullptr;
-    long group = std::strtol(groupIdText.c_str(), &end, 10);
-    if (group <= 0 || end == groupIdText.c_str()) return -1;
+namespace {
+int LiveProcessesInGroup(long group) {
     int live = 0;
     std::error_code ignored;
     for (const auto& entry : std::filesystem::directory_iterator("/proc", ignored)) {
@@ -25,6 +25,19 @@ int LiveProcessesInGroup(const std::string& groupIdText) {
         long parent = 0, pgrp = 0;
         if (!(fields >> state >> parent >> pgrp)) continue;
         if (pgrp == group && state != 'Z' && state != 'X') ++live;
+    }
+    return live;
+}
+}  // namespace
+
+int ProcessesLeftInGroup(const std::string& groupIdText) {
+    char* end = nullptr;
+    long group = std::strtol(groupIdText.c_str(), &end, 10);
+    if (group <= 0 || end == groupIdText.c_str()) return -1;
+    int live = LiveProcessesInGroup(group);
+    for (int tries = 0; live > 0 && tries < 1000; ++tries) {
+        poll(nullptr, 0, 10);
+        live = LiveProcessesInGroup(group);
     }
     return live;
 }

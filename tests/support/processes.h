@@ -4,6 +4,7 @@
 
 #include <string>
 
-// The processes of the group that are still running (zombies do not count), from the
-// group's id as a shell's "echo $$" wrote it; -1 when the text is no process id.
-int LiveProcessesInGroup(const std::string& groupIdText);
+// The group's processes still running (zombies do not count) after waiting up to ten
+// seconds for them to end, since a killed process takes a moment to go. The group is
+// given by its id as a shell's "echo $$" wrote it; -1 when the text is no process id.
+int ProcessesLeftInGroup(const std::string& groupIdText);

@@ -175,7 +175,7 @@ TEST(Printer, BreakWhileWaitingEndsTheCommandAndTheProgram) {
         exitCode = ended.ExitCode;
     }
     EXPECT_EQ(exitCode, 255);
-    EXPECT_EQ(LiveProcessesInGroup(TempDir::Read("group")), 0);
+    EXPECT_EQ(ProcessesLeftInGroup(TempDir::Read("group")), 0);
 }
 
 TEST(Printer, KeysTypedWhileThePrinterWaitsComeLaterInOrder) {
