@@ -100,8 +100,8 @@ void NoticeBreakKey() {
     PresentScreen();
     KeyPress key;
     // Bounded, for a console whose keys never run out.
-    for (size_t read = 0; read < TypeAheadLimit && !BreakRequested() && ActiveConsole().PollKey(key, 0);
-         ++read) {
+    for (size_t read = 0;
+         read < TypeAheadLimit && !BreakRequested() && ActiveConsole().PollKey(key, 0); ++read) {
         if (IsBreak(key))
             RequestBreak();
         else if (TypeAhead.size() < TypeAheadLimit)

@@ -35,10 +35,10 @@ constexpr int BreakGraceMs = 100;
 std::string ChosenDestination;
 bool Open = false;
 int Fd = -1;
-bool Piped = false;      // a pipe or FIFO: what is written must be read before the end
-int JobError = 0;        // the first failure of this job
-bool TimedOut = false;   // the printer stopped taking data
-pid_t Command = -1;      // also its process group
+bool Piped = false;     // a pipe or FIFO: what is written must be read before the end
+int JobError = 0;       // the first failure of this job
+bool TimedOut = false;  // the printer stopped taking data
+pid_t Command = -1;     // also its process group
 volatile std::sig_atomic_t CommandGroup = 0;  // the same, for a signal handler
 long long LimitMs = DefaultLimitMs;
 
@@ -92,7 +92,7 @@ void Release() {
 // time alone (fd < 0). A break ends the program, and the job with it.
 void WaitSlice(int fd, short events, long long deadline, int sliceMs) {
     long long left = std::max(0LL, std::min<long long>(deadline - NowMs(), sliceMs));
-    struct pollfd watched {fd, events, 0};
+    pollfd watched{fd, events, 0};
     ::poll(&watched, fd >= 0 ? 1 : 0, int(left));
     NoticeBreakKey();
     if (BreakRequested()) HonourBreak();
@@ -123,8 +123,8 @@ int StartCommand(const std::string& command) {
     posix_spawnattr_setflags(&attributes, POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
     const char* argv[] = {"sh", "-c", command.c_str(), nullptr};
     pid_t child = -1;
-    int err = posix_spawn(&child, "/bin/sh", &actions, &attributes,
-                          const_cast<char* const*>(argv), environ);
+    int err = posix_spawn(&child, "/bin/sh", &actions, &attributes, const_cast<char* const*>(argv),
+                          environ);
     posix_spawnattr_destroy(&attributes);
     posix_spawn_file_actions_destroy(&actions);
     ::close(ends[0]);
@@ -142,7 +142,8 @@ int StartCommand(const std::string& command) {
 int OpenPath(const std::string& path) {
     // Without blocking: a FIFO with no reader fails at once (ENXIO) and a device that is
     // not ready is waited for with poll, not in open or write.
-    Fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC, 0666);
+    Fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
+                0666);
     if (Fd < 0) return IoCodeFromErrno(errno);
     struct stat info {};
     Piped = ::fstat(Fd, &info) == 0 && S_ISFIFO(info.st_mode);
@@ -172,7 +173,7 @@ int Drain() {
             TimedOut = true;
             return IoDeviceFault;
         }
-        struct pollfd watched {Fd, 0, 0};
+        pollfd watched{Fd, 0, 0};
         readerGone = ::poll(&watched, 1, 0) > 0 && (watched.revents & POLLERR) != 0;
         if (!readerGone) WaitSlice(Fd, 0, deadline, slice);
         slice = std::min(slice * 2, SliceMs);
@@ -215,7 +216,9 @@ void PlatformShared::KillPrinterCommandFromSignal() {
     if (CommandGroup > 0) ::kill(-pid_t(CommandGroup), SIGKILL);
 }
 
-void SetPrinterDestination(const std::string& destination) { ChosenDestination = destination; }
+void SetPrinterDestination(const std::string& destination) {
+    ChosenDestination = destination;
+}
 
 void OpenPrinterStream() {
     if (Open) ClosePrinterStream();
@@ -267,7 +270,8 @@ int ClosePrinterStream() {
     if (!Open) return IoOk;
     int code = IoOk;
     if (Fd >= 0 && Piped && JobError == 0) code = Drain();
-    if (Fd >= 0 && ::close(Fd) != 0 && errno != EINTR && code == IoOk) code = IoCodeFromErrno(errno);
+    if (Fd >= 0 && ::close(Fd) != 0 && errno != EINTR && code == IoOk)
+        code = IoCodeFromErrno(errno);
     Fd = -1;
     if (Command > 0) {
         // A printer that took nothing for the whole limit is not waited for again.

@@ -1,7 +1,7 @@
 // The printer stream: one job from open to close to a file, a command or a FIFO, the
 // failures each of them can give, and the break while it waits.
-#include <gtest/gtest.h>
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -137,7 +137,8 @@ TEST(Printer, FifoDestinations) {
             fcntl(reader, F_SETFL, 0);
             reading = std::thread([&] {
                 char buffer[4096];
-                for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;) got.append(buffer, size_t(n));
+                for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+                    got.append(buffer, size_t(n));
             });
         }
         if (c.ReaderLeavesFirst) close(reader);
