@@ -1,6 +1,7 @@
 // The account directory as one unit: the lock on it (flock on the directory itself, so
 // that nothing is written into it, a read-only directory works and no stale lock outlives
-// a crash), and the record through which a change of several files lands whole.
+// a crash; a lock file only where the directory cannot be locked), and the record through
+// which a change of several files lands whole.
 #include "platform/account_directory.h"
 
 #include <dirent.h>
@@ -21,6 +22,14 @@
 
 namespace {
 int LockFd = -1;
+constexpr const char* LockFileName = ".tavolin.lock";
+
+// 0, or the errno of a lock that cannot be had at once.
+int LockExclusively(int fd) {
+    while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
+        if (errno != EINTR) return errno;
+    return 0;
+}
 
 std::string AbsoluteDirectory() {
     char path[PATH_MAX];
@@ -57,26 +66,28 @@ bool TakeAccountDirectory(std::string& whyNot) {
     if (LockFd >= 0) return true;
     std::string dir = AbsoluteDirectory();
     int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) {
-        whyNot = "the account in " + dir + " cannot be locked: " + std::strerror(errno);
-        return false;
+    int err = fd < 0 ? errno : LockExclusively(fd);
+    if (err != 0 && err != EWOULDBLOCK) {
+        // NFS emulates flock with record locks, which need a file open for writing, and a
+        // directory may be searchable but not readable: a lock file stands in there.
+        if (fd >= 0) ::close(fd);
+        fd = ::open(LockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
+        err = fd < 0 ? errno : LockExclusively(fd);
     }
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
-        if (errno == EINTR) continue;
-        int err = errno;
-        if (err == EWOULDBLOCK) {
-            struct stat info {};
-            long holder = ::fstat(fd, &info) == 0 ? LockHolder(info) : 0;
-            whyNot = "the account in " + dir + " is in use by another tavolin";
-            if (holder > 0) whyNot += " (process " + std::to_string(holder) + ")";
-        } else {
-            whyNot = "the account in " + dir + " cannot be locked: " + std::strerror(err);
-        }
-        ::close(fd);
-        return false;
+    if (err == 0) {
+        LockFd = fd;
+        return true;
     }
-    LockFd = fd;
-    return true;
+    if (err == EWOULDBLOCK) {
+        struct stat info {};
+        long holder = ::fstat(fd, &info) == 0 ? LockHolder(info) : 0;
+        whyNot = "the account in " + dir + " is in use by another tavolin";
+        if (holder > 0) whyNot += " (process " + std::to_string(holder) + ")";
+    } else {
+        whyNot = "the account in " + dir + " cannot be locked: " + std::strerror(err);
+    }
+    if (fd >= 0) ::close(fd);
+    return false;
 }
 
 namespace {
@@ -313,8 +324,7 @@ int CarryOutChange(const std::vector<ChangeStep>& steps, bool& stuck) {
     for (const ChangeStep& step : steps) {
         bool onto = step.Action == ChangeStep::Kind::Move || step.Action == ChangeStep::Kind::Place;
         if (refusal == 0 && onto && !Absent(step.To)) refusal = IoAccessDenied;
-        if (refusal == 0 && Absent(step.From))
-            refusal = IoFileNotFound;
+        if (refusal == 0 && Absent(step.From)) refusal = IoFileNotFound;
     }
     if (refusal == 0) refusal = WriteRecord(steps);
     if (refusal != 0) {
