@@ -1,6 +1,7 @@
 # Ctrl-Z, and SIGTSTP from outside, stop the program with the terminal given back as at
 # the end (modes, normal screen, cursor, keypad); fg brings it back with the whole screen
-# drawn again and the keys working, at the menu and in a line prompt.
+# drawn again and the keys working, at the menu and in a line prompt. SIGSTOP cannot be
+# caught, so the terminal stays the program's while stopped, but fg still draws it all.
 source "$(dirname "$0")/lib.sh" "$1"
 
 # The screen without the status line, whose clock moves on.
@@ -18,18 +19,27 @@ while IFS='|' read -r how where; do
         wait_for "Check No.  12"
     fi
     before=$(still_screen)
-    if [ "$how" = key ]; then keys C-z; else kill -s TSTP "$(program_pid)"; fi
+    case $how in
+        key) keys C-z ;;
+        signal) kill -s TSTP "$(program_pid)" ;;
+        # The job as a whole, as the shell would stop it.
+        stop) kill -s STOP -- "-$(ps -o pgid= -p "$(program_pid)" | tr -d ' ')" ;;
+    esac
     wait_for "Stopped"
-    expect_eq "$(pane_flag alternate_on)" 0 "alternate screen while stopped ($how, $where)"
-    expect_eq "$(pane_flag cursor_flag)" 1 "cursor while stopped ($how, $where)"
-    expect_eq "$(pane_flag keypad_cursor_flag)" 0 "cursor keys mode while stopped ($how, $where)"
-    rm -f "$E2E_ROOT/stty.stopped"
-    type_line "stty -g >'$E2E_ROOT/stty.stopped'; echo modes-noted"
-    wait_for "modes-noted"
-    expect_eq "$(cat "$E2E_ROOT/stty.stopped")" "$(cat "$E2E_ROOT/stty.before")" \
-        "terminal modes while stopped ($how, $where)"
-
-    type_line fg
+    if [ "$how" = stop ]; then
+        # The shell's notice lands on the program's screen, which fg must draw over.
+        type_line fg
+    else
+        expect_eq "$(pane_flag alternate_on)" 0 "alternate screen while stopped ($how, $where)"
+        expect_eq "$(pane_flag cursor_flag)" 1 "cursor while stopped ($how, $where)"
+        expect_eq "$(pane_flag keypad_cursor_flag)" 0 "cursor keys mode while stopped ($how, $where)"
+        rm -f "$E2E_ROOT/stty.stopped"
+        type_line "stty -g >'$E2E_ROOT/stty.stopped'; echo modes-noted"
+        wait_for "modes-noted"
+        expect_eq "$(cat "$E2E_ROOT/stty.stopped")" "$(cat "$E2E_ROOT/stty.before")" \
+            "terminal modes while stopped ($how, $where)"
+        type_line fg
+    fi
     waited=0
     until [ "$(pane_flag alternate_on)" = 1 ] && [ "$(still_screen)" = "$before" ]; do
         sleep 0.1
@@ -52,5 +62,6 @@ key|menu
 key|prompt
 signal|menu
 signal|prompt
+stop|prompt
 TABLE
 echo PASS
