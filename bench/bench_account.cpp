@@ -5,6 +5,7 @@
 #include <malloc.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <random>
@@ -193,26 +194,34 @@ void BM_Save(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(count));
 }
 
-// The heap an entry takes once loaded: the record, its CheckNo text and the
-// allocator's own bookkeeping.
+// The memory an entry takes once loaded, as the system counts it: the pool's share
+// of the record and what the heap keeps besides.
+size_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}
+
 void BM_MemoryPerEntry(benchmark::State& state) {
     size_t count = size_t(state.range(0));
     PrepareFile(count);
     double perEntry = 0;
     for (auto _ : state) {
         malloc_trim(0);
-        size_t before = mallinfo2().uordblks;
+        size_t before = ResidentBytes();
         LoadAccount();
-        size_t after = mallinfo2().uordblks;
+        size_t after = ResidentBytes();
         perEntry = double(after - before) / double(count);
         state.PauseTiming();
         Release();
         state.ResumeTiming();
     }
-    state.counters["heap_bytes_per_entry"] = perEntry;
-    state.SetLabel("goal: under 100 heap bytes an entry");
+    state.counters["resident_bytes_per_entry"] = perEntry;
+    state.SetLabel("goal: at most 48 bytes an entry");
     state.counters["sizeof_CheckEntry"] = double(sizeof(CheckEntry));
-    state.counters["CheckNo_inline_capacity"] = double(std::string().capacity());
 }
 
 }  // namespace

@@ -29,21 +29,29 @@ bool IsDigit(char c) {
     return c >= '0' && c <= '9';
 }
 
-// The reading position within the unread characters of the file; Ctrl-Z has already
-// been made its end.
+// The reading position within the characters read ahead. End is the end of the file
+// (or its Ctrl-Z) when Final is set, else only the end of what has been read so far: a
+// step that runs into it sets Short, and the entry is read again with more characters.
 struct Cursor {
     const char* At;
     const char* End;
+    bool Final;
+    bool Short;
 };
 
 void SkipToNextLine(Cursor& in) {
     const void* cr = std::memchr(in.At, '\r', size_t(in.End - in.At));
     if (cr == nullptr) {
         in.At = in.End;
+        in.Short |= !in.Final;
         return;
     }
     in.At = static_cast<const char*>(cr) + 1;
-    if (in.At != in.End && *in.At == '\n') ++in.At;
+    if (in.At != in.End) {
+        if (*in.At == '\n') ++in.At;
+    } else {
+        in.Short |= !in.Final;
+    }
 }
 
 // The next token of characters above 32, of which the first limit count; the position
@@ -52,13 +60,23 @@ std::string_view NextToken(Cursor& in, size_t limit) {
     while (in.At != in.End && uint8_t(*in.At) <= 32) ++in.At;
     const char* start = in.At;
     while (in.At != in.End && uint8_t(*in.At) > 32) ++in.At;
+    if (in.At == in.End) in.Short |= !in.Final;
     size_t length = size_t(in.At - start);
     return std::string_view(start, length < limit ? length : limit);
 }
 
 int32_t ReadInteger(Cursor& in) {
+    std::string_view token = NextToken(in, IntegerTokenLength);
+    // Plain decimal digits, as the writer puts them, need none of the general parse.
+    if (!token.empty() && token.size() <= 9) {
+        size_t i = token[0] == '-' ? 1 : 0;
+        int32_t value = 0;
+        for (; i < token.size() && IsDigit(token[i]); ++i) value = value * 10 + (token[i] - '0');
+        if (i == token.size() && (token[0] != '-' || token.size() > 1))
+            return token[0] == '-' ? -value : value;
+    }
     int32_t value = 0;
-    IntegerTextValue(NextToken(in, IntegerTokenLength), value);
+    IntegerTextValue(token, value);
     return value;
 }
 
@@ -90,10 +108,117 @@ bool RealTokenIsWellFormed(std::string_view token, bool& hasDigits) {
     return i == n;
 }
 
+constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                       1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
+                                       1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
+
+// The writer's own form, d.ddddddddddE+dd after an optional minus: eleven digits and
+// a power of ten that a double holds exactly, so one multiplication or division is
+// correctly rounded and gives what the general parse gives. False for any other token.
+bool ReadWrittenAmount(std::string_view token, double& value) {
+    bool negative = !token.empty() && token[0] == '-';
+    if (negative) token.remove_prefix(1);
+    if (token.size() != AmountFileWidth - 1 || token[1] != '.' || token[12] != 'E' ||
+        (token[13] != '+' && token[13] != '-'))
+        return false;
+    // The eight digits after the first decimal at once, as one 64-bit word.
+    uint64_t eight;
+    std::memcpy(&eight, token.data() + 2, sizeof eight);
+    if (((eight & 0xF0F0F0F0F0F0F0F0u) | ((eight + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4) !=
+        0x3333333333333333u)
+        return false;
+    eight -= 0x3030303030303030u;
+    eight = eight * 10 + (eight >> 8);
+    eight = ((eight & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
+             ((eight >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
+            32;
+    const char* p = token.data();
+    uint32_t first = uint32_t(p[0] - '0'), tenth = uint32_t(p[10] - '0'), last = uint32_t(p[11] - '0');
+    uint32_t high = uint32_t(p[14] - '0'), low = uint32_t(p[15] - '0');
+    if (first > 9 || tenth > 9 || last > 9 || high > 9 || low > 9) return false;
+    uint64_t mantissa = first * 10000000000ull + eight * 100 + tenth * 10 + last;
+    int exponent = int(high * 10 + low);
+    if (exponent > LargestExponent) return false;
+    int scale = (token[13] == '-' ? -exponent : exponent) - 10;
+    if (scale > 22 || scale < -22) return false;
+    double m = double(mantissa);
+    value = scale >= 0 ? m * ExactPowersOfTen[scale] : m / ExactPowersOfTen[-scale];
+    if (negative) value = -value;
+    return true;
+}
+
 double ReadReal(Cursor& in) {
+    std::string_view token = NextToken(in, RealTokenLength);
     double value = 0;
-    RealTextValue(NextToken(in, RealTokenLength), value);
+    if (ReadWrittenAmount(token, value)) return value;
+    RealTextValue(token, value);
     return value;
+}
+
+// Where the first CR stands among the eight characters from p; 8 when there is none.
+size_t LineLength(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    uint64_t x = word ^ 0x0D0D0D0D0D0D0D0Du;
+    uint64_t zero = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
+    return zero == 0 ? 8 : size_t(__builtin_ctzll(zero) / 8);
+}
+
+// The three lines as the writer makes them, read straight: the CheckNo, the date's
+// digits, a blank or minus and d.ddddddddddE+dd, each ending in CR LF, all within what
+// has been read. False for anything else, which the general steps then read (to the
+// same entry, when it is of this form).
+bool ReadWrittenEntry(Cursor& in, CheckEntry& entry) {
+    const char* p = in.At;
+    const char* end = in.End;
+    // Room for the longest such entry, so that the short lines can be read eight
+    // characters at a time.
+    if (end - p < long(CheckNoLength + 2 + 11 + 2 + AmountFileWidth + 2)) return false;
+    size_t length = LineLength(p);
+    if (length > CheckNoLength || p[length + 1] != '\n') return false;
+    const char* checkNo = p;
+    p += length + 2;
+
+    size_t dateLength = LineLength(p);
+    if (dateLength == 0 || dateLength > 8 || p[dateLength + 1] != '\n') return false;
+    bool negative = *p == '-';
+    uint32_t date = 0, bad = 0;
+    for (size_t i = negative ? 1 : 0; i < dateLength; ++i) {
+        uint32_t digit = uint32_t(p[i] - '0');
+        bad |= digit > 9;
+        date = date * 10 + digit;
+    }
+    if (bad || dateLength == size_t(negative)) return false;
+    p += dateLength + 2;
+
+    if ((p[0] != ' ' && p[0] != '-') || p[AmountFileWidth] != '\r' || p[AmountFileWidth + 1] != '\n')
+        return false;
+    double amount;
+    std::string_view token = p[0] == '-' ? std::string_view(p, AmountFileWidth)
+                                         : std::string_view(p + 1, AmountFileWidth - 1);
+    if (!ReadWrittenAmount(token, amount)) return false;
+    p += AmountFileWidth + 2;
+
+    entry.CheckNo.assign(checkNo, length);
+    entry.Date = negative ? -int32_t(date) : int32_t(date);
+    entry.Amount = amount;
+    in.At = p;
+    return true;
+}
+
+// One entry's three lines from the position.
+void ReadOneEntry(Cursor& in, CheckEntry& entry) {
+    if (ReadWrittenEntry(in, entry)) return;
+    const char* start = in.At;
+    const char* stop = in.End - in.At > long(CheckNoLength) ? in.At + CheckNoLength : in.End;
+    while (in.At != stop && *in.At != '\r') ++in.At;
+    if (in.At == in.End) in.Short |= !in.Final;
+    entry.CheckNo.assign(start, size_t(in.At - start));
+    SkipToNextLine(in);
+    entry.Date = ReadInteger(in);
+    SkipToNextLine(in);
+    entry.Amount = ReadReal(in);
+    SkipToNextLine(in);
 }
 
 void ShowMissingFileNotice() {
@@ -129,31 +254,61 @@ bool RealTextValue(std::string_view token, double& value) {
     return true;
 }
 
-void ReadEntries(TextChannel& channel, bool linkPrev) {
-    std::string_view unread = channel.UnreadText();
-    if (unread.empty()) return;
-    Cursor in{unread.data(), unread.data() + unread.size()};
-    if (const void* mark = std::memchr(in.At, EndOfFileMark, unread.size()))
-        in.End = static_cast<const char*>(mark);
-
-    while (in.At != in.End) {
-        CheckEntry* entry = NewEntry();
-        const char* start = in.At;
-        const char* stop = in.End - in.At > long(CheckNoLength) ? in.At + CheckNoLength : in.End;
-        while (in.At != stop && *in.At != '\r') ++in.At;
-        entry->CheckNo.assign(start, size_t(in.At - start));
-        SkipToNextLine(in);
-        entry->Date = ReadInteger(in);
-        SkipToNextLine(in);
-        entry->Amount = ReadReal(in);
-        SkipToNextLine(in);
-        if (linkPrev && EntryListHead != nullptr) EntryListHead->Prev = entry;
-        PushEntry(entry);
+void ScanEntries(TextChannel& channel, void (*visit)(const CheckEntry&, void*), void* context) {
+    for (;;) {
+        std::string_view window = channel.Buffered();
+        Cursor in{window.data(), window.data() + window.size(), channel.AllRead(), false};
+        if (const void* mark = std::memchr(in.At, EndOfFileMark, window.size())) {
+            in.End = static_cast<const char*>(mark);
+            in.Final = true;
+        }
+        const char* done = in.At;
+        CheckEntry entry;
+        while (in.At != in.End) {
+            ReadOneEntry(in, entry);
+            if (in.Short) break;
+            visit(entry, context);
+            done = in.At;
+        }
+        channel.SkipRead(size_t(done - window.data()));
+        if (in.Final && !in.Short) return;
+        // Either an entry ran past what was read, or everything read was used.
+        if (!channel.ReadMore() && !channel.AllRead()) return;
     }
-    channel.SkipRead(size_t(in.At - unread.data()));
 }
 
-void LoadAccount() {
+void ReadEntries(TextChannel& channel, bool linkPrev) {
+    ScanEntries(channel, [&](const CheckEntry& read) {
+        CheckEntry* entry = NewEntry();
+        entry->CheckNo = read.CheckNo;
+        entry->Date = read.Date;
+        entry->Amount = read.Amount;
+        if (linkPrev && EntryListHead != nullptr) EntryListHead->Prev = entry;
+        PushEntry(entry);
+    });
+}
+
+namespace {
+// A read that failed after a good opening leaves only part of the account: it is then
+// unreadable like one that cannot be opened, and nothing is saved over it. Closes the
+// channel and gives the code, 0 when the whole file was read.
+int FinishReading(TextChannel& channel) {
+    int code = channel.ReadFailure();
+    channel.Close();
+    if (code == 0) return 0;
+    IoResult();
+    ProtectFile(channel.Name(), code);
+    return code;
+}
+
+void DropList() {
+    ReleaseEntries(EntryListHead);
+    EntryListHead = nullptr;
+    CurrentEntry = nullptr;
+}
+
+// The opening both LoadAccount and ScanAccount make, with the notice when it fails.
+bool OpenCurrentAccount() {
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
     SetForeground(11);
@@ -169,10 +324,29 @@ void LoadAccount() {
             ReportUnreadable(CurrentAccountName, AccountFile.OpenCode());
         else
             ShowMissingFileNotice();
-        return;
+        return false;
     }
+    return true;
+}
+}  // namespace
+
+void LoadAccount() {
+    if (!OpenCurrentAccount()) return;
     ReadEntries(AccountFile, true);
-    AccountFile.Close();
+    if (int code = FinishReading(AccountFile)) {
+        DropList();
+        AccountOpenResult = int16_t(code);
+        ReportUnreadable(CurrentAccountName, code);
+    }
+}
+
+void ScanAccount(void (*visit)(const CheckEntry&)) {
+    if (!OpenCurrentAccount()) return;
+    ScanEntries(AccountFile, [visit](const CheckEntry& entry) { visit(entry); });
+    if (int code = FinishReading(AccountFile)) {
+        AccountOpenResult = int16_t(code);
+        ReportUnreadable(CurrentAccountName, code);
+    }
 }
 
 void LoadAccountQuietly() {
@@ -185,10 +359,66 @@ void LoadAccountQuietly() {
         return;
     }
     ReadEntries(AccountFile, false);
-    AccountFile.Close();
+    if (FinishReading(AccountFile) != 0) DropList();
 }
 
+namespace {
+void PutAmountForm(bool negative, const char* digits, int exponent, char* out) {
+    out[0] = negative ? '-' : ' ';
+    out[1] = digits[0];
+    out[2] = '.';
+    std::memcpy(out + 3, digits + 1, 10);
+    out[13] = 'E';
+    out[14] = exponent < 0 ? '-' : '+';
+    int size = exponent < 0 ? -exponent : exponent;
+    out[15] = char('0' + size / 10);
+    out[16] = char('0' + size % 10);
+}
+
+// The amount when it is exactly what some decimal of eleven significant digits reads
+// as: that decimal is then the only one (doubles are far closer together than such
+// decimals), so it is what rounding the shortest digits gives, found with one
+// multiplication and checked with one correctly rounded division or multiplication.
+constexpr char DigitPairs[] =
+    "00010203040506070809101112131415161718192021222324252627282930313233343536373839"
+    "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
+    "8081828384858687888990919293949596979899";
+
+bool PutElevenDigits(double amount, char* out) {
+    double size = std::fabs(amount);
+    if (!(size >= 1e-12 && size < 1e32)) return false;
+    uint64_t bits;
+    std::memcpy(&bits, &size, sizeof bits);
+    int binary = int(bits >> 52) - 1023;
+    // The decimal exponent, or one less; log10(2) is about 1233 / 4096.
+    int exponent = binary >= 0 ? binary * 1233 >> 12 : -((-binary * 1233 + 4095) >> 12);
+    for (int attempt = 0; attempt < 2; ++attempt, ++exponent) {
+        int scale = 10 - exponent;
+        if (scale > 22 || scale < -22) return false;
+        double scaled = scale >= 0 ? size * ExactPowersOfTen[scale] : size / ExactPowersOfTen[-scale];
+        if (scaled >= 1e11 - 0.5) continue;
+        if (scaled < 1e10 - 0.5) return false;
+        uint64_t mantissa = uint64_t(scaled + 0.5);
+        double rounded = double(mantissa);
+        double back = scale >= 0 ? rounded / ExactPowersOfTen[scale] : rounded * ExactPowersOfTen[-scale];
+        if (back != size) return false;
+        char digits[11];
+        digits[10] = char('0' + mantissa % 10);
+        mantissa /= 10;
+        for (int i = 8; i >= 0; i -= 2, mantissa /= 100)
+            std::memcpy(digits + i, DigitPairs + mantissa % 100 * 2, 2);
+        PutAmountForm(amount < 0, digits, exponent, out);
+        return true;
+    }
+    return false;
+}
+}  // namespace
+
 void PutAmountFileText(double amount, char* out) {
+    if (!PutElevenDigits(amount, out)) PutRoundedAmountFileText(amount, out);
+}
+
+void PutRoundedAmountFileText(double amount, char* out) {
     bool negative = amount < 0;
     char digits[11];
     std::memset(digits, '0', sizeof digits);
@@ -240,15 +470,7 @@ void PutAmountFileText(double amount, char* out) {
         exponent = 0;
         negative = false;
     }
-    out[0] = negative ? '-' : ' ';
-    out[1] = digits[0];
-    out[2] = '.';
-    std::memcpy(out + 3, digits + 1, 10);
-    out[13] = 'E';
-    out[14] = exponent < 0 ? '-' : '+';
-    int size = exponent < 0 ? -exponent : exponent;
-    out[15] = char('0' + size / 10);
-    out[16] = char('0' + size % 10);
+    PutAmountForm(negative, digits, exponent, out);
 }
 
 std::string AmountFileText(double amount) {
@@ -278,11 +500,15 @@ void WriteEntry(TextChannel& channel, const CheckEntry& entry) {
 }
 
 void SaveEntries(CheckEntry* first) {
+    // What goes to the null device is never formatted.
+    bool toFirst = !AccountFile.Discards(), toSecond = !SecondFile.Discards();
     // Reversing the chain for the walk and back again writes the tail first with no
     // recursion and no memory, whatever the length of the list.
     CheckEntry* tail = ReverseChain(first);
-    for (const CheckEntry* entry = tail; entry != nullptr; entry = entry->Next)
-        WriteEntry(entry->Flag == 0 ? AccountFile : SecondFile, *entry);
+    for (const CheckEntry* entry = tail; entry != nullptr; entry = entry->Next) {
+        if (entry->Flag == 0 ? toFirst : toSecond)
+            WriteEntry(entry->Flag == 0 ? AccountFile : SecondFile, *entry);
+    }
     ReverseChain(tail);
 }
 

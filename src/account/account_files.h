@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 #include "account/entries.h"
 #include "platform/files.h"
@@ -20,6 +21,9 @@ extern int16_t AccountOpenResult;
 // notice and waits for a key when it does not exist, or the refusal of ReportUnreadable
 // when it is there but cannot be read.
 void LoadAccount();
+// LoadAccount's opening, notice and result, with each entry handed to visit in file
+// order instead of kept in a list.
+void ScanAccount(void (*visit)(const CheckEntry&));
 // The same reading without Prev links, notice or result; the caller has emptied the list.
 // A file that is there but cannot be read is protected all the same.
 void LoadAccountQuietly();
@@ -28,6 +32,18 @@ void ReadEntries(TextChannel& channel, bool linkPrev);
 // The reader's parse of an amount token: false (value 0) when it is no well-formed real;
 // a lone point is well-formed and gives 0.
 bool RealTextValue(std::string_view token, double& value);
+// Reads every entry of an open channel in file order, handing each to visit, with only a
+// piece of the file in memory at a time.
+void ScanEntries(TextChannel& channel, void (*visit)(const CheckEntry&, void*), void* context);
+template <class Visit>
+void ScanEntries(TextChannel& channel, Visit&& visit) {
+    ScanEntries(
+        channel,
+        [](const CheckEntry& entry, void* context) {
+            (*static_cast<std::remove_reference_t<Visit>*>(context))(entry);
+        },
+        &visit);
+}
 // Writes from the given entry to the tail, tail first: Flag 0 to AccountFile, other to
 // SecondFile.
 void SaveEntries(CheckEntry* first);
@@ -37,6 +53,9 @@ void WriteEntry(TextChannel& channel, const CheckEntry& entry);
 std::string AmountFileText(double amount);
 // The same form written into out, which holds at least AmountFileWidth characters.
 void PutAmountFileText(double amount, char* out);
+// The same form made the long way, from the shortest digits that read back as the amount,
+// rounded at the twelfth: what PutAmountFileText must always agree with.
+void PutRoundedAmountFileText(double amount, char* out);
 constexpr size_t AmountFileWidth = 17;
 
 // Reports a save that did not reach the disk: a refusal in colour 12 on row 10 of the

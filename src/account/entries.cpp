@@ -6,13 +6,98 @@
 #include <memory>
 #include <new>
 #include <utility>
+#include <vector>
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/memory.h"
 #include "platform/screen.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define POOL_POISON(at, size) ASAN_POISON_MEMORY_REGION(at, size)
+#define POOL_UNPOISON(at, size) ASAN_UNPOISON_MEMORY_REGION(at, size)
+#else
+#define POOL_POISON(at, size) ((void)(at), (void)(size))
+#define POOL_UNPOISON(at, size) ((void)(at), (void)(size))
+#endif
+
+static_assert(sizeof(CheckEntry) == 40, "an entry is one 40-byte record");
 
 CheckEntry* EntryListHead = nullptr;
 CheckEntry* CurrentEntry = nullptr;
+
+namespace {
+
+// The entry pool: blocks of huge-page size filled in order, a free list for entries
+// released one by one, and every block handed back once no entry is left. Slots are
+// numbered in the order they were first handed out.
+constexpr size_t PoolBlockBytes = size_t(2) << 20;
+constexpr size_t EntriesPerBlock = PoolBlockBytes / sizeof(CheckEntry);
+
+struct EntryPool {
+    std::vector<char*> Blocks;
+    size_t SlotsUsed = 0;
+    size_t Live = 0;
+    void* FreeList = nullptr;
+};
+EntryPool Pool;
+
+CheckEntry* PoolSlot(size_t slot) {
+    return reinterpret_cast<CheckEntry*>(Pool.Blocks[slot / EntriesPerBlock] +
+                                         slot % EntriesPerBlock * sizeof(CheckEntry));
+}
+
+void* PoolTake() {
+    void* entry;
+    if (Pool.FreeList != nullptr) {
+        entry = Pool.FreeList;
+        POOL_UNPOISON(entry, sizeof(CheckEntry));
+        Pool.FreeList = *static_cast<void**>(entry);
+    } else {
+        if (Pool.SlotsUsed == Pool.Blocks.size() * EntriesPerBlock) {
+            // The first block stays in small pages: most accounts fit in part of it.
+            void* block = MapBlock(PoolBlockBytes, !Pool.Blocks.empty());
+            if (block == nullptr) return nullptr;
+            Pool.Blocks.push_back(static_cast<char*>(block));
+            POOL_POISON(block, PoolBlockBytes);
+        }
+        entry = PoolSlot(Pool.SlotsUsed++);
+        POOL_UNPOISON(entry, sizeof(CheckEntry));
+    }
+    ++Pool.Live;
+    return entry;
+}
+
+void PoolGive(void* entry) {
+    *static_cast<void**>(entry) = Pool.FreeList;
+    Pool.FreeList = entry;
+    POOL_POISON(entry, sizeof(CheckEntry));
+    if (--Pool.Live != 0) return;
+    for (char* block : Pool.Blocks) {
+        POOL_UNPOISON(block, PoolBlockBytes);
+        UnmapBlock(block, PoolBlockBytes);
+    }
+    Pool = EntryPool{};
+    // What the operation used besides (its file buffers, the sort's arrays) goes back too.
+    ReturnFreeMemory();
+}
+
+}  // namespace
+
+void* CheckEntry::operator new(size_t, const std::nothrow_t&) noexcept {
+    return PoolTake();
+}
+
+void* CheckEntry::operator new(size_t size) {
+    void* entry = operator new(size, std::nothrow);
+    if (entry == nullptr) throw std::bad_alloc();
+    return entry;
+}
+
+void CheckEntry::operator delete(void* entry) noexcept {
+    if (entry != nullptr) PoolGive(entry);
+}
 
 CheckEntry* NewEntry() {
     CheckEntry* entry = new (std::nothrow) CheckEntry;
@@ -123,94 +208,169 @@ void SortByExchanges(CheckEntry* head, long count) {
     }
 }
 
-// Key in the high half, list position in the low half: sorting these plain numbers
-// gives the stable order the exchanges give, with no comparison of texts.
-uint64_t OrderKey(const CheckEntry& entry, size_t position) {
-    // The sign bit flipped, so that unsigned order is the numbers' order.
-    uint64_t key = uint32_t(CheckNumberValue(entry.CheckNo)) ^ 0x80000000u;
-    return key << 32 | position;
+// The sort key as an unsigned number in the same order: the sign bit flipped.
+uint32_t SortKey(const CheckEntry& entry, std::string& text) {
+    text.assign(entry.CheckNo.data(), entry.CheckNo.size());
+    return uint32_t(int32_t(CheckNumberValue(text))) ^ 0x80000000u;
 }
 
-// An entry's contents packed beside its order, so that the sort and the copies back
-// run through one small array in memory order instead of hopping between entries.
-struct SortRecord {
-    uint64_t Order;
-    double Amount;
-    DayNumber Date;
-    uint8_t Length;
-    char Text[CheckNoLength];
-};
-
-bool SortByRecords(CheckEntry* head, size_t n) {
-    std::unique_ptr<SortRecord[]> records(new (std::nothrow) SortRecord[n]);
-    if (!records) return false;
-    size_t i = 0;
-    for (CheckEntry* e = head; e != nullptr; e = e->Next, ++i) {
-        if (e->CheckNo.size() > CheckNoLength) return false;
-        SortRecord& r = records[i];
-        r.Order = OrderKey(*e, i);
-        r.Amount = e->Amount;
-        r.Date = e->Date;
-        r.Length = uint8_t(e->CheckNo.size());
-        e->CheckNo.copy(r.Text, CheckNoLength);
-    }
-    std::sort(records.get(), records.get() + n,
-              [](const SortRecord& a, const SortRecord& b) { return a.Order < b.Order; });
-    i = 0;
-    for (CheckEntry* e = head; e != nullptr; e = e->Next, ++i) {
-        const SortRecord& r = records[i];
-        e->CheckNo.assign(r.Text, r.Length);
-        e->Date = r.Date;
-        e->Amount = r.Amount;
-    }
-    return true;
-}
-
+// What the sort moves from one position to another; Flag, Prev and Next stay.
 struct Contents {
-    std::string CheckNo;
+    CheckNoText CheckNo;
     DayNumber Date;
     double Amount;
 };
 
-Contents TakeContents(CheckEntry& entry) {
-    return Contents{std::move(entry.CheckNo), entry.Date, entry.Amount};
+Contents TakeContents(const CheckEntry& entry) {
+    return Contents{entry.CheckNo, entry.Date, entry.Amount};
 }
 
-void PutContents(CheckEntry& entry, Contents&& contents) {
-    entry.CheckNo = std::move(contents.CheckNo);
+void PutContents(CheckEntry& entry, const Contents& contents) {
+    entry.CheckNo = contents.CheckNo;
     entry.Date = contents.Date;
     entry.Amount = contents.Amount;
 }
 
-// For texts of any length: the contents move along the cycles of the sorted order.
-bool SortByCycles(CheckEntry* head, size_t n) {
-    std::unique_ptr<uint64_t[]> order(new (std::nothrow) uint64_t[n]);
-    std::unique_ptr<CheckEntry*[]> at(new (std::nothrow) CheckEntry*[n]);
-    if (!order || !at) return false;
-    size_t i = 0;
-    for (CheckEntry* e = head; e != nullptr; e = e->Next, ++i) {
-        order[i] = OrderKey(*e, i);
-        at[i] = e;
-    }
-    std::sort(order.get(), order.get() + n);
-
-    // Position j receives the contents that stood at source(j); a finished position is
-    // marked as its own source.
-    auto source = [&](size_t j) { return size_t(order[j] & 0xFFFFFFFFu); };
-    for (size_t start = 0; start < n; ++start) {
-        size_t from = source(start);
-        if (from == start) continue;
-        Contents held = TakeContents(*at[start]);
-        size_t j = start;
-        while (from != start) {
-            PutContents(*at[j], TakeContents(*at[from]));
-            order[j] = j;
-            j = from;
-            from = source(j);
+// The entries at the list's positions. A list loaded or typed into a fresh pool is its
+// slots from the last to the first, so a position tells its entry with no table.
+class Positions {
+public:
+    bool Start(CheckEntry* head, size_t n) {
+        Top = SlotOf(head);
+        if (Top + 1 == n) {
+            size_t i = 0;
+            for (CheckEntry* e = head; e != nullptr && e == PoolSlot(Top - i); e = e->Next) ++i;
+            if (i == n) return true;
         }
-        PutContents(*at[j], std::move(held));
-        order[j] = j;
+        Table.reset(new (std::nothrow) CheckEntry*[n]);
+        if (!Table) return false;
+        size_t i = 0;
+        for (CheckEntry* e = head; e != nullptr; e = e->Next) Table[i++] = e;
+        return true;
     }
+    CheckEntry& At(size_t position) const {
+        return Table ? *Table[position] : *PoolSlot(Top - position);
+    }
+
+private:
+    size_t Top = 0;
+    std::unique_ptr<CheckEntry*[]> Table;
+
+    // The slot of a pool entry; SlotsUsed for anything else.
+    static size_t SlotOf(const CheckEntry* entry) {
+        const char* at = reinterpret_cast<const char*>(entry);
+        for (size_t b = 0; b < Pool.Blocks.size(); ++b) {
+            const char* block = Pool.Blocks[b];
+            if (at >= block && at < block + PoolBlockBytes)
+                return b * EntriesPerBlock + size_t(at - block) / sizeof(CheckEntry);
+        }
+        return Pool.SlotsUsed;
+    }
+};
+
+// The destination of every position's contents, by counting when the keys span a
+// range no larger than the list (one pass), else by digits of 11 bits from the
+// lowest, as many as the range needs. Both keep equal keys in list order.
+// keys holds each position's key and receives its destination.
+bool Destinations(uint32_t* keys, size_t n) {
+    uint32_t low = UINT32_MAX, high = 0;
+    for (size_t i = 0; i < n; ++i) {
+        low = std::min(low, keys[i]);
+        high = std::max(high, keys[i]);
+    }
+    uint64_t span = uint64_t(high - low) + 1;
+    if (span <= n) {
+        std::vector<uint32_t> next(size_t(span) + 1, 0);
+        for (size_t i = 0; i < n; ++i) ++next[keys[i] - low + 1];
+        for (size_t k = 1; k <= span; ++k) next[k] += next[k - 1];
+        for (size_t i = 0; i < n; ++i) keys[i] = next[keys[i] - low]++;
+        return true;
+    }
+    // Positions in the order reached so far, and the same for the next digit.
+    std::unique_ptr<uint32_t[]> order(new (std::nothrow) uint32_t[n]);
+    std::unique_ptr<uint32_t[]> spare(new (std::nothrow) uint32_t[n]);
+    if (!order || !spare) return false;
+    for (size_t i = 0; i < n; ++i) order[i] = uint32_t(i);
+    constexpr int DigitBits = 11;
+    for (int shift = 0; shift < 32; shift += DigitBits) {
+        uint32_t mask = (1u << DigitBits) - 1;
+        if (shift > 0 && (high - low) >> shift == 0) break;
+        size_t next[(1u << DigitBits) + 1] = {};
+        for (size_t i = 0; i < n; ++i) ++next[((keys[i] - low) >> shift & mask) + 1];
+        for (size_t d = 1; d <= mask + 1; ++d) next[d] += next[d - 1];
+        for (size_t j = 0; j < n; ++j) {
+            uint32_t position = order[j];
+            spare[next[(keys[position] - low) >> shift & mask]++] = position;
+        }
+        order.swap(spare);
+    }
+    for (size_t j = 0; j < n; ++j) keys[order[j]] = uint32_t(j);
+    return true;
+}
+
+void SwapContents(CheckEntry& a, CheckEntry& b) {
+    Contents held = TakeContents(a);
+    PutContents(a, TakeContents(b));
+    PutContents(b, held);
+}
+
+// Moves every position's contents to its destination, so that memory is used in order
+// rather than at random. Each contents first goes into the run of positions that holds
+// its destination, each run filled from its start as cards are dealt into piles: only
+// the piles' next places are busy at any time. A full run, still in the cache, is then
+// put in order along the cycles. A finished position is marked as its own destination.
+void MoveContents(const Positions& positions, uint32_t* destination, size_t n) {
+    constexpr size_t Run = 4096;
+    size_t runs = (n + Run - 1) / Run;
+    std::vector<size_t> next(runs);
+    for (size_t r = 0; r < runs; ++r) next[r] = r * Run;
+    for (size_t r = 0; r < runs; ++r) {
+        size_t end = std::min(n, (r + 1) * Run);
+        while (next[r] < end) {
+            size_t p = next[r];
+            size_t pile = destination[p] / Run;
+            if (pile == r) {
+                ++next[r];
+                continue;
+            }
+            size_t q = next[pile]++;
+            if (q + 2 < n) __builtin_prefetch(&positions.At(q + 2), 1);
+            SwapContents(positions.At(p), positions.At(q));
+            std::swap(destination[p], destination[q]);
+        }
+        for (size_t start = r * Run; start < end; ++start) {
+            size_t to = destination[start];
+            if (to == start) continue;
+            Contents carried = TakeContents(positions.At(start));
+            destination[start] = uint32_t(start);
+            while (to != start) {
+                CheckEntry& entry = positions.At(to);
+                Contents held = TakeContents(entry);
+                PutContents(entry, carried);
+                carried = held;
+                size_t after = destination[to];
+                destination[to] = uint32_t(to);
+                to = after;
+            }
+            PutContents(positions.At(start), carried);
+        }
+    }
+}
+
+bool SortByRadix(CheckEntry* head, size_t n) {
+    std::unique_ptr<uint32_t[]> destination(new (std::nothrow) uint32_t[n]);
+    Positions positions;
+    if (!destination || !positions.Start(head, n)) return false;
+    size_t i = 0;
+    std::string text;
+    bool ordered = true;  // as an account saved by adding is
+    for (const CheckEntry* e = head; e != nullptr; e = e->Next, ++i) {
+        destination[i] = SortKey(*e, text);
+        if (i > 0 && destination[i] < destination[i - 1]) ordered = false;
+    }
+    if (ordered) return true;
+    if (!Destinations(destination.get(), n)) return false;
+    MoveContents(positions, destination.get(), n);
     return true;
 }
 
@@ -220,7 +380,7 @@ void SortEntriesByCheckNumber(CheckEntry* head) {
     long count = CountEntries(head);
     if (count < 2) return;
     size_t n = size_t(count);
-    if (uint64_t(count) <= 0xFFFFFFFFu && (SortByRecords(head, n) || SortByCycles(head, n))) return;
+    if (uint64_t(count) < 0xFFFFFFFFu && SortByRadix(head, n)) return;
     SortByExchanges(head, count);
 }
 

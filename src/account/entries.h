@@ -42,7 +42,9 @@ public:
     operator std::string_view() const { return View(); }
     operator std::string() const { return std::string(View()); }
 
-    friend bool operator==(const CheckNoText& a, const CheckNoText& b) { return a.View() == b.View(); }
+    friend bool operator==(const CheckNoText& a, const CheckNoText& b) {
+        return a.Length == b.Length && std::memcmp(a.Chars, b.Chars, CheckNoLength) == 0;
+    }
     friend bool operator==(const CheckNoText& a, std::string_view b) { return a.View() == b; }
     friend bool operator==(const CheckNoText& a, const char* b) { return a.View() == b; }
     friend bool operator==(const CheckNoText& a, const std::string& b) { return a.View() == b; }
@@ -65,6 +67,11 @@ struct CheckEntry {
     CheckEntry(CheckNoText checkNo, DayNumber date, double amount, uint8_t flag, CheckEntry* prev,
                CheckEntry* next)
         : Amount(amount), Prev(prev), Next(next), Date(date), CheckNo(checkNo), Flag(flag) {}
+
+    // Entries come from a pool that hands its memory back when the last one is released.
+    static void* operator new(size_t size);
+    static void* operator new(size_t size, const std::nothrow_t&) noexcept;
+    static void operator delete(void* entry) noexcept;
 };
 
 // The list of the operation that runs: its head, and the entry being loaded or typed.

@@ -61,6 +61,12 @@ bool ReadAccountFile(const std::string& name, const std::string& shown, LoadedFi
         return false;
     }
     std::string fault = AccountFormFault(channel.UnreadText());
+    if (int failed = channel.ReadFailure()) {
+        channel.Close();
+        IoResult();
+        whyNot = shown + ": " + IoErrorText(failed);
+        return false;
+    }
     if (!fault.empty()) {
         channel.Close();
         whyNot = shown + ": not an account file (" + fault + ")";

@@ -5,6 +5,7 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "account/account_files.h"
 #include "account/entries.h"
@@ -55,12 +56,18 @@ bool SumCurrentAccount(double& sum, bool keep, std::string& bytes) {
         return false;
     }
     if (keep) bytes = std::string(AccountFile.UnreadText());
-    ReadEntries(AccountFile, false);
+    // Added up from the last entry to the first, the order of a loaded list, so that
+    // the sum is the one it always was to the last bit.
+    std::vector<double> amounts;
+    ScanEntries(AccountFile, [&amounts](const CheckEntry& entry) { amounts.push_back(entry.Amount); });
+    int failed = AccountFile.ReadFailure();
     AccountFile.Close();
     IoResult();
-    for (const CheckEntry* entry = EntryListHead; entry != nullptr; entry = entry->Next)
-        sum += entry->Amount;
-    ReleaseList();
+    if (failed != 0) {
+        ReportUnreadable(CurrentAccountName, failed);
+        return false;
+    }
+    for (size_t i = amounts.size(); i-- > 0;) sum += amounts[i];
     return true;
 }
 
@@ -126,8 +133,14 @@ bool WriteNewAccount(ChangeStep& step) {
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
     ReadEntries(SecondFile, false);
+    int failed = SecondFile.ReadFailure();
     SecondFile.Close();
     IoResult();
+    if (failed != 0) {
+        ReleaseList();
+        ReportUnreadable(UnclearedName, failed);
+        return false;
+    }
 
     CheckEntry carried;
     carried.CheckNo = BalanceCode;

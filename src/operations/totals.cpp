@@ -3,6 +3,8 @@
 #include "operations/totals.h"
 
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "account/account_files.h"
 #include "account/entries.h"
@@ -17,16 +19,26 @@ void ResetTotals() {
     ActivityTotals = ActivityTotalsRecord{};
 }
 
+CountClass ClassOf(const CheckNoText& code, CountRule rule) {
+    if (code == DepositCode) return CountClass::Deposit;
+    if (code == SecondDepositCode) return rule == CountRule::Screen ? CountClass::Deposit : CountClass::Other;
+    if (code == BalanceCode) return CountClass::Balance;
+    if (code == ChargeCode) return CountClass::Charge;
+    return CountClass::Other;
+}
+
+void CountAmount(CountClass kind, double amount) {
+    if (kind == CountClass::Deposit) ActivityTotals.Deposits += amount;
+    if (kind == CountClass::Balance) ActivityTotals.BeginningBalance += amount;
+    if (kind == CountClass::Charge) ActivityTotals.MiscCharges += amount;
+    if (amount < 0) ActivityTotals.Checks += amount;
+    ActivityTotals.EndBalance += amount;
+}
+
 void CountEntry(const CheckEntry& entry, CountRule rule) {
     // An entry dated after today waits for its day before it counts anywhere.
     if (entry.Date > TodayText.Day) return;
-    std::string_view code = entry.CheckNo;
-    bool deposit = code == DepositCode || (rule == CountRule::Screen && code == SecondDepositCode);
-    if (deposit) ActivityTotals.Deposits += entry.Amount;
-    if (code == BalanceCode) ActivityTotals.BeginningBalance += entry.Amount;
-    if (code == ChargeCode) ActivityTotals.MiscCharges += entry.Amount;
-    if (entry.Amount < 0) ActivityTotals.Checks += entry.Amount;
-    ActivityTotals.EndBalance += entry.Amount;
+    CountAmount(ClassOf(entry.CheckNo, rule), entry.Amount);
 }
 
 void AccumulateTotals(const CheckEntry* head) {
@@ -39,6 +51,13 @@ int EndBalanceColour() {
 }
 
 namespace {
+// The entries that count, in file order.
+struct CountedEntries {
+    std::vector<double> Amounts;
+    std::vector<CountClass> Classes;
+};
+CountedEntries Counted;
+
 struct BarTotal {
     int Column;
     int Colour;  // 0: the end balance's own colour
@@ -57,10 +76,18 @@ constexpr BarTotal BarTotals[] = {
 
 void DrawSummaryBar() {
     ResetTotals();
-    LoadAccount();
+    // No list is needed for the sums; only what counts is kept, and it is added up
+    // from the last entry of the file to the first, the order of a loaded list, so
+    // that the sums come out to the last bit as they always have.
+    ScanAccount([](const CheckEntry& entry) {
+        if (entry.Date > TodayText.Day) return;
+        Counted.Amounts.push_back(entry.Amount);
+        Counted.Classes.push_back(ClassOf(entry.CheckNo, CountRule::Screen));
+    });
+    for (size_t i = Counted.Amounts.size(); i-- > 0;) CountAmount(Counted.Classes[i], Counted.Amounts[i]);
+    Counted = CountedEntries{};
     // The notice has been shown; the bar keeps what it showed before.
     if (AccountOpenResult != 0) return;
-    AccumulateTotals(EntryListHead);
 
     SetTextWindow(2, 23, 79, 24);
     ClearTextWindow();
@@ -75,7 +102,4 @@ void DrawSummaryBar() {
     }
 
     UseWorkingWindow();
-    ReleaseEntries(EntryListHead);
-    EntryListHead = nullptr;
-    CurrentEntry = nullptr;
 }

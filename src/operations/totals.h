@@ -13,9 +13,14 @@ struct ActivityTotalsRecord {
 extern ActivityTotalsRecord ActivityTotals;
 
 enum class CountRule { Screen, Report };
+// Which of the totals besides the end balance and the checks an entry counts in.
+enum class CountClass : uint8_t { Other, Deposit, Balance, Charge };
 
 void ResetTotals();
 void CountEntry(const CheckEntry& entry, CountRule rule);
+// CountEntry in two halves: what the CheckNo makes of the entry, and the sums.
+CountClass ClassOf(const CheckNoText& code, CountRule rule);
+void CountAmount(CountClass kind, double amount);
 void AccumulateTotals(const CheckEntry* head);
 int EndBalanceColour();
 void DrawSummaryBar();

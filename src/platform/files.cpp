@@ -10,11 +10,18 @@
 #include <climits>
 #include <cstdio>
 #include <map>
+#include <cstring>
+#include <new>
+#include <utility>
+
+// Large enough for few reads, small enough to stay in the cache while it is parsed.
+size_t ReadPieceBytes = 256 * 1024;
 
 namespace {
 int PendingCode = 0;
 
 constexpr size_t WriteChunk = 64 * 1024;
+
 constexpr const char* NullDevicePath = "/dev/null";
 
 bool IsNullDevice(std::string_view name) { return name == NullDeviceName; }
@@ -215,8 +222,9 @@ void TextChannel::OpenRead() {
 
 int TextChannel::Open() {
     if (State != Mode::Closed) Close();
-    Data.clear();
-    ReadPos = 0;
+    ReleaseData();
+    ReadDone = false;
+    ReadCode = 0;
     bool null = IsNullDevice(BoundName);
     std::string path = null ? NullDevicePath : BoundName;
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -233,23 +241,61 @@ int TextChannel::Open() {
         ::close(fd);
         return IoNotAFile;
     }
-    Data.reserve(size_t(info.st_size));
-    char chunk[WriteChunk];
-    for (;;) {
-        ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0) {
-            if (errno == EINTR) continue;
-            int code = errno == EIO ? IoDiskRead : LastErrorCode();
-            ::close(fd);
-            Data.clear();
-            return code;
-        }
-        if (got == 0) break;
-        Data.insert(Data.end(), chunk, chunk + got);
+    Fd = fd;
+    // The first piece is read now, so that a file that cannot be read fails its opening.
+    int code = ReadPiece();
+    if (code != 0) {
+        ::close(Fd);
+        Fd = -1;
+        ReleaseData();
+        return code;
     }
-    ::close(fd);
     State = Mode::Reading;
     return 0;
+}
+
+// One read of the next piece behind what is buffered; the consumed characters make room.
+int TextChannel::ReadPiece() {
+    size_t left = Filled - ReadPos;
+    if (left + ReadPieceBytes > Capacity) {
+        size_t capacity = Capacity * 2 > left + ReadPieceBytes ? Capacity * 2 : left + ReadPieceBytes;
+        std::unique_ptr<char[]> larger(new (std::nothrow) char[capacity]);
+        if (!larger) return IoOtherFailure;
+        if (left > 0) std::memcpy(larger.get(), Data.get() + ReadPos, left);
+        Data = std::move(larger);
+        Capacity = capacity;
+    } else if (ReadPos > 0 && left > 0) {
+        std::memmove(Data.get(), Data.get() + ReadPos, left);
+    }
+    ReadPos = 0;
+    Filled = left;
+    for (;;) {
+        ssize_t got = ::read(Fd, Data.get() + Filled, ReadPieceBytes);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            ReadDone = true;
+            return errno == EIO ? IoDiskRead : LastErrorCode();
+        }
+        Filled += size_t(got);
+        if (got == 0) ReadDone = true;
+        return 0;
+    }
+}
+
+void TextChannel::ReleaseData() {
+    Data.reset();
+    Capacity = Filled = ReadPos = 0;
+}
+
+bool TextChannel::ReadMore() {
+    if (State != Mode::Reading || ReadDone || IoErrorPending()) return false;
+    size_t had = Filled - ReadPos;
+    int code = ReadPiece();
+    if (code != 0) {
+        ReadCode = code;
+        RecordIoError(code);
+    }
+    return Filled > had;
 }
 
 // What Create and Append share: a closed channel with no failure and nothing buffered.
@@ -355,9 +401,9 @@ int TextChannel::CloseKept(std::string& temp, std::string& target) {
 
 int TextChannel::Finish(bool commit) {
     if (State == Mode::Reading) {
-        Data.clear();
-        Data.shrink_to_fit();
-        ReadPos = 0;
+        if (Fd >= 0) ::close(Fd);
+        Fd = -1;
+        ReleaseData();
         State = Mode::Closed;
         return 0;
     }
@@ -419,11 +465,13 @@ void TextChannel::Rename(std::string_view newName) {
 
 bool TextChannel::AtEnd() {
     if (State != Mode::Reading || IoErrorPending()) return true;
-    return ReadPos >= Data.size() || uint8_t(Data[ReadPos]) == EndOfFileMark;
+    if (ReadPos >= Filled && !ReadMore()) return true;
+    return uint8_t(Data[ReadPos]) == EndOfFileMark;
 }
 
 int TextChannel::PeekChar() {
-    if (State != Mode::Reading || IoErrorPending() || ReadPos >= Data.size()) return -1;
+    if (State != Mode::Reading || IoErrorPending()) return -1;
+    if (ReadPos >= Filled && !ReadMore()) return -1;
     return uint8_t(Data[ReadPos]);
 }
 

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -39,6 +40,10 @@ std::string IoErrorText(int code);
 // The null device: a channel bound to this name discards what is written and leaves no file.
 constexpr std::string_view NullDeviceName = "NUL";
 
+// How much one read of a file takes; tests make it small to put the ends of pieces
+// everywhere.
+extern size_t ReadPieceBytes;
+
 // Ctrl-Z ends a text file.
 constexpr uint8_t EndOfFileMark = 26;
 
@@ -51,6 +56,8 @@ public:
 
     void Bind(std::string_view name);
     const std::string& Name() const { return BoundName; }
+    // Bound to the null device: what is written to it need not even be made.
+    bool Discards() const { return BoundName == NullDeviceName; }
 
     // Opens the bound file for reading; the result is left as the pending code
     // (0 opened, 2 no such file, another code for another failure). Only a regular file
@@ -82,14 +89,27 @@ public:
     bool AtEnd();
     int PeekChar();
     int ReadChar();
-    // Bulk reading for parsers: the characters not yet read (empty unless open for
-    // reading with no code pending), and moving the reading position on over them.
-    std::string_view UnreadText() const {
+    // Bulk reading for parsers. The file is read a piece at a time: Buffered gives the
+    // characters read ahead and not consumed yet (empty unless open for reading with no
+    // code pending), ReadMore reads the next piece behind them (false at the end of the
+    // file, or on a failure, which is left pending), SkipRead consumes. UnreadText reads
+    // all that is left first.
+    std::string_view Buffered() const {
         if (State != Mode::Reading || IoErrorPending()) return {};
-        return std::string_view(Data.data() + ReadPos, Data.size() - ReadPos);
+        return std::string_view(Data.get() + ReadPos, Filled - ReadPos);
+    }
+    bool ReadMore();
+    bool AllRead() const { return ReadDone; }
+    // The code of a read that failed after the opening (0 when none): what was read
+    // before it is only part of the file.
+    int ReadFailure() const { return ReadCode; }
+    std::string_view UnreadText() {
+        while (ReadMore()) {
+        }
+        return Buffered();
     }
     void SkipRead(size_t count) {
-        size_t left = Data.size() - ReadPos;
+        size_t left = Filled - ReadPos;
         ReadPos += count < left ? count : left;
     }
 
@@ -107,13 +127,19 @@ private:
     int Fd = -1;
     bool Committing = false;  // Create: Fd is the temporary file
     std::string TempName;
-    std::string Target;      // Create: the file the temporary one replaces
-    std::vector<char> Data;  // reading: the whole file
+    std::string Target;  // Create: the file the temporary one replaces
+    std::unique_ptr<char[]> Data;  // reading: the piece read ahead
+    size_t Capacity = 0;
+    size_t Filled = 0;
     size_t ReadPos = 0;
+    bool ReadDone = false;
+    int ReadCode = 0;
     std::string OutBuffer;
     int FirstError = 0;
     int LastOpenCode = 0;
     bool Dropped = false;  // text silenced by a pending code while writing
+    int ReadPiece();
+    void ReleaseData();
     void Flush();
     int Finish(bool commit);
     int Open();

@@ -1,6 +1,7 @@
 // Any bytes as an account file: reading never fails and gives what a plain reading of
 // the format gives, and what it gives is saved and read back unchanged from then on.
 #include <algorithm>
+#include <cmath>
 #include <cerrno>
 #include <cstddef>
 #include <cstdint>
@@ -225,5 +226,45 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     }
     FUZZ_CHECK(first == second);
     FUZZ_CHECK(second == third);
+
+    // Read in small pieces, the file gives the same entries wherever the pieces end.
+    size_t piece = ReadPieceBytes;
+    ReadPieceBytes = 1 + (size > 0 ? data[0] % 13 : 0);
+    WriteRaw(data, size);
+    Load(true);
+    std::vector<Loaded> pieces = TakeList();
+    ReadPieceBytes = piece;
+    FUZZ_CHECK(pieces.size() == one.size());
+    for (size_t i = 0; i < one.size(); ++i) {
+        FUZZ_CHECK(pieces[i].CheckNo == one[i].CheckNo);
+        FUZZ_CHECK(pieces[i].Date == one[i].Date);
+        FUZZ_CHECK(SameAmount(pieces[i].Amount, one[i].Amount));
+    }
+
+    // The direct amount form against the one rounded from the shortest digits: for the
+    // amounts read, their neighbours, and the input's bytes taken as doubles.
+    std::vector<double> amounts;
+    for (const Loaded& e : one) {
+        amounts.push_back(e.Amount);
+        amounts.push_back(std::nextafter(e.Amount, 0.0));
+        amounts.push_back(std::nextafter(e.Amount, e.Amount < 0 ? -1e308 : 1e308));
+    }
+    for (size_t at = 0; at + sizeof(double) <= size; at += sizeof(double)) {
+        double raw;
+        std::memcpy(&raw, data + at, sizeof raw);
+        amounts.push_back(raw);
+        // And as a decimal of up to eleven digits, which the direct form takes itself.
+        uint64_t bits;
+        std::memcpy(&bits, data + at, sizeof bits);
+        std::string decimal = std::to_string(bits % 100000000000u) + "e" +
+                              std::to_string(int(bits >> 56) % 90 - 45);
+        amounts.push_back(std::strtod(decimal.c_str(), nullptr));
+    }
+    for (double amount : amounts) {
+        char direct[AmountFileWidth], rounded[AmountFileWidth];
+        PutAmountFileText(amount, direct);
+        PutRoundedAmountFileText(amount, rounded);
+        FUZZ_CHECK(std::memcmp(direct, rounded, AmountFileWidth) == 0);
+    }
     return 0;
 }

@@ -124,6 +124,31 @@ TEST(ReadEntries, FileShapes) {
     }
 }
 
+// The file is read a piece at a time; wherever a piece ends, the entries are the same.
+TEST(ReadEntries, PieceEndsAnywhere) {
+    const std::string z(1, char(26));
+    const std::string files[] = {
+        "101\r\n142750\r\n-2.5500000000E+01\r\nDEP\r\n142753\r\n 5.0000000000E+02\r\n",
+        "101\r\n7\r\n1\r\n\r\n",
+        "1234567\r\n \t 142750 junk\r\n1.5e2\r\n" + z + "DEP\r\n8\r\n2\r\n",
+        "101\r\n\r\n-2.55E+01\r\nDEP\r\n142753\r\n5E+02\r\n",
+        "101\n142750\n-25.5\n",
+        "101\r7\r1\r\r\n\r\n" + std::string(70, '9') + "\r\n",
+        "DEP\r\n-142753\r\n-1.0000000000E-63\r\nBAL\r\n0\r\n 9.9999999999E+63",
+    };
+    size_t defaultPiece = ReadPieceBytes;
+    for (const std::string& bytes : files) {
+        AccountDir dir;
+        std::vector<Entry> whole = LoadBytes(dir, bytes);
+        for (size_t piece = 1; piece <= bytes.size() + 1; ++piece) {
+            ReadPieceBytes = piece;
+            EXPECT_EQ(LoadBytes(dir, bytes), whole) << "piece " << piece << " of " << bytes;
+        }
+        ReadPieceBytes = defaultPiece;
+    }
+    ReleaseEntries(EntryListHead);
+}
+
 TEST(ReadEntries, NumberTokens) {
     const std::string digits31(31, '0');
     struct Case {

@@ -212,6 +212,42 @@ TEST(SortByCheckNumber, ShowsTheNoticeAndLeavesAShortListAlone) {
     }
 }
 
+// A list as loading and adding make it, each entry pushed at the head of the list.
+TEST(SortEntriesByCheckNumber, GivesThePassesOrderOnPushedLists) {
+    std::mt19937 rng(20261222);
+    for (size_t size : {2u, 3u, 17u, 300u, 5000u}) {
+        List expected;
+        std::vector<CheckEntry*> pushed;
+        EntryListHead = nullptr;
+        for (size_t i = 0; i < size; ++i) {
+            std::string checkNo = RandomCheckNo(rng);
+            DayNumber date = DayNumber(i);
+            double amount = double(rng() % 100000) / 100;
+            uint8_t flag = uint8_t(rng() % 2);
+            CheckEntry* e = NewEntry();
+            *e = CheckEntry{checkNo, date, amount, flag, nullptr, nullptr};
+            if (EntryListHead != nullptr) EntryListHead->Prev = e;
+            PushEntry(e);
+            pushed.insert(pushed.begin(), e);
+        }
+        for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next)
+            expected.Add(e->CheckNo, e->Date, e->Amount, e->Flag);
+        SortByPasses(expected.Head());
+        SortEntriesByCheckNumber(EntryListHead);
+        size_t i = 0;
+        for (const CheckEntry* a = EntryListHead; a != nullptr; a = a->Next, ++i) {
+            const CheckEntry& e = *expected.Nodes[i];
+            ASSERT_EQ(a, pushed[i]) << "the entries stay where they were";
+            ASSERT_EQ(a->CheckNo, e.CheckNo) << "size " << size << " position " << i;
+            ASSERT_EQ(a->Date, e.Date) << "size " << size << " position " << i;
+            ASSERT_EQ(a->Amount, e.Amount) << "size " << size << " position " << i;
+            ASSERT_EQ(a->Flag, e.Flag) << "size " << size << " position " << i;
+        }
+        ASSERT_EQ(i, size);
+        ReleaseEntries(EntryListHead);
+    }
+}
+
 TEST(CheckNoText, KeepsAtMostFiveCharacters) {
     struct Case {
         std::string Given;

@@ -1,0 +1,584 @@
+// The real program's steps end to end: started on a pseudo-terminal of 80 x 25, keys
+// sent as a terminal sends them, the time taken until a text stands on the screen, beside
+// the machine's own floor for the same work measured in the same run. Prints tab-separated
+// rows (measure, figure, goal).
+#include <fcntl.h>
+#include <poll.h>
+#include <pty.h>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <filesystem>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "account/account_files.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+
+double MillisecondsSince(Clock::time_point start) {
+    return std::chrono::duration<double, std::milli>(Clock::now() - start).count();
+}
+
+// Just enough of a terminal to know what the screen shows: the text of every cell, for
+// the sequences ncurses sends with TERM=xterm-256color.
+class Terminal {
+public:
+    static constexpr int Rows = 25, Columns = 80;
+    Terminal() { Clear(); }
+
+    void Feed(const char* data, size_t size) {
+        for (size_t i = 0; i < size; ++i) Byte(uint8_t(data[i]));
+    }
+    bool Shows(const std::string& text) const {
+        for (const std::string& row : Cells)
+            if (row.find(text) != std::string::npos) return true;
+        return false;
+    }
+    std::string Text() const {
+        std::string all;
+        for (const std::string& row : Cells) all += row + "\n";
+        return all;
+    }
+
+private:
+    std::vector<std::string> Cells;
+    int Row = 0, Column = 0, Top = 0, Bottom = Rows - 1, SavedRow = 0, SavedColumn = 0;
+    bool PendingWrap = false;
+    char Last = ' ';
+    enum class Mode { Text, Escape, Csi, Osc, OscEscape, Charset } State = Mode::Text;
+    std::string Params;
+
+    void Clear() { Cells.assign(Rows, std::string(Columns, ' ')); }
+    void ScrollUp(int top, int count) {
+        for (int i = 0; i < count; ++i) {
+            Cells.erase(Cells.begin() + top);
+            Cells.insert(Cells.begin() + Bottom, std::string(Columns, ' '));
+        }
+    }
+    void ScrollDown(int top, int count) {
+        for (int i = 0; i < count; ++i) {
+            Cells.erase(Cells.begin() + Bottom);
+            Cells.insert(Cells.begin() + top, std::string(Columns, ' '));
+        }
+    }
+    void LineFeed() {
+        if (Row == Bottom)
+            ScrollUp(Top, 1);
+        else if (Row < Rows - 1)
+            ++Row;
+    }
+    void Put(char c) {
+        if (PendingWrap) {
+            Column = 0;
+            LineFeed();
+            PendingWrap = false;
+        }
+        Cells[size_t(Row)][size_t(Column)] = c;
+        Last = c;
+        if (Column == Columns - 1)
+            PendingWrap = true;
+        else
+            ++Column;
+    }
+    int Param(size_t index, int fallback) const {
+        std::vector<int> values;
+        std::string p = Params;
+        if (!p.empty() && (p[0] == '?' || p[0] == '>')) p.erase(0, 1);
+        size_t start = 0;
+        for (;;) {
+            size_t end = p.find(';', start);
+            std::string part = p.substr(start, end == std::string::npos ? std::string::npos : end - start);
+            values.push_back(part.empty() ? -1 : std::atoi(part.c_str()));
+            if (end == std::string::npos) break;
+            start = end + 1;
+        }
+        if (index >= values.size() || values[index] <= 0) return fallback;
+        return values[index];
+    }
+    void Erase(int row, int from, int to) {
+        for (int c = from; c < to; ++c) Cells[size_t(row)][size_t(c)] = ' ';
+    }
+    void Csi(char final) {
+        int n = Param(0, 1);
+        PendingWrap = false;
+        switch (final) {
+            case 'H':
+            case 'f':
+                Row = std::clamp(Param(0, 1) - 1, 0, Rows - 1);
+                Column = std::clamp(Param(1, 1) - 1, 0, Columns - 1);
+                break;
+            case 'A': Row = std::max(Row - n, 0); break;
+            case 'B': Row = std::min(Row + n, Rows - 1); break;
+            case 'C': Column = std::min(Column + n, Columns - 1); break;
+            case 'D': Column = std::max(Column - n, 0); break;
+            case 'G': Column = std::clamp(n - 1, 0, Columns - 1); break;
+            case 'd': Row = std::clamp(n - 1, 0, Rows - 1); break;
+            case 'J': {
+                int mode = Param(0, 0);
+                if (mode == 0) {
+                    Erase(Row, Column, Columns);
+                    for (int r = Row + 1; r < Rows; ++r) Erase(r, 0, Columns);
+                } else if (mode == 1) {
+                    for (int r = 0; r < Row; ++r) Erase(r, 0, Columns);
+                    Erase(Row, 0, Column + 1);
+                } else {
+                    Clear();
+                }
+                break;
+            }
+            case 'K': {
+                int mode = Param(0, 0);
+                if (mode == 0) Erase(Row, Column, Columns);
+                else if (mode == 1) Erase(Row, 0, Column + 1);
+                else Erase(Row, 0, Columns);
+                break;
+            }
+            case 'X': Erase(Row, Column, std::min(Column + n, Columns)); break;
+            case '@': {
+                std::string& line = Cells[size_t(Row)];
+                line.insert(size_t(Column), size_t(n), ' ');
+                line.resize(Columns);
+                break;
+            }
+            case 'P': {
+                std::string& line = Cells[size_t(Row)];
+                line.erase(size_t(Column), size_t(std::min(n, Columns - Column)));
+                line.resize(Columns, ' ');
+                break;
+            }
+            case 'L':
+                if (Row >= Top && Row <= Bottom) ScrollDown(Row, std::min(n, Bottom - Row + 1));
+                break;
+            case 'M':
+                if (Row >= Top && Row <= Bottom) ScrollUp(Row, std::min(n, Bottom - Row + 1));
+                break;
+            case 'S': ScrollUp(Top, n); break;
+            case 'T': ScrollDown(Top, n); break;
+            case 'r':
+                Top = std::clamp(Param(0, 1) - 1, 0, Rows - 1);
+                Bottom = std::clamp(Param(1, Rows) - 1, Top, Rows - 1);
+                Row = Column = 0;
+                break;
+            case 'b':
+                for (int i = 0; i < n; ++i) Put(Last);
+                break;
+            default: break;  // colours, modes and reports change no text
+        }
+    }
+    void Byte(uint8_t b) {
+        switch (State) {
+            case Mode::Text:
+                if (b == 27) {
+                    State = Mode::Escape;
+                } else if (b == '\r') {
+                    Column = 0;
+                    PendingWrap = false;
+                } else if (b == '\n' || b == 11 || b == 12) {
+                    LineFeed();
+                    PendingWrap = false;
+                } else if (b == 8) {
+                    if (Column > 0) --Column;
+                    PendingWrap = false;
+                } else if (b == '\t') {
+                    Column = std::min((Column / 8 + 1) * 8, Columns - 1);
+                } else if (b >= 32 && b < 127) {
+                    Put(char(b));
+                } else if (b >= 0xC0) {
+                    Put('#');  // the first byte of a character beyond ASCII: one cell
+                }
+                break;
+            case Mode::Escape:
+                State = Mode::Text;
+                if (b == '[') {
+                    State = Mode::Csi;
+                    Params.clear();
+                } else if (b == ']') {
+                    State = Mode::Osc;
+                } else if (b == '(' || b == ')' || b == '*' || b == '+') {
+                    State = Mode::Charset;
+                } else if (b == '7') {
+                    SavedRow = Row;
+                    SavedColumn = Column;
+                } else if (b == '8') {
+                    Row = SavedRow;
+                    Column = SavedColumn;
+                } else if (b == 'M') {
+                    if (Row == Top) ScrollDown(Top, 1);
+                    else if (Row > 0) --Row;
+                } else if (b == 'D') {
+                    LineFeed();
+                } else if (b == 'E') {
+                    Column = 0;
+                    LineFeed();
+                } else if (b == 'c') {
+                    Clear();
+                    Row = Column = Top = 0;
+                    Bottom = Rows - 1;
+                }
+                break;
+            case Mode::Csi:
+                if (b >= 0x40 && b <= 0x7E) {
+                    Csi(char(b));
+                    State = Mode::Text;
+                } else {
+                    Params.push_back(char(b));
+                }
+                break;
+            case Mode::Osc:
+                if (b == 7) State = Mode::Text;
+                else if (b == 27) State = Mode::OscEscape;
+                break;
+            case Mode::OscEscape: State = b == '\\' ? Mode::Text : Mode::Osc; break;
+            case Mode::Charset: State = Mode::Text; break;
+        }
+    }
+};
+
+// The program on its own pseudo-terminal.
+class Session {
+public:
+    Session(const std::string& program, const fs::path& dir) {
+        struct winsize size {};
+        size.ws_row = Terminal::Rows;
+        size.ws_col = Terminal::Columns;
+        Started = Clock::now();
+        Pid = forkpty(&Master, nullptr, nullptr, &size);
+        if (Pid == 0) {
+            if (chdir(dir.c_str()) != 0) _exit(126);
+            setenv("TERM", "xterm-256color", 1);
+            setenv("LANG", "C.UTF-8", 1);
+            setenv("LC_ALL", "C.UTF-8", 1);
+            execl(program.c_str(), program.c_str(), static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        if (Pid < 0) {
+            std::perror("forkpty");
+            std::exit(1);
+        }
+        fcntl(Master, F_SETFL, fcntl(Master, F_GETFL) | O_NONBLOCK);
+    }
+    ~Session() {
+        if (Pid > 0) {
+            kill(Pid, SIGKILL);
+            waitpid(Pid, nullptr, 0);
+        }
+        close(Master);
+    }
+    Clock::time_point StartTime() const { return Started; }
+
+    void Send(const std::string& keys) {
+        size_t done = 0;
+        while (done < keys.size()) {
+            ssize_t n = write(Master, keys.data() + done, keys.size() - done);
+            if (n > 0) done += size_t(n);
+            else Pump(5);
+        }
+    }
+    // Waits for the text; with flood set, keeps the keyboard full of that key meanwhile.
+    bool WaitFor(const std::string& text, double seconds, char flood = 0) {
+        Clock::time_point start = Clock::now();
+        std::string keys(4096, flood);
+        while (!Screen.Shows(text)) {
+            if (MillisecondsSince(start) > seconds * 1000) {
+                std::fprintf(stderr, "steps: no \"%s\" on the screen:\n%s", text.c_str(),
+                             Screen.Text().c_str());
+                return false;
+            }
+            if (flood != 0) {
+                ssize_t ignored = write(Master, keys.data(), keys.size());
+                (void)ignored;
+            }
+            Pump(flood != 0 ? 1 : 50);
+        }
+        return true;
+    }
+    // Reads until the program has sent nothing for a while, so that a screen drawn in
+    // several pieces is whole before the next key is timed.
+    void Settle() {
+        for (;;) {
+            struct pollfd in {Master, POLLIN, 0};
+            if (poll(&in, 1, 30) <= 0) return;
+            Pump(0);
+        }
+    }
+    // Resident and peak memory in kB, from the process's status.
+    long Memory(const char* field) const {
+        FILE* status = std::fopen(("/proc/" + std::to_string(Pid) + "/status").c_str(), "r");
+        if (status == nullptr) return -1;
+        char line[256];
+        long kb = -1;
+        size_t length = std::strlen(field);
+        while (std::fgets(line, sizeof line, status) != nullptr)
+            if (std::strncmp(line, field, length) == 0 && line[length] == ':') kb = std::atol(line + length + 1);
+        std::fclose(status);
+        return kb;
+    }
+    void Quit() {
+        Send("7");
+        if (!WaitFor("realy want to Quit", 10)) return;
+        Send("y");
+        Clock::time_point start = Clock::now();
+        while (MillisecondsSince(start) < 10000) {
+            Pump(20);
+            int status = 0;
+            if (waitpid(Pid, &status, WNOHANG) == Pid) {
+                Pid = -1;
+                return;
+            }
+        }
+    }
+
+private:
+    int Master = -1;
+    pid_t Pid = -1;
+    Clock::time_point Started;
+    Terminal Screen;
+
+    void Pump(int timeoutMs) {
+        struct pollfd in {Master, POLLIN, 0};
+        if (poll(&in, 1, timeoutMs) <= 0) return;
+        char buffer[65536];
+        for (;;) {
+            ssize_t n = read(Master, buffer, sizeof buffer);
+            if (n <= 0) break;
+            Screen.Feed(buffer, size_t(n));
+        }
+    }
+};
+
+double Median(std::vector<double> values) {
+    std::sort(values.begin(), values.end());
+    return values[values.size() / 2];
+}
+
+// An account as years of use leave it: check numbers in no order, codes among them.
+std::string AccountBytes(size_t count) {
+    static const char* const codes[] = {"DEP", "XDEP", "BAL", "SC", "TELR"};
+    std::mt19937 rng{unsigned(count)};
+    std::string bytes;
+    bytes.reserve(count * 34);
+    for (size_t i = 0; i < count; ++i) {
+        bool code = rng() % 5 == 0;
+        std::string checkNo = code ? codes[rng() % 5] : std::to_string(rng() % 100000);
+        double cents = double(rng() % 10000000) / 100;
+        bool raises = code && checkNo[0] != 'S' && checkNo[0] != 'T';
+        bytes += checkNo + "\r\n" + std::to_string(140000 + rng() % 5000) + "\r\n" +
+                 AmountFileText(raises ? cents : -cents) + "\r\n";
+    }
+    return bytes;
+}
+
+void WriteFile(const fs::path& path, const std::string& bytes, bool sync) {
+    int fd = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    size_t done = 0;
+    while (done < bytes.size()) {
+        ssize_t n = write(fd, bytes.data() + done, bytes.size() - done);
+        if (n <= 0) break;
+        done += size_t(n);
+    }
+    if (sync) fsync(fd);
+    close(fd);
+}
+
+// The floors: what the machine needs to read the file, and to write it again safely.
+double PlainRead(const fs::path& path) {
+    Clock::time_point start = Clock::now();
+    int fd = open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    static char buffer[1 << 16];
+    size_t total = 0;
+    for (ssize_t n; (n = read(fd, buffer, sizeof buffer)) > 0;) total += size_t(n);
+    close(fd);
+    double ms = MillisecondsSince(start);
+    if (total == 0 && fs::file_size(path) != 0) std::exit(1);
+    return ms;
+}
+
+double SyncedWrite(const fs::path& dir, const std::string& bytes) {
+    Clock::time_point start = Clock::now();
+    WriteFile(dir / "copy.tmp", bytes, true);
+    fs::rename(dir / "copy.tmp", dir / "copy");
+    double ms = MillisecondsSince(start);
+    fs::remove(dir / "copy");
+    return ms;
+}
+
+struct Outcome {
+    double Ms = 0;
+    long IdleKb = 0;  // resident at the menu afterwards
+    long PeakKb = 0;
+};
+
+enum class Step { Start, Listing, Adding, Balancing, Archiving };
+
+// One run of the program in a fresh directory holding the account (and an uncleared
+// file for archiving), timing the step and reading the memory back at the menu.
+bool RunStep(const std::string& program, const fs::path& root, const std::string& account,
+             Step step, Outcome& out) {
+    fs::path dir = root / "run";
+    fs::remove_all(dir);
+    fs::create_directory(dir);
+    WriteFile(dir / CurrentAccountName, account, false);
+    if (step == Step::Archiving) WriteFile(dir / UnclearedName, "101\r\n142750\r\n-2.5500000000E+01\r\n", false);
+    const double patience = 60;
+    Session run(program, dir);
+    if (!run.WaitFor("SELECT OPTION", patience)) return false;
+    Clock::time_point start = run.StartTime();
+    if (step != Step::Start) run.Settle();
+    switch (step) {
+        case Step::Start: break;
+        case Step::Listing:
+            start = Clock::now();
+            run.Send("1");
+            if (!run.WaitFor("<< MORE >>", patience)) return false;
+            out.Ms = MillisecondsSince(start);
+            if (!run.WaitFor("SELECT OPTION", 600, ' ')) return false;
+            break;
+        case Step::Adding:
+            run.Send("2");
+            if (!run.WaitFor("Type QUIT After Check No.", patience)) return false;
+            run.Settle();
+            start = Clock::now();
+            run.Send("QUIT\r");
+            if (!run.WaitFor("SELECT OPTION", patience)) return false;
+            break;
+        case Step::Balancing:
+            run.Send("5");
+            if (!run.WaitFor("F1 to Save/End", patience)) return false;
+            run.Settle();
+            start = Clock::now();
+            run.Send("\x1b[20~");
+            run.Send("\x1bOP");
+            if (!run.WaitFor("SELECT OPTION", patience)) return false;
+            break;
+        case Step::Archiving:
+            start = Clock::now();
+            run.Send("6");
+            if (!run.WaitFor("Balanced Account Saved on disk as", patience)) return false;
+            out.Ms = MillisecondsSince(start);
+            run.Send(" ");
+            if (!run.WaitFor("SELECT OPTION", patience)) return false;
+            break;
+    }
+    if (step != Step::Listing && step != Step::Archiving) out.Ms = MillisecondsSince(start);
+    usleep(100 * 1000);
+    out.IdleKb = run.Memory("VmRSS");
+    out.PeakKb = run.Memory("VmHWM");
+    run.Quit();
+    fs::remove_all(dir);
+    return true;
+}
+
+struct StepInfo {
+    Step Kind;
+    const char* Name;
+    bool WritesFile;  // floor: read + synced write; else empty start + read
+};
+
+constexpr StepInfo Steps[] = {
+    {Step::Start, "start to the menu with the summary bar", false},
+    {Step::Listing, "1 to the listing's first page", false},
+    {Step::Adding, "QUIT in adding back to the menu", true},
+    {Step::Balancing, "F9 + F1 in balancing back to the menu", true},
+    {Step::Archiving, "6 archive to its message", false},
+};
+
+std::string Figure(const char* format, double value) {
+    char text[64];
+    std::snprintf(text, sizeof text, format, value);
+    return text;
+}
+
+void Row(const std::string& measure, const std::string& figure, const std::string& goal) {
+    std::printf("%s\t%s\t%s\n", measure.c_str(), figure.c_str(), goal.c_str());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+    if (argc < 3) {
+        std::fprintf(stderr, "usage: %s PROGRAM COUNT...\n", argv[0]);
+        return 2;
+    }
+    signal(SIGPIPE, SIG_IGN);
+    std::string program = fs::absolute(argv[1]).string();
+    const int repeats = std::getenv("STEPS_REPEATS") ? std::atoi(std::getenv("STEPS_REPEATS")) : 3;
+    std::string pattern = (fs::temp_directory_path() / "tavolin-steps-XXXXXX").string();
+    fs::path root = mkdtemp(pattern.data());
+    bool ok = true;
+
+    std::vector<double> empties;
+    long emptyIdle = 0, emptyPeak = 0;
+    for (int i = 0; i < repeats; ++i) {
+        Outcome o;
+        if (!RunStep(program, root, "", Step::Start, o)) return 1;
+        empties.push_back(o.Ms);
+        emptyIdle = std::max(emptyIdle, o.IdleKb);
+        emptyPeak = std::max(emptyPeak, o.PeakKb);
+    }
+    double emptyStart = Median(empties);
+    Row("pty: empty start to the menu", Figure("%.1f ms", emptyStart) + Figure(", %.1f MB resident", emptyIdle / 1024.0), "the floor of start-up");
+
+    for (int a = 2; a < argc; ++a) {
+        size_t count = size_t(std::atol(argv[a]));
+        std::string account = AccountBytes(count);
+        WriteFile(root / "account", account, false);
+        std::vector<double> reads, writes;
+        for (int i = 0; i < 5; ++i) {
+            reads.push_back(PlainRead(root / "account"));
+            writes.push_back(SyncedWrite(root, account));
+        }
+        double read = Median(reads), write = Median(writes);
+        std::string at = "pty, " + std::to_string(count) + " entries: ";
+        Row(at + "floor: plain read of the file", Figure("%.1f ms", read) + Figure(" (%.1f MB)", account.size() / 1e6), "-");
+        Row(at + "floor: the same bytes written with fsync", Figure("%.1f ms", write), "-");
+
+        long peak = 0;
+        for (const StepInfo& step : Steps) {
+            std::vector<double> times;
+            long idle = 0, stepPeak = 0;
+            for (int i = 0; i < repeats; ++i) {
+                Outcome o;
+                if (!RunStep(program, root, account, step.Kind, o)) return 1;
+                times.push_back(o.Ms);
+                idle = std::max(idle, o.IdleKb);
+                stepPeak = std::max(stepPeak, o.PeakKb);
+            }
+            peak = std::max(peak, stepPeak);
+            double ms = Median(times);
+            double floor = step.WritesFile ? read + write : emptyStart + read;
+            double ratio = ms / floor;
+            bool met = ratio <= 3;
+            if (count >= 1000000 && !met) ok = false;
+            Row(at + step.Name,
+                Figure("%.1f ms", ms) + Figure(" = %.1f x floor", ratio) + Figure(" (floor %.1f ms)", floor),
+                std::string(step.WritesFile ? "within 3 x (read + synced write)" : "within 3 x (empty start + read)") +
+                    (count >= 1000000 && !met ? " (missed)" : ""));
+            double idleBeyond = (idle - emptyIdle) / 1024.0;
+            bool idleMet = idleBeyond <= 10;
+            if (!idleMet) ok = false;
+            Row(at + "resident at the menu after: " + step.Name,
+                Figure("%.1f MB beyond the empty program", idleBeyond) +
+                    Figure(" (peak %.1f MB beyond)", (stepPeak - emptyPeak) / 1024.0),
+                std::string("within 10 MB") + (idleMet ? "" : " (missed)"));
+        }
+        double perEntry = double(peak - emptyPeak) * 1024.0 / double(count);
+        bool peakMet = count < 100000 || perEntry <= 48;
+        if (!peakMet) ok = false;
+        Row(at + "peak memory", Figure("%.1f MB beyond the empty program", (peak - emptyPeak) / 1024.0) + Figure(" = %.0f bytes an entry", perEntry),
+            std::string(count >= 100000 ? "at most 48 bytes an entry" : "-") + (peakMet ? "" : " (missed)"));
+    }
+    fs::remove_all(root);
+    return ok ? 0 : 1;
+}
