@@ -180,13 +180,13 @@ bool IntegerTextValue(std::string_view text, int32_t& value) {
     return true;
 }
 
-int32_t CheckNumberValue(const std::string& checkNo) {
+int32_t CheckNumberValue(std::string_view checkNo) {
     int32_t value;
     IntegerTextValue(checkNo, value);
     return value;
 }
 
-bool CheckNoIsNumber(const std::string& text) {
+bool CheckNoIsNumber(std::string_view text) {
     int32_t value;
     return IntegerTextValue(text, value);
 }
@@ -209,9 +209,8 @@ void SortByExchanges(CheckEntry* head, long count) {
 }
 
 // The sort key as an unsigned number in the same order: the sign bit flipped.
-uint32_t SortKey(const CheckEntry& entry, std::string& text) {
-    text.assign(entry.CheckNo.data(), entry.CheckNo.size());
-    return uint32_t(int32_t(CheckNumberValue(text))) ^ 0x80000000u;
+uint32_t SortKey(const CheckEntry& entry) {
+    return uint32_t(CheckNumberValue(entry.CheckNo)) ^ 0x80000000u;
 }
 
 // What the sort moves from one position to another; Flag, Prev and Next stay.
@@ -362,10 +361,9 @@ bool SortByRadix(CheckEntry* head, size_t n) {
     Positions positions;
     if (!destination || !positions.Start(head, n)) return false;
     size_t i = 0;
-    std::string text;
     bool ordered = true;  // as an account saved by adding is
     for (const CheckEntry* e = head; e != nullptr; e = e->Next, ++i) {
-        destination[i] = SortKey(*e, text);
+        destination[i] = SortKey(*e);
         if (i > 0 && destination[i] < destination[i - 1]) ordered = false;
     }
     if (ordered) return true;

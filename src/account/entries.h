@@ -18,7 +18,12 @@ class CheckNoText {
 public:
     static constexpr size_t npos = std::string::npos;
     CheckNoText() = default;
-    CheckNoText(const char* text) { assign(text, std::strlen(text)); }
+    constexpr CheckNoText(const char* text) {
+        while (Length < CheckNoLength && text[Length] != '\0') {
+            Chars[Length] = text[Length];
+            ++Length;
+        }
+    }
     CheckNoText(std::string_view text) { assign(text.data(), text.size()); }
     CheckNoText(const std::string& text) { assign(text.data(), text.size()); }
 
@@ -88,9 +93,9 @@ void ReleaseEntries(CheckEntry* first);
 long CountEntries(const CheckEntry* first);
 
 // The numeric value of a CheckNo (signed 32 bits); 0 for codes and other texts.
-int32_t CheckNumberValue(const std::string& checkNo);
+int32_t CheckNumberValue(std::string_view checkNo);
 // True when the text parses as a number (the parse behind CheckNumberValue).
-bool CheckNoIsNumber(const std::string& text);
+bool CheckNoIsNumber(std::string_view text);
 // That parse: leading blanks, an optional sign, then decimal digits or "$" and hex
 // digits making up the rest; false (value 0) when it is no number or overflows 32 bits.
 bool IntegerTextValue(std::string_view text, int32_t& value);

@@ -10,6 +10,7 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "account/short_date.h"
+#include "operations/totals.h"
 #include "platform/account_directory.h"
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -56,10 +57,9 @@ bool SumCurrentAccount(double& sum, bool keep, std::string& bytes) {
         return false;
     }
     if (keep) bytes = std::string(AccountFile.UnreadText());
-    // Added up from the last entry to the first, the order of a loaded list, so that
-    // the sum is the one it always was to the last bit.
-    std::vector<double> amounts;
-    ScanEntries(AccountFile, [&amounts](const CheckEntry& entry) { amounts.push_back(entry.Amount); });
+    AmountsFromLast amounts;
+    bool kept = true;
+    ScanEntries(AccountFile, [&](const CheckEntry& entry) { kept = kept && amounts.Add(entry.Amount); });
     int failed = AccountFile.ReadFailure();
     AccountFile.Close();
     IoResult();
@@ -67,7 +67,11 @@ bool SumCurrentAccount(double& sum, bool keep, std::string& bytes) {
         ReportUnreadable(CurrentAccountName, failed);
         return false;
     }
-    for (size_t i = amounts.size(); i-- > 0;) sum += amounts[i];
+    if (!kept) {
+        Refuse("NO MEMORY LEFT TO ADD UP Tavol1.DAT - NOTHING ARCHIVED");
+        return false;
+    }
+    amounts.FromLast([&sum](double amount, CountClass) { sum += amount; });
     return true;
 }
 

@@ -4,10 +4,10 @@
 
 #include <string>
 #include <string_view>
-#include <vector>
 
 #include "account/account_files.h"
 #include "account/entries.h"
+#include "platform/memory.h"
 #include "platform/screen.h"
 #include "shell/frame.h"
 #include "support/numbers.h"
@@ -15,15 +15,33 @@
 
 ActivityTotalsRecord ActivityTotals;
 
+AmountsFromLast::~AmountsFromLast() {
+    for (Record* block : Blocks) UnmapBlock(block, BlockBytes);
+}
+
+bool AmountsFromLast::Add(double amount, CountClass kind) {
+    if (Count == Blocks.size() * PerBlock) {
+        // The first block in small pages: a short account uses only part of it.
+        void* block = MapBlock(BlockBytes, !Blocks.empty());
+        if (block == nullptr) return false;
+        Blocks.push_back(static_cast<Record*>(block));
+    }
+    Blocks[Count / PerBlock][Count % PerBlock] = Record{amount, kind};
+    ++Count;
+    return true;
+}
+
 void ResetTotals() {
     ActivityTotals = ActivityTotalsRecord{};
 }
 
 CountClass ClassOf(const CheckNoText& code, CountRule rule) {
-    if (code == DepositCode) return CountClass::Deposit;
-    if (code == SecondDepositCode) return rule == CountRule::Screen ? CountClass::Deposit : CountClass::Other;
-    if (code == BalanceCode) return CountClass::Balance;
-    if (code == ChargeCode) return CountClass::Charge;
+    static constexpr CheckNoText Deposit = DepositCode, SecondDeposit = SecondDepositCode,
+                                 Balance = BalanceCode, Charge = ChargeCode;
+    if (code == Deposit) return CountClass::Deposit;
+    if (code == SecondDeposit) return rule == CountRule::Screen ? CountClass::Deposit : CountClass::Other;
+    if (code == Balance) return CountClass::Balance;
+    if (code == Charge) return CountClass::Charge;
     return CountClass::Other;
 }
 
@@ -51,12 +69,8 @@ int EndBalanceColour() {
 }
 
 namespace {
-// The entries that count, in file order.
-struct CountedEntries {
-    std::vector<double> Amounts;
-    std::vector<CountClass> Classes;
-};
-CountedEntries Counted;
+// The entries that count, while the bar reads them.
+AmountsFromLast* Counted = nullptr;
 
 struct BarTotal {
     int Column;
@@ -79,13 +93,15 @@ void DrawSummaryBar() {
     // No list is needed for the sums; only what counts is kept, and it is added up
     // from the last entry of the file to the first, the order of a loaded list, so
     // that the sums come out to the last bit as they always have.
+    AmountsFromLast counted;
+    Counted = &counted;
     ScanAccount([](const CheckEntry& entry) {
         if (entry.Date > TodayText.Day) return;
-        Counted.Amounts.push_back(entry.Amount);
-        Counted.Classes.push_back(ClassOf(entry.CheckNo, CountRule::Screen));
+        if (!Counted->Add(entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen)))
+            CountEntry(entry, CountRule::Screen);  // no memory left: counted as read
     });
-    for (size_t i = Counted.Amounts.size(); i-- > 0;) CountAmount(Counted.Classes[i], Counted.Amounts[i]);
-    Counted = CountedEntries{};
+    Counted = nullptr;
+    counted.FromLast([](double amount, CountClass kind) { CountAmount(kind, amount); });
     // The notice has been shown; the bar keeps what it showed before.
     if (AccountOpenResult != 0) return;
 

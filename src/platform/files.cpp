@@ -225,6 +225,7 @@ int TextChannel::Open() {
     ReleaseData();
     ReadDone = false;
     ReadCode = 0;
+    SizeHint = 0;
     bool null = IsNullDevice(BoundName);
     std::string path = null ? NullDevicePath : BoundName;
     int fd = ::open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
@@ -242,6 +243,7 @@ int TextChannel::Open() {
         return IoNotAFile;
     }
     Fd = fd;
+    SizeHint = null ? 0 : size_t(info.st_size);
     // The first piece is read now, so that a file that cannot be read fails its opening.
     int code = ReadPiece();
     if (code != 0) {
@@ -256,9 +258,12 @@ int TextChannel::Open() {
 
 // One read of the next piece behind what is buffered; the consumed characters make room.
 int TextChannel::ReadPiece() {
+    // A small file is read whole into a buffer of its size and one more character, which
+    // the read that finds the end needs.
+    size_t piece = SizeHint != 0 && SizeHint < ReadPieceBytes ? SizeHint + 1 : ReadPieceBytes;
     size_t left = Filled - ReadPos;
-    if (left + ReadPieceBytes > Capacity) {
-        size_t capacity = Capacity * 2 > left + ReadPieceBytes ? Capacity * 2 : left + ReadPieceBytes;
+    if (left + piece > Capacity) {
+        size_t capacity = Capacity * 2 > left + piece ? Capacity * 2 : left + piece;
         std::unique_ptr<char[]> larger(new (std::nothrow) char[capacity]);
         if (!larger) return IoOtherFailure;
         if (left > 0) std::memcpy(larger.get(), Data.get() + ReadPos, left);
@@ -270,7 +275,7 @@ int TextChannel::ReadPiece() {
     ReadPos = 0;
     Filled = left;
     for (;;) {
-        ssize_t got = ::read(Fd, Data.get() + Filled, ReadPieceBytes);
+        ssize_t got = ::read(Fd, Data.get() + Filled, piece);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
             ReadDone = true;

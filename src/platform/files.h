@@ -134,6 +134,7 @@ private:
     size_t ReadPos = 0;
     bool ReadDone = false;
     int ReadCode = 0;
+    size_t SizeHint = 0;  // the size the file had when it was opened
     std::string OutBuffer;
     int FirstError = 0;
     int LastOpenCode = 0;
