@@ -337,6 +337,9 @@ void MoveContents(const Positions& positions, uint32_t* destination, size_t n) {
             SwapContents(positions.At(p), positions.At(q));
             std::swap(destination[p], destination[q]);
         }
+        // The run's entries were dealt into it over the whole first round; fetched in
+        // order now, they are not each waited for when the cycles reach them.
+        for (size_t p = r * Run; p < end; p += 2) __builtin_prefetch(&positions.At(p), 1);
         for (size_t start = r * Run; start < end; ++start) {
             size_t to = destination[start];
             if (to == start) continue;

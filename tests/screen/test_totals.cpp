@@ -89,6 +89,21 @@ void ExpectBar(const ScreenRun& run, const std::vector<BarValue>& values) {
     }
 }
 
+// The bar adds the amounts up from the last entry of the file, as the list was walked;
+// past the first block of kept amounts too.
+TEST(AmountsFromLast, GivesBackEveryAmountFromTheLast) {
+    const size_t count = 300000;
+    AmountsFromLast kept;
+    for (size_t i = 0; i < count; ++i) ASSERT_TRUE(kept.Add(double(i), CountClass(i % 4)));
+    size_t expected = count;
+    kept.FromLast([&](double amount, CountClass kind) {
+        --expected;
+        ASSERT_EQ(amount, double(expected));
+        ASSERT_EQ(kind, CountClass(expected % 4));
+    });
+    EXPECT_EQ(expected, 0u);
+}
+
 TEST(SummaryBar, SmallAccountTotalsUpToToday) {
     ScreenRun run;
     run.WriteFile("Tavol1.DAT", SmallAccount());
