@@ -1,0 +1,21 @@
+// Work shared out over the machine's cores, for the few steps that read or write a
+// whole long account.
+#pragma once
+
+#include <cstddef>
+
+// How many workers a job of that many bytes is worth, given pieces of at least
+// minimumPiece bytes: 1 when it is not worth sharing out.
+size_t WorkersFor(size_t bytes, size_t minimumPiece);
+
+// Runs work(0) to work(count - 1) at once, work(0) on the calling thread, and returns
+// when all are done. Signals are only ever taken by the calling thread. A worker that
+// cannot be started has its work done on the calling thread instead.
+void RunOnWorkers(size_t count, void (*work)(size_t index, void* context), void* context);
+
+template <class Work>
+void RunOnWorkers(size_t count, Work&& work) {
+    RunOnWorkers(
+        count, [](size_t index, void* context) { (*static_cast<Work*>(context))(index); },
+        &work);
+}
