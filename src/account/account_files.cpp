@@ -2,12 +2,17 @@
 // loaders and written back, tail first, by the writer.
 #include "account/account_files.h"
 
+#include <algorithm>
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <memory>
+#include <new>
 #include <string_view>
+#include <vector>
 
 #include "platform/screen.h"
+#include "platform/threads.h"
 #include "shell/frame.h"
 #include "shell/pause.h"
 #include "support/text.h"
@@ -479,12 +484,36 @@ std::string AmountFileText(double amount) {
     return text;
 }
 
-void WriteEntry(TextChannel& channel, const CheckEntry& entry) {
-    // One write per entry: the three lines side by side.
-    char lines[CheckNoLength + 2 + 11 + 2 + AmountFileWidth + 2];
-    size_t checkNoLength =
-        entry.CheckNo.size() < CheckNoLength ? entry.CheckNo.size() : CheckNoLength;
-    char* p = lines;
+size_t LongSaveEntries = 100000;
+
+namespace {
+constexpr size_t LongestEntryText = CheckNoLength + 2 + 11 + 2 + AmountFileWidth + 2;
+// A long list is cut into pieces of this many entries as it is walked once, and the
+// pieces shared out among the parts.
+constexpr size_t SavePieceEntries = 4096;
+constexpr unsigned MostSaveParts = 8;
+// What each part formats before it writes: small, as the whole save must stay small.
+constexpr size_t PartBufferBytes = 64 * 1024;
+
+size_t DateTextLength(DayNumber date) {
+    uint32_t size = date < 0 ? 0u - uint32_t(date) : uint32_t(date);
+    size_t length = date < 0 ? 2 : 1;
+    for (; size >= 10; size /= 10) ++length;
+    return length;
+}
+
+size_t CheckNoTextLength(const CheckEntry& entry) {
+    return entry.CheckNo.size() < CheckNoLength ? entry.CheckNo.size() : CheckNoLength;
+}
+
+// The length of the entry's three lines, as PutEntryText makes them.
+size_t EntryTextLength(const CheckEntry& entry) {
+    return CheckNoTextLength(entry) + DateTextLength(entry.Date) + AmountFileWidth + 6;
+}
+
+size_t PutEntryText(const CheckEntry& entry, char* out) {
+    char* p = out;
+    size_t checkNoLength = CheckNoTextLength(entry);
     std::memcpy(p, entry.CheckNo.data(), checkNoLength);
     p += checkNoLength;
     *p++ = '\r';
@@ -496,12 +525,141 @@ void WriteEntry(TextChannel& channel, const CheckEntry& entry) {
     p += AmountFileWidth;
     *p++ = '\r';
     *p++ = '\n';
-    channel.Write(std::string_view(lines, size_t(p - lines)));
+    return size_t(p - out);
+}
+
+// One part's text for one file. The file holds the entries last first, so a part
+// fills its span from the end: each entry goes before the one put ahead of it.
+struct PartText {
+    const TextChannel* Channel = nullptr;
+    char* Buffer = nullptr;
+    size_t Used = 0;
+    uint64_t End = 0;  // where the text in the buffer ends in the file
+    int Code = 0;
+
+    void Put(const CheckEntry& entry) {
+        size_t length = EntryTextLength(entry);
+        if (Used + length > PartBufferBytes) Flush();
+        Used += length;
+        PutEntryText(entry, Buffer + PartBufferBytes - Used);
+    }
+    void Flush() {
+        if (Used == 0) return;
+        End -= Used;
+        if (Code == 0) Code = Channel->WriteAt({Buffer + PartBufferBytes - Used, Used}, End);
+        Used = 0;
+    }
+};
+
+// Writes a sequence of entries, cut into parts, last first: Flag 0 to the first of the
+// channels, other to the second (a null one takes nothing). walk(part, visit) hands each
+// entry of that part to visit in sequence order. Every part counts its bytes, so that
+// each knows where its text goes, then formats and writes it. False, with nothing
+// written, when that cannot be done (a channel that cannot place writes is to take
+// entries, or no memory): the one-thread writer then writes it all.
+template <class Walk>
+bool WriteInParts(unsigned parts, TextChannel* const (&channels)[2], Walk walk) {
+    struct Counts {
+        uint64_t Bytes[2];
+    };
+    std::unique_ptr<Counts[]> counts(new (std::nothrow) Counts[parts]);
+    if (!counts) return false;
+    bool wanted[2] = {channels[0] != nullptr, channels[1] != nullptr};
+    RunInParts(parts, [&](unsigned part) {
+        uint64_t bytes[2] = {0, 0};
+        walk(part, [&](const CheckEntry& entry) {
+            int to = entry.Flag != 0;
+            if (wanted[to]) bytes[to] += EntryTextLength(entry);
+        });
+        counts[part] = Counts{{bytes[0], bytes[1]}};
+    });
+    uint64_t totals[2] = {0, 0};
+    for (unsigned part = 0; part < parts; ++part)
+        for (int to = 0; to < 2; ++to) totals[to] += counts[part].Bytes[to];
+    int files = 0;
+    for (int to = 0; to < 2; ++to) {
+        if (totals[to] == 0) continue;
+        if (!channels[to]->PlacesWrites() && !IoErrorPending()) return false;
+        ++files;
+    }
+    std::unique_ptr<char[]> buffers(new (std::nothrow) char[size_t(files) * parts * PartBufferBytes]);
+    std::unique_ptr<PartText[]> texts(new (std::nothrow) PartText[size_t(parts) * 2]);
+    if (!texts || (files > 0 && !buffers)) return false;
+
+    bool writing[2] = {false, false};
+    char* buffer = buffers.get();
+    for (int to = 0; to < 2; ++to) {
+        uint64_t start = 0;
+        if (totals[to] == 0 || !channels[to]->ReserveSpan(size_t(totals[to]), start)) continue;
+        writing[to] = true;
+        // The last part's entries come first in the file.
+        for (unsigned part = parts; part-- > 0;) {
+            PartText& text = texts[part * 2 + to];
+            text.Channel = channels[to];
+            text.Buffer = buffer;
+            buffer += PartBufferBytes;
+            start += counts[part].Bytes[to];
+            text.End = start;
+        }
+    }
+    RunInParts(parts, [&](unsigned part) {
+        PartText* text = &texts[part * 2];
+        walk(part, [&](const CheckEntry& entry) {
+            int to = entry.Flag != 0;
+            if (writing[to]) text[to].Put(entry);
+        });
+        text[0].Flush();
+        text[1].Flush();
+    });
+    // The failure nearest the start of the file is the one a single writer met first.
+    for (int to = 0; to < 2; ++to) {
+        if (!writing[to]) continue;
+        for (unsigned part = parts; part-- > 0;) {
+            if (int code = texts[part * 2 + to].Code) {
+                channels[to]->WriteFailed(code);
+                break;
+            }
+        }
+    }
+    return true;
+}
+
+// SaveEntries for a long list, on several threads; false when it was left to the one.
+bool SaveInParts(CheckEntry* first, bool toFirst, bool toSecond) {
+    if (LongSaveEntries == 0 || UsefulParts(MostSaveParts) < 2) return false;
+    std::vector<CheckEntry*> pieces;
+    size_t count = 0;
+    try {
+        for (CheckEntry* entry = first; entry != nullptr; entry = entry->Next, ++count)
+            if (count % SavePieceEntries == 0) pieces.push_back(entry);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    if (count < LongSaveEntries || pieces.size() < 2) return false;
+    unsigned parts = UsefulParts(MostSaveParts);
+    if (parts > pieces.size()) parts = unsigned(pieces.size());
+    auto firstPiece = [&](unsigned part) { return pieces.size() * part / parts; };
+    TextChannel* const channels[2] = {toFirst ? &AccountFile : nullptr,
+                                      toSecond ? &SecondFile : nullptr};
+    return WriteInParts(parts, channels, [&](unsigned part, auto&& visit) {
+        size_t from = firstPiece(part) * SavePieceEntries;
+        size_t to = std::min(count, firstPiece(part + 1) * SavePieceEntries);
+        const CheckEntry* entry = pieces[firstPiece(part)];
+        for (size_t i = from; i < to; ++i, entry = entry->Next) visit(*entry);
+    });
+}
+}  // namespace
+
+void WriteEntry(TextChannel& channel, const CheckEntry& entry) {
+    // One write per entry: the three lines side by side.
+    char lines[LongestEntryText];
+    channel.Write(std::string_view(lines, PutEntryText(entry, lines)));
 }
 
 void SaveEntries(CheckEntry* first) {
     // What goes to the null device is never formatted.
     bool toFirst = !AccountFile.Discards(), toSecond = !SecondFile.Discards();
+    if (SaveInParts(first, toFirst, toSecond)) return;
     // Reversing the chain for the walk and back again writes the tail first with no
     // recursion and no memory, whatever the length of the list.
     CheckEntry* tail = ReverseChain(first);
@@ -510,6 +668,32 @@ void SaveEntries(CheckEntry* first) {
             WriteEntry(entry->Flag == 0 ? AccountFile : SecondFile, *entry);
     }
     ReverseChain(tail);
+}
+
+void SaveEntriesSorted(CheckEntry* first) {
+    SortedEntries sorted;
+    bool plain = true;  // no entry for the second file
+    long count = 0;
+    for (const CheckEntry* entry = first; entry != nullptr; entry = entry->Next, ++count)
+        plain &= entry->Flag == 0;
+    unsigned parts = UsefulParts(MostSaveParts);
+    if (plain && LongSaveEntries != 0 && size_t(count) >= LongSaveEntries && parts >= 2 &&
+        !AccountFile.Discards() && sorted.Start(first)) {
+        size_t n = sorted.Size();
+        TextChannel* const channels[2] = {&AccountFile, nullptr};
+        bool done = WriteInParts(parts, channels, [&](unsigned part, auto&& visit) {
+            size_t from = n * part / parts, to = n * (part + 1) / parts;
+            constexpr size_t Ahead = 16;
+            for (size_t k = from; k < to; ++k) {
+                if (k + Ahead < to) __builtin_prefetch(&sorted.At(k + Ahead));
+                visit(sorted.At(k));
+            }
+        });
+        if (done) return;
+    }
+    sorted = SortedEntries();
+    SortEntriesByCheckNumber(first);
+    SaveEntries(first);
 }
 
 void ReportSaveFailure(int code, const std::string& fileName) {

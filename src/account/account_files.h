@@ -45,8 +45,14 @@ void ScanEntries(TextChannel& channel, Visit&& visit) {
         &visit);
 }
 // Writes from the given entry to the tail, tail first: Flag 0 to AccountFile, other to
-// SecondFile.
+// SecondFile. A list of LongSaveEntries or more is formatted and written on several
+// threads, to the same bytes.
 void SaveEntries(CheckEntry* first);
+extern size_t LongSaveEntries;  // tests make it small, or 0 for the one thread only
+// What SortEntriesByCheckNumber and then SaveEntries write, for a list that is released
+// next: a long one with every Flag 0 is written straight in the sorted order, its
+// contents left unsorted.
+void SaveEntriesSorted(CheckEntry* first);
 // One entry in the three-line form.
 void WriteEntry(TextChannel& channel, const CheckEntry& entry);
 // The 17-character amount form: sign position, d.dddddddddd, E, sign, two digits.

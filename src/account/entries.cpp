@@ -12,6 +12,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
+#include "platform/threads.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -181,6 +182,14 @@ bool IntegerTextValue(std::string_view text, int32_t& value) {
 }
 
 int32_t CheckNumberValue(std::string_view checkNo) {
+    // Plain digits, as most check numbers are, need none of the general parse.
+    if (!checkNo.empty() && checkNo.size() <= 9) {
+        int32_t value = 0;
+        size_t i = 0;
+        for (; i < checkNo.size() && uint32_t(checkNo[i] - '0') <= 9; ++i)
+            value = value * 10 + (checkNo[i] - '0');
+        if (i == checkNo.size()) return value;
+    }
     int32_t value;
     IntegerTextValue(checkNo, value);
     return value;
@@ -191,7 +200,11 @@ bool CheckNoIsNumber(std::string_view text) {
     return IntegerTextValue(text, value);
 }
 
+size_t LongSortEntries = 100000;
+
 namespace {
+
+constexpr unsigned MostSortParts = 16;
 
 // Adjacent exchanges, pass after pass; only used when there is no memory for the
 // keys, since it needs none.
@@ -250,6 +263,10 @@ public:
     CheckEntry& At(size_t position) const {
         return Table ? *Table[position] : *PoolSlot(Top - position);
     }
+    void HandOver(size_t& top, std::unique_ptr<CheckEntry*[]>& table) {
+        top = Top;
+        table = std::move(Table);
+    }
 
 private:
     size_t Top = 0;
@@ -270,13 +287,9 @@ private:
 // The destination of every position's contents, by counting when the keys span a
 // range no larger than the list (one pass), else by digits of 11 bits from the
 // lowest, as many as the range needs. Both keep equal keys in list order.
-// keys holds each position's key and receives its destination.
-bool Destinations(uint32_t* keys, size_t n) {
-    uint32_t low = UINT32_MAX, high = 0;
-    for (size_t i = 0; i < n; ++i) {
-        low = std::min(low, keys[i]);
-        high = std::max(high, keys[i]);
-    }
+// keys holds each position's key (low the least, high the greatest) and receives its
+// destination.
+bool Destinations(uint32_t* keys, size_t n, uint32_t low, uint32_t high) {
     uint64_t span = uint64_t(high - low) + 1;
     if (span <= n) {
         std::vector<uint32_t> next(size_t(span) + 1, 0);
@@ -359,20 +372,86 @@ void MoveContents(const Positions& positions, uint32_t* destination, size_t n) {
     }
 }
 
-bool SortByRadix(CheckEntry* head, size_t n) {
-    std::unique_ptr<uint32_t[]> destination(new (std::nothrow) uint32_t[n]);
-    Positions positions;
-    if (!destination || !positions.Start(head, n)) return false;
-    size_t i = 0;
-    bool ordered = true;  // as an account saved by adding is
-    for (const CheckEntry* e = head; e != nullptr; e = e->Next, ++i) {
-        destination[i] = SortKey(*e);
-        if (i > 0 && destination[i] < destination[i - 1]) ordered = false;
+// Each position's key into keys, with the least and the greatest and whether they are
+// in order already; on several threads for a long list.
+void TakeKeys(CheckEntry* head, const Positions& positions, uint32_t* keys, size_t n,
+              uint32_t& low, uint32_t& high, bool& ordered) {
+    struct Range {
+        uint32_t Low = UINT32_MAX, High = 0;
+        bool Ordered = true;
+    };
+    unsigned parts = n >= LongSortEntries ? UsefulParts(MostSortParts) : 1;
+    std::unique_ptr<Range[]> ranges(parts > 1 ? new (std::nothrow) Range[parts] : nullptr);
+    if (!ranges) {
+        Range range;
+        size_t i = 0;
+        for (const CheckEntry* e = head; e != nullptr; e = e->Next, ++i) {
+            uint32_t key = SortKey(*e);
+            keys[i] = key;
+            range.Low = std::min(range.Low, key);
+            range.High = std::max(range.High, key);
+            if (i > 0 && key < keys[i - 1]) range.Ordered = false;
+        }
+        low = range.Low, high = range.High, ordered = range.Ordered;
+        return;
     }
-    if (ordered) return true;
-    if (!Destinations(destination.get(), n)) return false;
-    MoveContents(positions, destination.get(), n);
+    RunInParts(parts, [&](unsigned part) {
+        size_t from = n * part / parts, to = n * (part + 1) / parts;
+        Range range;
+        for (size_t i = from; i < to; ++i) {
+            uint32_t key = SortKey(positions.At(i));
+            keys[i] = key;
+            range.Low = std::min(range.Low, key);
+            range.High = std::max(range.High, key);
+            if (i > from && key < keys[i - 1]) range.Ordered = false;
+        }
+        ranges[part] = range;
+    });
+    low = UINT32_MAX, high = 0, ordered = true;
+    for (unsigned part = 0; part < parts; ++part) {
+        low = std::min(low, ranges[part].Low);
+        high = std::max(high, ranges[part].High);
+        size_t from = n * part / parts;
+        ordered &= ranges[part].Ordered && (part == 0 || keys[from] >= keys[from - 1]);
+    }
+}
+
+// The destination of every position's contents into destination, unless the list is in
+// order already; false when there is no memory for it.
+bool FindDestinations(CheckEntry* head, size_t n, Positions& positions,
+                      std::unique_ptr<uint32_t[]>& destination, bool& ordered) {
+    destination.reset(new (std::nothrow) uint32_t[n]);
+    if (!destination || !positions.Start(head, n)) return false;
+    uint32_t low, high;
+    TakeKeys(head, positions, destination.get(), n, low, high, ordered);
+    return ordered || Destinations(destination.get(), n, low, high);
+}
+
+bool SortByRadix(CheckEntry* head, size_t n) {
+    std::unique_ptr<uint32_t[]> destination;
+    Positions positions;
+    bool ordered = true;  // as an account saved by adding is
+    if (!FindDestinations(head, n, positions, destination, ordered)) return false;
+    if (!ordered) MoveContents(positions, destination.get(), n);
     return true;
+}
+
+// Turns each position's destination into the position whose contents go there, in
+// place: every cycle followed once, a place done marked with the top bit.
+void InvertInPlace(uint32_t* destination, size_t n) {
+    constexpr uint32_t Done = 0x80000000u;
+    for (size_t start = 0; start < n; ++start) {
+        if (destination[start] & Done) continue;
+        uint32_t from = uint32_t(start), to = destination[start];
+        while (to != start) {
+            uint32_t after = destination[to];
+            destination[to] = from | Done;
+            from = to;
+            to = after;
+        }
+        destination[start] = from | Done;
+    }
+    for (size_t i = 0; i < n; ++i) destination[i] &= ~Done;
 }
 
 }  // namespace
@@ -385,7 +464,37 @@ void SortEntriesByCheckNumber(CheckEntry* head) {
     SortByExchanges(head, count);
 }
 
-void SortByCheckNumber() {
+SortedEntries::SortedEntries() = default;
+SortedEntries::~SortedEntries() = default;
+
+bool SortedEntries::Start(CheckEntry* head) {
+    *this = SortedEntries();
+    long count = CountEntries(head);
+    // The top bit of a position marks it while the order is found.
+    if (count < 1 || uint64_t(count) >= 0x80000000u) return false;
+    size_t n = size_t(count);
+    Positions positions;
+    bool ordered = true;
+    if (!FindDestinations(head, n, positions, Order, ordered)) {
+        Order.reset();
+        return false;
+    }
+    if (ordered) {
+        for (size_t i = 0; i < n; ++i) Order[i] = uint32_t(i);
+    } else {
+        InvertInPlace(Order.get(), n);
+    }
+    positions.HandOver(Top, Table);
+    Count = n;
+    return true;
+}
+
+const CheckEntry& SortedEntries::At(size_t k) const {
+    size_t position = Order[k];
+    return Table ? *Table[position] : *PoolSlot(Top - position);
+}
+
+void ShowSortingNotice() {
     SetBackground(0);
     ClearTextWindow();
     MoveCursor(35, 10);
@@ -395,5 +504,9 @@ void SortByCheckNumber() {
     MoveCursor(27, CursorRow());
     ConsoleWriteLine(" * *  Sorting checks  * * ");
     SetBackground(0);
+}
+
+void SortByCheckNumber() {
+    ShowSortingNotice();
     SortEntriesByCheckNumber(EntryListHead);
 }

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <cstring>
+#include <memory>
 #include <new>
 #include <string>
 #include <string_view>
@@ -100,11 +101,36 @@ bool CheckNoIsNumber(std::string_view text);
 // digits making up the rest; false (value 0) when it is no number or overflows 32 bits.
 bool IntegerTextValue(std::string_view text, int32_t& value);
 
+// The waiting notice of the sort.
+void ShowSortingNotice();
 // Shows the waiting notice, then sorts the list from EntryListHead in place by
 // CheckNumberValue, ascending and stable; each position keeps its Flag, Prev and Next.
 void SortByCheckNumber();
-// The same ordering without the notice, from the given head.
+// The same ordering without the notice, from the given head. A list of LongSortEntries
+// or more has its keys taken on several threads.
 void SortEntriesByCheckNumber(CheckEntry* head);
+extern size_t LongSortEntries;  // tests make it small
+
+// The order SortEntriesByCheckNumber would give the list, found without moving anything,
+// for a writer that only reads the list and has it released after: At(k) is the entry
+// whose contents would stand at position k. Four bytes an entry while it lives.
+class SortedEntries {
+public:
+    SortedEntries();
+    ~SortedEntries();
+    SortedEntries(SortedEntries&&) = default;
+    SortedEntries& operator=(SortedEntries&&) = default;
+    // False, holding nothing, when there is no memory for it.
+    bool Start(CheckEntry* head);
+    size_t Size() const { return Count; }
+    const CheckEntry& At(size_t k) const;
+
+private:
+    size_t Count = 0;
+    size_t Top = 0;
+    std::unique_ptr<CheckEntry*[]> Table;
+    std::unique_ptr<uint32_t[]> Order;
+};
 
 // Entry codes.
 inline constexpr const char* DepositCode = "DEP";

@@ -68,7 +68,8 @@ void SaveAccount() {
     IoResult();
     AccountFile.Bind(CurrentAccountName);
     AccountFile.Create();
-    SaveEntries(EntryListHead);
+    // The list is released next, so it need not be put in order itself.
+    SaveEntriesSorted(EntryListHead);
     ClearTextWindow();
     int code = AccountFile.Close();
     if (code == 0) code = AccountFile.SaveError();
@@ -98,6 +99,6 @@ void AddEntries() {
 
     UseWorkingWindow();
     HideTextCursor();
-    SortByCheckNumber();
+    ShowSortingNotice();
     SaveAccount();
 }

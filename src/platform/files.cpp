@@ -500,6 +500,43 @@ void TextChannel::Write(std::string_view text) {
     if (OutBuffer.size() >= WriteChunk) Flush();
 }
 
+bool TextChannel::ReserveSpan(size_t size, uint64_t& offset) {
+    if (IoErrorPending()) {
+        if (State == Mode::Writing && size > 0) Dropped = true;
+        return false;
+    }
+    if (State != Mode::Writing) {
+        Fail(State == Mode::Reading ? IoNotOpenForOutput : IoNotOpen);
+        return false;
+    }
+    Flush();
+    if (FirstError != 0) return false;
+    off_t at = ::lseek(Fd, 0, SEEK_CUR);
+    if (at < 0 || ::lseek(Fd, off_t(size), SEEK_CUR) < 0) {
+        Fail(LastErrorCode());
+        return false;
+    }
+    offset = uint64_t(at);
+    return true;
+}
+
+int TextChannel::WriteAt(std::string_view text, uint64_t offset) const {
+    const char* data = text.data();
+    size_t size = text.size();
+    while (size > 0) {
+        ssize_t done = ::pwrite(Fd, data, size, off_t(offset));
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return LastErrorCode();
+        }
+        if (done == 0) return IoCodeFromErrno(ENOSPC);
+        data += done;
+        size -= size_t(done);
+        offset += uint64_t(done);
+    }
+    return 0;
+}
+
 void TextChannel::WriteLine(std::string_view text) {
     if (IoErrorPending()) {
         if (State == Mode::Writing) Dropped = true;

@@ -117,6 +117,18 @@ public:
     void Write(std::string_view text);
     void WriteLine(std::string_view text = {});
 
+    // Writing from several threads at once, after Create on a file (PlacesWrites).
+    // ReserveSpan takes the next size characters of the file, as Write would have put
+    // them, and gives where they start; false, with Write's bookkeeping, when Write would
+    // have written nothing (a pending code, an earlier failure). WriteAt then puts text
+    // inside that span from any thread, touching nothing the channel keeps, and gives the
+    // code of its failure (0 when none); WriteFailed counts such a code as a failing Write
+    // does.
+    bool PlacesWrites() const { return State == Mode::Writing && Committing; }
+    bool ReserveSpan(size_t size, uint64_t& offset);
+    int WriteAt(std::string_view text, uint64_t offset) const;
+    void WriteFailed(int code) { Fail(code); }
+
     // The first failure since Create or Append (0 when none).
     int SaveError() const { return FirstError; }
 
