@@ -289,13 +289,21 @@ private:
 // lowest, as many as the range needs. Both keep equal keys in list order.
 // keys holds each position's key (low the least, high the greatest) and receives its
 // destination.
-bool Destinations(uint32_t* keys, size_t n, uint32_t low, uint32_t high) {
+// With byPlace, keys receives instead the position whose contents go to each place; the
+// counting then takes the keys again from the entries, as it overwrites them.
+bool Destinations(uint32_t* keys, size_t n, uint32_t low, uint32_t high,
+                  const Positions* byPlace = nullptr) {
     uint64_t span = uint64_t(high - low) + 1;
     if (span <= n) {
         std::vector<uint32_t> next(size_t(span) + 1, 0);
         for (size_t i = 0; i < n; ++i) ++next[keys[i] - low + 1];
         for (size_t k = 1; k <= span; ++k) next[k] += next[k - 1];
-        for (size_t i = 0; i < n; ++i) keys[i] = next[keys[i] - low]++;
+        if (byPlace != nullptr) {
+            for (size_t i = 0; i < n; ++i)
+                keys[next[SortKey(byPlace->At(i)) - low]++] = uint32_t(i);
+        } else {
+            for (size_t i = 0; i < n; ++i) keys[i] = next[keys[i] - low]++;
+        }
         return true;
     }
     // Positions in the order reached so far, and the same for the next digit.
@@ -316,7 +324,10 @@ bool Destinations(uint32_t* keys, size_t n, uint32_t low, uint32_t high) {
         }
         order.swap(spare);
     }
-    for (size_t j = 0; j < n; ++j) keys[order[j]] = uint32_t(j);
+    if (byPlace != nullptr)
+        std::copy(order.get(), order.get() + n, keys);
+    else
+        for (size_t j = 0; j < n; ++j) keys[order[j]] = uint32_t(j);
     return true;
 }
 
@@ -375,12 +386,12 @@ void MoveContents(const Positions& positions, uint32_t* destination, size_t n) {
 // Each position's key into keys, with the least and the greatest and whether they are
 // in order already; on several threads for a long list.
 void TakeKeys(CheckEntry* head, const Positions& positions, uint32_t* keys, size_t n,
-              uint32_t& low, uint32_t& high, bool& ordered) {
+              uint32_t& low, uint32_t& high, bool& ordered, bool inParts) {
     struct Range {
         uint32_t Low = UINT32_MAX, High = 0;
         bool Ordered = true;
     };
-    unsigned parts = n >= LongSortEntries ? UsefulParts(MostSortParts) : 1;
+    unsigned parts = inParts && n >= LongSortEntries ? UsefulParts(MostSortParts) : 1;
     std::unique_ptr<Range[]> ranges(parts > 1 ? new (std::nothrow) Range[parts] : nullptr);
     if (!ranges) {
         Range range;
@@ -419,12 +430,14 @@ void TakeKeys(CheckEntry* head, const Positions& positions, uint32_t* keys, size
 // The destination of every position's contents into destination, unless the list is in
 // order already; false when there is no memory for it.
 bool FindDestinations(CheckEntry* head, size_t n, Positions& positions,
-                      std::unique_ptr<uint32_t[]>& destination, bool& ordered) {
+                      std::unique_ptr<uint32_t[]>& destination, bool& ordered,
+                      bool byPlace = false) {
     destination.reset(new (std::nothrow) uint32_t[n]);
     if (!destination || !positions.Start(head, n)) return false;
     uint32_t low, high;
-    TakeKeys(head, positions, destination.get(), n, low, high, ordered);
-    return ordered || Destinations(destination.get(), n, low, high);
+    TakeKeys(head, positions, destination.get(), n, low, high, ordered, byPlace);
+    return ordered ||
+           Destinations(destination.get(), n, low, high, byPlace ? &positions : nullptr);
 }
 
 bool SortByRadix(CheckEntry* head, size_t n) {
@@ -434,24 +447,6 @@ bool SortByRadix(CheckEntry* head, size_t n) {
     if (!FindDestinations(head, n, positions, destination, ordered)) return false;
     if (!ordered) MoveContents(positions, destination.get(), n);
     return true;
-}
-
-// Turns each position's destination into the position whose contents go there, in
-// place: every cycle followed once, a place done marked with the top bit.
-void InvertInPlace(uint32_t* destination, size_t n) {
-    constexpr uint32_t Done = 0x80000000u;
-    for (size_t start = 0; start < n; ++start) {
-        if (destination[start] & Done) continue;
-        uint32_t from = uint32_t(start), to = destination[start];
-        while (to != start) {
-            uint32_t after = destination[to];
-            destination[to] = from | Done;
-            from = to;
-            to = after;
-        }
-        destination[start] = from | Done;
-    }
-    for (size_t i = 0; i < n; ++i) destination[i] &= ~Done;
 }
 
 }  // namespace
@@ -470,20 +465,16 @@ SortedEntries::~SortedEntries() = default;
 bool SortedEntries::Start(CheckEntry* head) {
     *this = SortedEntries();
     long count = CountEntries(head);
-    // The top bit of a position marks it while the order is found.
-    if (count < 1 || uint64_t(count) >= 0x80000000u) return false;
+    if (count < 1 || uint64_t(count) >= 0xFFFFFFFFu) return false;
     size_t n = size_t(count);
     Positions positions;
     bool ordered = true;
-    if (!FindDestinations(head, n, positions, Order, ordered)) {
+    if (!FindDestinations(head, n, positions, Order, ordered, true)) {
         Order.reset();
         return false;
     }
-    if (ordered) {
+    if (ordered)
         for (size_t i = 0; i < n; ++i) Order[i] = uint32_t(i);
-    } else {
-        InvertInPlace(Order.get(), n);
-    }
     positions.HandOver(Top, Table);
     Count = n;
     return true;

@@ -106,14 +106,14 @@ void ShowSortingNotice();
 // Shows the waiting notice, then sorts the list from EntryListHead in place by
 // CheckNumberValue, ascending and stable; each position keeps its Flag, Prev and Next.
 void SortByCheckNumber();
-// The same ordering without the notice, from the given head. A list of LongSortEntries
-// or more has its keys taken on several threads.
+// The same ordering without the notice, from the given head.
 void SortEntriesByCheckNumber(CheckEntry* head);
-extern size_t LongSortEntries;  // tests make it small
 
 // The order SortEntriesByCheckNumber would give the list, found without moving anything,
 // for a writer that only reads the list and has it released after: At(k) is the entry
-// whose contents would stand at position k. Four bytes an entry while it lives.
+// whose contents would stand at position k. Four bytes an entry while it lives. A list of
+// LongSortEntries or more has its keys taken on several threads.
+extern size_t LongSortEntries;  // tests make it small
 class SortedEntries {
 public:
     SortedEntries();

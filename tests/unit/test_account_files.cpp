@@ -372,6 +372,166 @@ TEST(SaveEntries, AFailedSaveLeavesTheOldFileWhole) {
     EXPECT_EQ(names, std::vector<std::string>{"Tavol1.DAT"});  // no half-written file left
 }
 
+// A list long enough to be cut into several parts: check numbers, codes, hex and
+// negative numbers and blanks, with few or many distinct values (counting or digits in
+// the sort), dates of every length and amounts of every form.
+std::vector<Entry> LongList(size_t count, uint64_t seed, bool wideNumbers) {
+    static const char* const texts[] = {"DEP", "XDEP", "BAL", "SC", "TELR", "", " 7", "-12", "$FF", "X"};
+    std::mt19937_64 rng(seed);
+    std::vector<Entry> entries(count);
+    for (Entry& e : entries) {
+        uint64_t pick = rng() % 10;
+        if (pick < 2)
+            e.CheckNo = texts[rng() % 10];
+        else
+            e.CheckNo = std::to_string(wideNumbers ? rng() % 100000 : rng() % 50);
+        e.Date = DayNumber(int64_t(rng() % 4294967296ull) - 2147483648ll) >> (rng() % 32);
+        e.Amount = double(int64_t(rng() % 10000000) - 5000000) / double(1 + rng() % 1000);
+    }
+    return entries;
+}
+
+// Runs the save with the given length from which it is cut into parts (0: never), and
+// the sorted save's keys taken in parts from the same length.
+struct LongSaves {
+    size_t Saved = LongSaveEntries, SavedSort = LongSortEntries;
+    explicit LongSaves(size_t from) {
+        LongSaveEntries = from;
+        LongSortEntries = from == 0 ? SIZE_MAX : from;
+    }
+    ~LongSaves() {
+        LongSaveEntries = Saved;
+        LongSortEntries = SavedSort;
+    }
+};
+
+TEST(SaveEntries, InPartsGivesTheBytesOfOneThread) {
+    AccountDir dir;
+    std::vector<Entry> entries = LongList(30001, 7, true);
+    std::vector<uint8_t> flags(entries.size());
+    std::mt19937 rng(3);
+    for (uint8_t& flag : flags) flag = rng() % 3 == 0;
+    std::string one[2], parts[2];
+    for (size_t from : {size_t(0), size_t(1)}) {
+        LongSaves saves(from);
+        MakeList(entries, flags);
+        SaveList("Tavol1.DAT", "Tavol3.DAT");
+        (from == 0 ? one : parts)[0] = dir.Read("Tavol1.DAT");
+        (from == 0 ? one : parts)[1] = dir.Read("Tavol3.DAT");
+        ReleaseEntries(EntryListHead);
+    }
+    EXPECT_GT(one[0].size(), 500000u);
+    EXPECT_GT(one[1].size(), 250000u);
+    EXPECT_TRUE(parts[0] == one[0]);
+    EXPECT_TRUE(parts[1] == one[1]);
+}
+
+// The list's contents from the head.
+std::vector<Entry> ListOrder() {
+    std::vector<Entry> entries;
+    for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next)
+        entries.push_back({e->CheckNo, e->Date, e->Amount});
+    return entries;
+}
+
+TEST(SaveEntriesSorted, GivesTheBytesOfTheSortAndTheSave) {
+    struct Case {
+        const char* Name;
+        bool WideNumbers;
+        bool Reversed;  // the list's links against the order its entries were made in
+    } cases[] = {
+        {"few distinct numbers", false, false},
+        {"many distinct numbers", true, false},
+        {"entries linked out of their making order", true, true},
+    };
+    for (const Case& c : cases) {
+        AccountDir dir;
+        std::vector<Entry> entries = LongList(20000, 11, c.WideNumbers);
+        MakeList(entries);
+        {
+            LongSaves saves(0);
+            SortEntriesByCheckNumber(EntryListHead);
+            SaveList("Tavol1.DAT");
+        }
+        std::string expected = dir.Read("Tavol1.DAT");
+        ReleaseEntries(EntryListHead);
+        std::remove("Tavol1.DAT");
+
+        if (c.Reversed) {
+            std::vector<Entry> backwards(entries.rbegin(), entries.rend());
+            MakeList(backwards);
+            CheckEntry* reversed = nullptr;
+            for (CheckEntry* e = EntryListHead; e != nullptr;) {
+                CheckEntry* next = e->Next;
+                e->Next = reversed;
+                reversed = e;
+                e = next;
+            }
+            EntryListHead = reversed;
+        } else {
+            MakeList(entries);
+        }
+        ASSERT_EQ(ListOrder(), entries) << c.Name;
+        {
+            LongSaves saves(1);
+            AccountFile.Bind("Tavol1.DAT");
+            AccountFile.Create();
+            SaveEntriesSorted(EntryListHead);
+            EXPECT_EQ(AccountFile.Close(), 0);
+        }
+        EXPECT_TRUE(dir.Read("Tavol1.DAT") == expected) << c.Name;
+        // Nothing was moved: the list is as it was made.
+        EXPECT_EQ(ListOrder(), entries) << c.Name;
+        ReleaseEntries(EntryListHead);
+        EntryListHead = CurrentEntry = nullptr;
+    }
+}
+
+// A save on several threads that fails part-way, or that a pending code silences,
+// fails whole: the code of the failure, the old file as it was, no temporary file.
+TEST(SaveEntries, InPartsAFailedSaveLeavesTheOldFileWhole) {
+    struct Case {
+        const char* Name;
+        bool Sorted;
+        bool Pending;
+        int Code;
+    } cases[] = {
+        {"a full disk", false, false, IoDiskFull},
+        {"a full disk while sorted", true, false, IoDiskFull},
+        {"a pending code", false, true, IoDeviceFault},
+        {"a pending code while sorted", true, true, IoDeviceFault},
+    };
+    for (const Case& c : cases) {
+        AccountDir dir;
+        std::string old = "101\r\n142750\r\n-2.5500000000E+01\r\n";
+        dir.Write("Tavol1.DAT", old);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            LongSaveEntries = LongSortEntries = 1;
+            if (!c.Pending) LimitFileSize(64 * 1024);
+            MakeList(LongList(20000, 5, true));
+            AccountFile.Bind("Tavol1.DAT");
+            AccountFile.Create();
+            if (c.Pending) RecordIoError(IoDeviceFault);
+            if (c.Sorted)
+                SaveEntriesSorted(EntryListHead);
+            else
+                SaveEntries(EntryListHead);
+            _exit(AccountFile.Close());
+        }
+        int status = 0;
+        ASSERT_EQ(waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status)) << c.Name;
+        EXPECT_EQ(WEXITSTATUS(status), c.Code) << c.Name;
+        EXPECT_EQ(dir.Read("Tavol1.DAT"), old) << c.Name;
+        std::vector<std::string> names;
+        for (const auto& item : std::filesystem::directory_iterator("."))
+            names.push_back(item.path().filename().string());
+        EXPECT_EQ(names, std::vector<std::string>{"Tavol1.DAT"}) << c.Name;
+    }
+}
+
 TEST(ReportSaveFailure, ShowsARefusalEvenWithTheFailurePending) {
     struct Case {
         int Code;
