@@ -626,7 +626,7 @@ bool WriteInParts(unsigned parts, TextChannel* const (&channels)[2], Walk walk) 
 
 // SaveEntries for a long list, on several threads; false when it was left to the one.
 bool SaveInParts(CheckEntry* first, bool toFirst, bool toSecond) {
-    if (LongSaveEntries == 0 || UsefulParts(MostSaveParts) < 2) return false;
+    if (LongSaveEntries == 0) return false;
     std::vector<CheckEntry*> pieces;
     size_t count = 0;
     try {
@@ -637,6 +637,7 @@ bool SaveInParts(CheckEntry* first, bool toFirst, bool toSecond) {
     }
     if (count < LongSaveEntries || pieces.size() < 2) return false;
     unsigned parts = UsefulParts(MostSaveParts);
+    if (parts < 2) return false;
     if (parts > pieces.size()) parts = unsigned(pieces.size());
     auto firstPiece = [&](unsigned part) { return pieces.size() * part / parts; };
     TextChannel* const channels[2] = {toFirst ? &AccountFile : nullptr,
@@ -676,9 +677,10 @@ void SaveEntriesSorted(CheckEntry* first) {
     long count = 0;
     for (const CheckEntry* entry = first; entry != nullptr; entry = entry->Next, ++count)
         plain &= entry->Flag == 0;
-    unsigned parts = UsefulParts(MostSaveParts);
-    if (plain && LongSaveEntries != 0 && size_t(count) >= LongSaveEntries && parts >= 2 &&
-        !AccountFile.Discards() && sorted.Start(first)) {
+    unsigned parts = 1;
+    if (plain && LongSaveEntries != 0 && size_t(count) >= LongSaveEntries)
+        parts = UsefulParts(MostSaveParts);
+    if (parts >= 2 && !AccountFile.Discards() && sorted.Start(first)) {
         size_t n = sorted.Size();
         TextChannel* const channels[2] = {&AccountFile, nullptr};
         bool done = WriteInParts(parts, channels, [&](unsigned part, auto&& visit) {
