@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/screen.h"
-#include "platform/threads.h"
+#include "platform/workers.h"
 #include "shell/frame.h"
 #include "shell/pause.h"
 #include "support/text.h"
@@ -491,7 +491,6 @@ constexpr size_t LongestEntryText = CheckNoLength + 2 + 11 + 2 + AmountFileWidth
 // A long list is cut into pieces of this many entries as it is walked once, and the
 // pieces shared out among the parts.
 constexpr size_t SavePieceEntries = 4096;
-constexpr unsigned MostSaveParts = 8;
 // What each part formats before it writes: small, as the whole save must stay small.
 constexpr size_t PartBufferBytes = 64 * 1024;
 
@@ -565,7 +564,7 @@ bool WriteInParts(unsigned parts, TextChannel* const (&channels)[2], Walk walk) 
     std::unique_ptr<Counts[]> counts(new (std::nothrow) Counts[parts]);
     if (!counts) return false;
     bool wanted[2] = {channels[0] != nullptr, channels[1] != nullptr};
-    RunInParts(parts, [&](unsigned part) {
+    RunOnWorkers(parts, [&](unsigned part) {
         uint64_t bytes[2] = {0, 0};
         walk(part, [&](const CheckEntry& entry) {
             int to = entry.Flag != 0;
@@ -602,7 +601,7 @@ bool WriteInParts(unsigned parts, TextChannel* const (&channels)[2], Walk walk) 
             text.End = start;
         }
     }
-    RunInParts(parts, [&](unsigned part) {
+    RunOnWorkers(parts, [&](unsigned part) {
         PartText* text = &texts[part * 2];
         walk(part, [&](const CheckEntry& entry) {
             int to = entry.Flag != 0;
@@ -636,7 +635,7 @@ bool SaveInParts(CheckEntry* first, bool toFirst, bool toSecond) {
         return false;
     }
     if (count < LongSaveEntries || pieces.size() < 2) return false;
-    unsigned parts = UsefulParts(MostSaveParts);
+    unsigned parts = unsigned(WorkersFor(0, 0));
     if (parts < 2) return false;
     if (parts > pieces.size()) parts = unsigned(pieces.size());
     auto firstPiece = [&](unsigned part) { return pieces.size() * part / parts; };
@@ -679,7 +678,7 @@ void SaveEntriesSorted(CheckEntry* first) {
         plain &= entry->Flag == 0;
     unsigned parts = 1;
     if (plain && LongSaveEntries != 0 && size_t(count) >= LongSaveEntries)
-        parts = UsefulParts(MostSaveParts);
+        parts = unsigned(WorkersFor(0, 0));
     if (parts >= 2 && !AccountFile.Discards() && sorted.Start(first)) {
         size_t n = sorted.Size();
         TextChannel* const channels[2] = {&AccountFile, nullptr};

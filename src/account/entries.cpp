@@ -12,7 +12,7 @@
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
-#include "platform/threads.h"
+#include "platform/workers.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 #include <sanitizer/asan_interface.h>
@@ -204,8 +204,6 @@ size_t LongSortEntries = 100000;
 
 namespace {
 
-constexpr unsigned MostSortParts = 16;
-
 // Adjacent exchanges, pass after pass; only used when there is no memory for the
 // keys, since it needs none.
 void SortByExchanges(CheckEntry* head, long count) {
@@ -391,7 +389,7 @@ void TakeKeys(CheckEntry* head, const Positions& positions, uint32_t* keys, size
         uint32_t Low = UINT32_MAX, High = 0;
         bool Ordered = true;
     };
-    unsigned parts = inParts && n >= LongSortEntries ? UsefulParts(MostSortParts) : 1;
+    unsigned parts = inParts && n >= LongSortEntries ? unsigned(WorkersFor(0, 0)) : 1;
     std::unique_ptr<Range[]> ranges(parts > 1 ? new (std::nothrow) Range[parts] : nullptr);
     if (!ranges) {
         Range range;
@@ -406,7 +404,7 @@ void TakeKeys(CheckEntry* head, const Positions& positions, uint32_t* keys, size
         low = range.Low, high = range.High, ordered = range.Ordered;
         return;
     }
-    RunInParts(parts, [&](unsigned part) {
+    RunOnWorkers(parts, [&](unsigned part) {
         size_t from = n * part / parts, to = n * (part + 1) / parts;
         Range range;
         for (size_t i = from; i < to; ++i) {
