@@ -3,6 +3,7 @@
 #include "account/account_files.h"
 
 #include <algorithm>
+#include <atomic>
 #include <charconv>
 #include <cmath>
 #include <cstring>
@@ -120,7 +121,7 @@ constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
 // The writer's own form, d.ddddddddddE+dd after an optional minus: eleven digits and
 // a power of ten that a double holds exactly, so one multiplication or division is
 // correctly rounded and gives what the general parse gives. False for any other token.
-bool ReadWrittenAmount(std::string_view token, double& value) {
+[[gnu::always_inline]] inline bool ReadWrittenAmount(std::string_view token, double& value) {
     bool negative = !token.empty() && token[0] == '-';
     if (negative) token.remove_prefix(1);
     if (token.size() != AmountFileWidth - 1 || token[1] != '.' || token[12] != 'E' ||
@@ -173,7 +174,7 @@ size_t LineLength(const char* p) {
 // digits, a blank or minus and d.ddddddddddE+dd, each ending in CR LF, all within what
 // has been read. False for anything else, which the general steps then read (to the
 // same entry, when it is of this form).
-bool ReadWrittenEntry(Cursor& in, CheckEntry& entry) {
+[[gnu::always_inline]] inline bool ReadWrittenEntry(Cursor& in, CheckEntry& entry) {
     const char* p = in.At;
     const char* end = in.End;
     // Room for the longest such entry, so that the short lines can be read eight
@@ -282,7 +283,280 @@ void ScanEntries(TextChannel& channel, void (*visit)(const CheckEntry&, void*), 
     }
 }
 
+size_t StretchBytes = size_t(1) << 20;
+
+namespace {
+
+// What one worker reads into: pieces of the file behind each other, as the channel does.
+constexpr size_t StretchPieceBytes = 128 * 1024;
+
+// Where the entry that the writer began at or after the offset starts: the first line
+// start from which two entries of the writer's own form follow. Any other line of
+// that form is the beginning of a shorter line, so this only ever finds an entry's
+// start in a file the writer made; for any other file the reading checks it anyway.
+bool FindStretchStart(const TextChannel& channel, uint64_t offset, uint64_t& start) {
+    char window[1024];
+    size_t got = 0;
+    if (channel.ReadAt(offset - 1, window, sizeof window, got) != 0 || got < 2) return false;
+    for (size_t p = 1; p < got; ++p) {
+        if (window[p - 1] != '\n') continue;
+        Cursor in{window + p, window + got, false, false};
+        CheckEntry entry;
+        if (ReadWrittenEntry(in, entry) && ReadWrittenEntry(in, entry)) {
+            start = offset - 1 + p;
+            return true;
+        }
+    }
+    return false;
+}
+
+// The starts of the stretches that workers read: the first at 0, each next one an
+// entry's start near an even share of the file. False when the file is to be read in
+// one pass.
+bool CutStretches(const TextChannel& channel, std::vector<uint64_t>& begins) {
+    begins.clear();
+    uint64_t size = channel.OpenedSize();
+    size_t least = StretchBytes < 64 ? 64 : StretchBytes;
+    size_t workers = WorkersFor(size, least);
+    if (workers < 2) return false;
+    // Several stretches a worker, taken as each is free: stretches read at unequal
+    // speeds then keep every worker busy to the end.
+    size_t count = std::min<uint64_t>(workers * 4, size / least);
+    begins.push_back(0);
+    for (size_t i = 1; i < count; ++i) {
+        uint64_t start = 0;
+        if (!FindStretchStart(channel, size * i / count, start)) return false;
+        if (start > begins.back()) begins.push_back(start);
+    }
+    return begins.size() > 1;
+}
+
+// One worker's reading: the entries that start from its stretch's start up to the
+// next stretch's, or to the end of the file for the last, handed to take in order.
+// False when anything is not as one reading from the start would have it (a Ctrl-Z,
+// a failed read, a file shorter than at its opening, the next stretch not starting
+// where this one's entries end) or take says no.
+// A worker's own buffer, made before the workers start.
+struct StretchBuffer {
+    std::unique_ptr<char[]> Data;
+    size_t Capacity = 0;
+};
+
+// The buffers of that many workers; false when there is no memory for them.
+bool MakeStretchBuffers(std::vector<StretchBuffer>& buffers, size_t workers) {
+    buffers.clear();
+    buffers.resize(workers);
+    for (StretchBuffer& b : buffers) {
+        b.Data.reset(new (std::nothrow) char[StretchPieceBytes]);
+        if (!b.Data) return false;
+        b.Capacity = StretchPieceBytes;
+    }
+    return true;
+}
+
+size_t StretchWorkers(const TextChannel& channel, size_t stretches) {
+    size_t workers = WorkersFor(channel.OpenedSize(), StretchBytes < 64 ? 64 : StretchBytes);
+    return workers < stretches ? workers : stretches;
+}
+
+template <class Take>
+bool ReadStretch(const TextChannel& channel, uint64_t begin, uint64_t limit, bool last,
+                 StretchBuffer& own, Take&& take) {
+    std::unique_ptr<char[]>& buffer = own.Data;
+    size_t& capacity = own.Capacity;
+    uint64_t base = begin;  // the file offset of buffer[0]
+    size_t filled = 0;
+    bool ended = false;
+    CheckEntry entry;
+    for (;;) {
+        if (filled == capacity) {
+            // One entry longer than the buffer, as a damaged file may have.
+            std::unique_ptr<char[]> larger(new (std::nothrow) char[capacity * 2]);
+            if (!larger) return false;
+            std::memcpy(larger.get(), buffer.get(), filled);
+            buffer = std::move(larger);
+            capacity *= 2;
+        }
+        size_t got = 0;
+        if (channel.ReadAt(base + filled, buffer.get() + filled, capacity - filled, got) != 0) return false;
+        if (std::memchr(buffer.get() + filled, EndOfFileMark, got) != nullptr) return false;
+        filled += got;
+        ended = got == 0;
+        if (ended && !last) return false;
+        Cursor in{buffer.get(), buffer.get() + filled, ended, false};
+        const char* done = in.At;
+        while (in.At != in.End) {
+            if (!last && base + uint64_t(in.At - buffer.get()) >= limit)
+                return base + uint64_t(in.At - buffer.get()) == limit;
+            ReadOneEntry(in, entry);
+            if (in.Short) break;
+            if (!take(entry)) return false;
+            done = in.At;
+        }
+        if (ended) return true;
+        size_t used = size_t(done - buffer.get());
+        std::memmove(buffer.get(), done, filled - used);
+        filled -= used;
+        base += used;
+    }
+}
+
+// Every stretch read by its own worker; true when all of them were read whole.
+template <class Take>
+bool ReadStretches(const TextChannel& channel, const std::vector<uint64_t>& begins, Take&& take) {
+    size_t count = begins.size();
+    size_t workers = StretchWorkers(channel, count);
+    std::unique_ptr<bool[]> good(new (std::nothrow) bool[count]());
+    std::vector<StretchBuffer> buffers;
+    if (!good || !MakeStretchBuffers(buffers, workers)) return false;
+    ShareOutJobs(count, workers, [&](size_t i, size_t worker) {
+        bool last = i + 1 == count;
+        good[i] = ReadStretch(channel, begins[i], last ? 0 : begins[i + 1], last, buffers[worker],
+                              [&](const CheckEntry& entry) { return take(i, entry); });
+    });
+    for (size_t i = 0; i < count; ++i)
+        if (!good[i]) return false;
+    return true;
+}
+
+// The line ends in each stretch, which in a file of whole three-line entries are three
+// for every entry. False when a read fails.
+bool CountStretchLines(const TextChannel& channel, const std::vector<uint64_t>& begins,
+                       std::vector<uint64_t>& lines) {
+    size_t count = begins.size();
+    size_t workers = StretchWorkers(channel, count);
+    lines.assign(count, 0);
+    std::unique_ptr<bool[]> good(new (std::nothrow) bool[count]());
+    std::vector<StretchBuffer> buffers;
+    if (!good || !MakeStretchBuffers(buffers, workers)) return false;
+    ShareOutJobs(count, workers, [&](size_t i, size_t worker) {
+        char* buffer = buffers[worker].Data.get();
+        uint64_t at = begins[i];
+        uint64_t end = i + 1 < count ? begins[i + 1] : UINT64_MAX;
+        uint64_t found = 0;
+        while (at < end) {
+            size_t want = size_t(std::min<uint64_t>(StretchPieceBytes, end - at));
+            size_t got = 0;
+            if (channel.ReadAt(at, buffer, want, got) != 0) return;
+            if (got == 0) break;
+            found += uint64_t(std::count(buffer, buffer + got, '\n'));
+            at += got;
+        }
+        if (i + 1 < count && at != end) return;
+        lines[i] = found;
+        good[i] = true;
+    });
+    for (size_t i = 0; i < count; ++i)
+        if (!good[i]) return false;
+    return true;
+}
+
+// The list of a long file read by several workers straight into the slots of an empty
+// pool, in file order, linked as ReadEntries links them. False, with nothing kept, when
+// it cannot be read this way; ReadEntries then reads it in one pass.
+bool ReadEntriesInStretches(TextChannel& channel, bool linkPrev) {
+    if (EntryListHead != nullptr) return false;
+    std::vector<uint64_t> begins, lines;
+    if (!CutStretches(channel, begins) || !CountStretchLines(channel, begins, lines)) return false;
+    std::vector<size_t> first(begins.size() + 1, 0);
+    for (size_t i = 0; i < begins.size(); ++i) {
+        // Only a file of whole three-line entries tells its count by its lines.
+        if (lines[i] % 3 != 0) return false;
+        first[i + 1] = first[i] + size_t(lines[i] / 3);
+    }
+    size_t total = first.back();
+    if (total == 0 || !ReserveEntries(total)) return false;
+    // Each worker's next slot on a cache line of its own, or the workers would wait on
+    // each other at every entry.
+    struct alignas(64) NextSlot {
+        size_t Slot;
+    };
+    std::vector<NextSlot> next(begins.size());
+    for (size_t i = 0; i < begins.size(); ++i) next[i].Slot = first[i];
+    bool read = ReadStretches(channel, begins, [&](size_t i, const CheckEntry& entry) {
+        size_t slot = next[i].Slot++;
+        if (slot >= first[i + 1]) return false;
+        CheckEntry* e = ReservedEntry(slot);
+        e->CheckNo = entry.CheckNo;
+        e->Date = entry.Date;
+        e->Amount = entry.Amount;
+        e->Flag = 0;
+        e->Next = slot > 0 ? ReservedEntry(slot - 1) : nullptr;
+        e->Prev = linkPrev && slot + 1 < total ? ReservedEntry(slot + 1) : nullptr;
+        return true;
+    });
+    for (size_t i = 0; read && i < begins.size(); ++i) read = next[i].Slot == first[i + 1];
+    if (!read) {
+        DropReservedEntries();
+        return false;
+    }
+    EntryListHead = ReservedEntry(total - 1);
+    CurrentEntry = EntryListHead;
+    return true;
+}
+
+}  // namespace
+
+bool CutIntoStretches(const TextChannel& channel, std::vector<uint64_t>& begins) {
+    return CutStretches(channel, begins);
+}
+
+bool ReadInStretches(const TextChannel& channel, const std::vector<uint64_t>& begins,
+                     bool (*take)(size_t stretch, const CheckEntry& entry, void* context), void* context) {
+    return ReadStretches(channel, begins,
+                         [&](size_t i, const CheckEntry& entry) { return take(i, entry, context); });
+}
+
+bool ReadInStretchesFromLast(const TextChannel& channel, const std::vector<uint64_t>& begins,
+                             bool (*take)(size_t stretch, const CheckEntry& entry, void* context),
+                             void (*consume)(size_t stretch, void* context), void* context) {
+    size_t count = begins.size();
+    size_t workers = StretchWorkers(channel, count);
+    // Per stretch: 0 while unread, 1 read whole, 2 not.
+    std::unique_ptr<std::atomic<int>[]> state(new (std::nothrow) std::atomic<int>[count]);
+    std::vector<StretchBuffer> buffers;
+    if (!state || !MakeStretchBuffers(buffers, workers)) return false;
+    for (size_t i = 0; i < count; ++i) state[i].store(0);
+    std::atomic<size_t> next{0};
+    std::atomic<bool> failed{false};
+    // Takes the next stretch, the last one first; false when none is left.
+    auto readNext = [&](size_t worker) {
+        size_t job = next.fetch_add(1);
+        if (job >= count) return false;
+        size_t i = count - 1 - job;
+        bool last = i + 1 == count;
+        bool good = !failed.load(std::memory_order_relaxed) &&
+                    ReadStretch(channel, begins[i], last ? 0 : begins[i + 1], last, buffers[worker],
+                                [&](const CheckEntry& entry) { return take(i, entry, context); });
+        if (!good) failed.store(true);
+        state[i].store(good ? 1 : 2, std::memory_order_release);
+        state[i].notify_all();
+        return true;
+    };
+    RunOnWorkers(workers, [&](size_t worker) {
+        if (worker != 0) {
+            while (readNext(worker)) {
+            }
+            return;
+        }
+        // The calling thread hands each stretch on as soon as it is its turn, and reads
+        // stretches itself while its turn has not come. A stretch taken is always being
+        // read on a running thread, so the wait for it ends.
+        for (size_t i = count; i-- > 0;) {
+            int now;
+            while ((now = state[i].load(std::memory_order_acquire)) == 0)
+                if (!readNext(0)) state[i].wait(0, std::memory_order_acquire);
+            if (now != 1) break;
+            consume(i, context);
+        }
+        while (readNext(0)) {
+        }
+    });
+    return !failed.load();
+}
+
 void ReadEntries(TextChannel& channel, bool linkPrev) {
+    if (ReadEntriesInStretches(channel, linkPrev)) return;
     ScanEntries(channel, [&](const CheckEntry& read) {
         CheckEntry* entry = NewEntry();
         entry->CheckNo = read.CheckNo;
@@ -345,9 +619,10 @@ void LoadAccount() {
     }
 }
 
-void ScanAccount(void (*visit)(const CheckEntry&)) {
+void ScanAccount(void (*visit)(const CheckEntry&), bool (*inStretches)()) {
     if (!OpenCurrentAccount()) return;
-    ScanEntries(AccountFile, [visit](const CheckEntry& entry) { visit(entry); });
+    if (inStretches == nullptr || !inStretches())
+        ScanEntries(AccountFile, [visit](const CheckEntry& entry) { visit(entry); });
     if (int code = FinishReading(AccountFile)) {
         AccountOpenResult = int16_t(code);
         ReportUnreadable(CurrentAccountName, code);

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 #include <type_traits>
+#include <vector>
 
 #include "account/entries.h"
 #include "platform/files.h"
@@ -23,7 +24,9 @@ extern int16_t AccountOpenResult;
 void LoadAccount();
 // LoadAccount's opening, notice and result, with each entry handed to visit in file
 // order instead of kept in a list.
-void ScanAccount(void (*visit)(const CheckEntry&));
+// A long file may be read by the workers of inStretches instead, when it can: it says
+// whether it did (it reads AccountFile, open at its start).
+void ScanAccount(void (*visit)(const CheckEntry&), bool (*inStretches)() = nullptr);
 // The same reading without Prev links, notice or result; the caller has emptied the list.
 // A file that is there but cannot be read is protected all the same.
 void LoadAccountQuietly();
@@ -43,6 +46,64 @@ void ScanEntries(TextChannel& channel, Visit&& visit) {
             (*static_cast<std::remove_reference_t<Visit>*>(context))(entry);
         },
         &visit);
+}
+// A long file is read by several workers at once, in stretches of at least this many
+// bytes; tests make it small.
+extern size_t StretchBytes;
+// Reads every entry of an open channel as ScanEntries does, but a long file by several
+// workers at once, each its own stretch of it: sinks gets one sink per stretch in file
+// order (each on cache lines of its own), and a sink's Take(entry) gets that stretch's entries in order, on its worker's
+// thread. False when the file is not read this way (short, not cut into stretches, not
+// read exactly as one reading from its start would read it, or a Take said no): the
+// sinks are then dropped and the file read with ScanEntries.
+// Its two halves: where the stretches begin, and the reading of them.
+bool CutIntoStretches(const TextChannel& channel, std::vector<uint64_t>& begins);
+bool ReadInStretches(const TextChannel& channel, const std::vector<uint64_t>& begins,
+                     bool (*take)(size_t stretch, const CheckEntry& entry, void* context), void* context);
+// A sink on cache lines of its own, so that the workers never wait on each other.
+template <class Sink>
+struct alignas(64) StretchSink : Sink {};
+template <class Sink>
+bool ScanInStretches(const TextChannel& channel, std::vector<StretchSink<Sink>>& sinks) {
+    std::vector<uint64_t> begins;
+    if (!CutIntoStretches(channel, begins)) return false;
+    sinks.clear();
+    sinks.resize(begins.size());
+    return ReadInStretches(
+        channel, begins,
+        [](size_t stretch, const CheckEntry& entry, void* context) {
+            return (*static_cast<std::vector<StretchSink<Sink>>*>(context))[stretch].Take(entry);
+        },
+        &sinks);
+}
+// ScanInStretches, with each stretch's sink handed to consume(sink) on the calling thread
+// from the last stretch to the first, each as soon as it and every one after it are
+// read, while the others are still being read. When it says false in the end, what
+// consume was given is to be dropped as well.
+bool ReadInStretchesFromLast(const TextChannel& channel, const std::vector<uint64_t>& begins,
+                             bool (*take)(size_t stretch, const CheckEntry& entry, void* context),
+                             void (*consume)(size_t stretch, void* context), void* context);
+template <class Sink, class Consume>
+bool ScanInStretchesFromLast(const TextChannel& channel, std::vector<StretchSink<Sink>>& sinks,
+                             Consume&& consume) {
+    std::vector<uint64_t> begins;
+    if (!CutIntoStretches(channel, begins)) return false;
+    sinks.clear();
+    sinks.resize(begins.size());
+    struct Both {
+        std::vector<StretchSink<Sink>>& Sinks;
+        Consume& Eat;
+    } both{sinks, consume};
+    return ReadInStretchesFromLast(
+        channel, begins,
+        [](size_t stretch, const CheckEntry& entry, void* context) {
+            return static_cast<Both*>(context)->Sinks[stretch].Take(entry);
+        },
+        [](size_t stretch, void* context) {
+            Both& b = *static_cast<Both*>(context);
+            b.Eat(static_cast<Sink&>(b.Sinks[stretch]));
+        },
+        &both);
 }
 // Writes from the given entry to the tail, tail first: Flag 0 to AccountFile, other to
 // SecondFile. A list of LongSaveEntries or more is formatted and written on several

@@ -86,6 +86,39 @@ void PoolGive(void* entry) {
 
 }  // namespace
 
+bool ReserveEntries(size_t n) {
+    if (Pool.Live != 0 || !Pool.Blocks.empty() || n == 0) return false;
+    size_t blocks = (n + EntriesPerBlock - 1) / EntriesPerBlock;
+    for (size_t b = 0; b < blocks; ++b) {
+        void* block = MapBlock(PoolBlockBytes, b > 0);
+        if (block == nullptr) {
+            DropReservedEntries();
+            return false;
+        }
+        Pool.Blocks.push_back(static_cast<char*>(block));
+        POOL_POISON(block, PoolBlockBytes);
+    }
+    for (size_t b = 0; b < blocks; ++b) {
+        size_t inBlock = std::min(EntriesPerBlock, n - b * EntriesPerBlock);
+        POOL_UNPOISON(Pool.Blocks[b], inBlock * sizeof(CheckEntry));
+    }
+    Pool.SlotsUsed = n;
+    Pool.Live = n;
+    return true;
+}
+
+CheckEntry* ReservedEntry(size_t slot) {
+    return PoolSlot(slot);
+}
+
+void DropReservedEntries() {
+    for (char* block : Pool.Blocks) {
+        POOL_UNPOISON(block, PoolBlockBytes);
+        UnmapBlock(block, PoolBlockBytes);
+    }
+    Pool = EntryPool{};
+}
+
 void* CheckEntry::operator new(size_t, const std::nothrow_t&) noexcept {
     return PoolTake();
 }

@@ -86,6 +86,13 @@ extern CheckEntry* CurrentEntry;
 
 // A fresh entry, made the CurrentEntry. Never fails: out of memory ends the program.
 CheckEntry* NewEntry();
+// n entries in slots 0 to n-1 of the pool, for a list that several workers read in
+// file order; only when no entry is in use. False when none are reserved.
+bool ReserveEntries(size_t n);
+// A reserved entry: its fields are the reader's to fill, its links included.
+CheckEntry* ReservedEntry(size_t slot);
+// Gives every reserved entry back when the list could not be read into them.
+void DropReservedEntries();
 // Links the entry in at the head; Prev is not touched.
 void PushEntry(CheckEntry* entry);
 // Releases the entry and every entry after it along Next.

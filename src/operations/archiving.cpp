@@ -41,6 +41,12 @@ void ReleaseList() {
     CurrentEntry = nullptr;
 }
 
+// One stretch of a long account, read by its own worker.
+struct KeptStretch {
+    AmountsFromLast Amounts{AmountsFromLast::ForStretch{}};
+    bool Take(const CheckEntry& entry) { return Amounts.Add(entry.Amount); }
+};
+
 // The sum of every Amount of the current account, whatever the dates, and when keep is
 // set its bytes. False (and reported) when the file is there but cannot be read: a sum of
 // 0 would then be carried forward in silence.
@@ -59,7 +65,18 @@ bool SumCurrentAccount(double& sum, bool keep, std::string& bytes) {
     if (keep) bytes = std::string(AccountFile.UnreadText());
     AmountsFromLast amounts;
     bool kept = true;
-    ScanEntries(AccountFile, [&](const CheckEntry& entry) { kept = kept && amounts.Add(entry.Amount); });
+    std::vector<StretchSink<KeptStretch>> stretches;
+    // A long account is read by several workers, each keeping the amounts of its
+    // stretch, which are added up while the stretches before it are still being read.
+    bool inStretches = ScanInStretchesFromLast(AccountFile, stretches, [&sum](KeptStretch& stretch) {
+        stretch.Amounts.FromLast([&sum](double amount, CountClass) { sum += amount; });
+        stretch.Amounts = AmountsFromLast();
+    });
+    stretches.clear();
+    if (!inStretches) {
+        sum = 0;
+        ScanEntries(AccountFile, [&](const CheckEntry& entry) { kept = kept && amounts.Add(entry.Amount); });
+    }
     int failed = AccountFile.ReadFailure();
     AccountFile.Close();
     IoResult();

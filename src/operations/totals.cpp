@@ -2,6 +2,9 @@
 // summary bar that shows them under the status line.
 #include "operations/totals.h"
 
+#include <cstdint>
+#include <cstring>
+#include <new>
 #include <string>
 #include <string_view>
 
@@ -16,18 +19,20 @@
 ActivityTotalsRecord ActivityTotals;
 
 AmountsFromLast::~AmountsFromLast() {
-    for (Record* block : Blocks) UnmapBlock(block, BlockBytes);
+    for (char* block : Blocks) UnmapBlock(block, BlockBytes);
 }
 
-bool AmountsFromLast::Add(double amount, CountClass kind) {
-    if (Count == Blocks.size() * PerBlock) {
-        // The first block in small pages: a short account uses only part of it.
-        void* block = MapBlock(BlockBytes, !Blocks.empty());
-        if (block == nullptr) return false;
-        Blocks.push_back(static_cast<Record*>(block));
+bool AmountsFromLast::AddBlock() {
+    // The first block is in small pages: a short account uses only part of it.
+    void* block = Plain ? MapPlainBlock(BlockBytes) : MapBlock(BlockBytes, !Blocks.empty());
+    if (block == nullptr) return false;
+    try {
+        Blocks.push_back(static_cast<char*>(block));
+    } catch (const std::bad_alloc&) {
+        UnmapBlock(block, BlockBytes);
+        return false;
     }
-    Blocks[Count / PerBlock][Count % PerBlock] = Record{amount, kind};
-    ++Count;
+    InBlock = 0;
     return true;
 }
 
@@ -51,6 +56,29 @@ void CountAmount(CountClass kind, double amount) {
     if (kind == CountClass::Charge) ActivityTotals.MiscCharges += amount;
     if (amount < 0) ActivityTotals.Checks += amount;
     ActivityTotals.EndBalance += amount;
+}
+
+void CountAmounts(const AmountsFromLast& amounts) {
+    // CountAmount for each, without a branch that a long account's mixed kinds would
+    // keep mispredicting: a total that does not take the amount takes +0, which changes
+    // none of them, as none of them is ever -0.
+    ActivityTotalsRecord t = ActivityTotals;
+    amounts.FromLast([&t](double amount, CountClass kind) {
+        uint64_t bits;
+        std::memcpy(&bits, &amount, sizeof bits);
+        auto only = [bits](bool taken) {
+            uint64_t kept = bits & (0 - uint64_t(taken));
+            double value;
+            std::memcpy(&value, &kept, sizeof value);
+            return value;
+        };
+        t.Deposits += only(kind == CountClass::Deposit);
+        t.BeginningBalance += only(kind == CountClass::Balance);
+        t.MiscCharges += only(kind == CountClass::Charge);
+        t.Checks += only(amount < 0);
+        t.EndBalance += amount;
+    });
+    ActivityTotals = t;
 }
 
 void CountEntry(const CheckEntry& entry, CountRule rule) {
@@ -88,6 +116,27 @@ constexpr BarTotal BarTotals[] = {
 };
 }  // namespace
 
+// A long account's stretch, read by its own worker: what counts of it, kept to be
+// added up in the one order.
+struct CountedStretch {
+    AmountsFromLast Amounts{AmountsFromLast::ForStretch{}};
+    bool Take(const CheckEntry& entry) {
+        return entry.Date > TodayText.Day || Amounts.Add(entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen));
+    }
+};
+
+// The sums of a long account read by several workers, each stretch added up and let
+// go while the ones before it are still being read; false when it was not read so.
+bool CountInStretches() {
+    std::vector<StretchSink<CountedStretch>> stretches;
+    bool read = ScanInStretchesFromLast(AccountFile, stretches, [](CountedStretch& stretch) {
+        CountAmounts(stretch.Amounts);
+        stretch.Amounts = AmountsFromLast();
+    });
+    if (!read) ResetTotals();
+    return read;
+}
+
 void DrawSummaryBar() {
     ResetTotals();
     // No list is needed for the sums; only what counts is kept, and it is added up
@@ -99,9 +148,9 @@ void DrawSummaryBar() {
         if (entry.Date > TodayText.Day) return;
         if (!Counted->Add(entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen)))
             CountEntry(entry, CountRule::Screen);  // no memory left: counted as read
-    });
+    }, CountInStretches);
     Counted = nullptr;
-    counted.FromLast([](double amount, CountClass kind) { CountAmount(kind, amount); });
+    CountAmounts(counted);
     // The notice has been shown; the bar keeps what it showed before.
     if (AccountOpenResult != 0) return;
 

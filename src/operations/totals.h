@@ -2,6 +2,9 @@
 #pragma once
 
 #include <cstddef>
+#include <cstring>
+#include <new>
+#include <utility>
 #include <vector>
 
 #include "account/entries.h"
@@ -21,32 +24,73 @@ enum class CountClass : uint8_t { Other, Deposit, Balance, Charge };
 
 // Amounts kept in file order to be added up from the last one: the order of a loaded
 // list, which gives the sums to the last bit as they always were. Kept in large blocks,
-// so that a long account costs no copying and few page faults.
+// so that a long account costs no copying and few page faults; a block holds its
+// amounts, then their kinds, so that an amount takes nine bytes.
 class AmountsFromLast {
 public:
     AmountsFromLast() = default;
+    // For a stretch of a long account, filled by its own worker: small blocks in small
+    // pages, with room for the list of them made beforehand, so that the worker asks
+    // for nothing but pages.
+    struct ForStretch {};
+    explicit AmountsFromLast(ForStretch) : BlockBytes(StretchBlockBytes), Plain(true) {
+        try {
+            Blocks.reserve(8);
+            AddBlock();
+        } catch (const std::bad_alloc&) {
+        }
+    }
     AmountsFromLast(const AmountsFromLast&) = delete;
     AmountsFromLast& operator=(const AmountsFromLast&) = delete;
+    AmountsFromLast(AmountsFromLast&& other) noexcept
+        : Blocks(std::move(other.Blocks)), Count(other.Count), InBlock(other.InBlock),
+          BlockBytes(other.BlockBytes), Plain(other.Plain) {
+        other.Blocks.clear();
+        other.Count = 0;
+    }
+    AmountsFromLast& operator=(AmountsFromLast&& other) noexcept {
+        std::swap(Blocks, other.Blocks);
+        std::swap(Count, other.Count);
+        std::swap(InBlock, other.InBlock);
+        std::swap(BlockBytes, other.BlockBytes);
+        std::swap(Plain, other.Plain);
+        return *this;
+    }
     ~AmountsFromLast();
     // False when no memory is left for it.
-    bool Add(double amount, CountClass kind = CountClass::Other);
+    bool Add(double amount, CountClass kind = CountClass::Other) {
+        if (InBlock == PerBlock() && !AddBlock()) return false;
+        char* block = Blocks.back();
+        std::memcpy(block + InBlock * sizeof(double), &amount, sizeof amount);
+        block[KindsAt() + InBlock] = char(kind);
+        ++InBlock;
+        ++Count;
+        return true;
+    }
     template <class Visit>
     void FromLast(Visit visit) const {
-        for (size_t i = Count; i-- > 0;) {
-            const Record& r = Blocks[i / PerBlock][i % PerBlock];
-            visit(r.Amount, r.Kind);
+        for (size_t b = Blocks.size(); b-- > 0;) {
+            const char* block = Blocks[b];
+            const char* kinds = block + KindsAt();
+            for (size_t at = b + 1 == Blocks.size() ? InBlock : PerBlock(); at-- > 0;) {
+                double amount;
+                std::memcpy(&amount, block + at * sizeof(double), sizeof amount);
+                visit(amount, CountClass(kinds[at]));
+            }
         }
     }
 
 private:
-    struct Record {
-        double Amount;
-        CountClass Kind;
-    };
-    static constexpr size_t BlockBytes = size_t(2) << 20;
-    static constexpr size_t PerBlock = BlockBytes / sizeof(Record);
-    std::vector<Record*> Blocks;
+    // A block holds its amounts, then their kinds: nine bytes an amount.
+    std::vector<char*> Blocks;
     size_t Count = 0;
+    size_t InBlock = 0;  // in the last block
+    static constexpr size_t StretchBlockBytes = 512 * 1024;
+    size_t BlockBytes = size_t(2) << 20;
+    bool Plain = false;
+    size_t PerBlock() const { return Blocks.empty() ? 0 : BlockBytes / (sizeof(double) + 1); }
+    size_t KindsAt() const { return BlockBytes / (sizeof(double) + 1) * sizeof(double); }
+    bool AddBlock();
 };
 
 void ResetTotals();
@@ -54,6 +98,8 @@ void CountEntry(const CheckEntry& entry, CountRule rule);
 // CountEntry in two halves: what the CheckNo makes of the entry, and the sums.
 CountClass ClassOf(const CheckNoText& code, CountRule rule);
 void CountAmount(CountClass kind, double amount);
+// CountAmount for each of them, from the last.
+void CountAmounts(const AmountsFromLast& amounts);
 void AccumulateTotals(const CheckEntry* head);
 int EndBalanceColour();
 void DrawSummaryBar();

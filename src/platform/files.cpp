@@ -303,6 +303,18 @@ bool TextChannel::ReadMore() {
     return Filled > had;
 }
 
+int TextChannel::ReadAt(uint64_t offset, char* into, size_t size, size_t& got) const {
+    got = 0;
+    if (State != Mode::Reading || Fd < 0) return IoNotOpenForInput;
+    for (;;) {
+        ssize_t n = ::pread(Fd, into, size, off_t(offset));
+        if (n < 0 && errno == EINTR) continue;
+        if (n < 0) return errno == EIO ? IoDiskRead : LastErrorCode();
+        got = size_t(n);
+        return 0;
+    }
+}
+
 // What Create and Append share: a closed channel with no failure and nothing buffered.
 void TextChannel::StartWriting() {
     if (State != Mode::Closed) Close();

@@ -108,6 +108,11 @@ public:
         }
         return Buffered();
     }
+    // The size the file had when it was opened, and a read of its bytes from an offset
+    // that leaves the position above alone, so that several threads can read one file:
+    // 0 with got set (0 at the end), or the failure's code.
+    size_t OpenedSize() const { return State == Mode::Reading ? SizeHint : 0; }
+    int ReadAt(uint64_t offset, char* into, size_t size, size_t& got) const;
     void SkipRead(size_t count) {
         size_t left = Filled - ReadPos;
         ReadPos += count < left ? count : left;

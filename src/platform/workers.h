@@ -10,12 +10,27 @@ size_t WorkersFor(size_t bytes, size_t minimumPiece);
 
 // Runs work(0) to work(count - 1) at once, work(0) on the calling thread, and returns
 // when all are done. Signals are only ever taken by the calling thread. A worker that
-// cannot be started has its work done on the calling thread instead.
+// cannot be started has its work done on the calling thread instead. Workers should
+// not allocate: memory they need is best made before, on the calling thread.
 void RunOnWorkers(size_t count, void (*work)(size_t index, void* context), void* context);
 
 template <class Work>
 void RunOnWorkers(size_t count, Work&& work) {
     RunOnWorkers(
         count, [](size_t index, void* context) { (*static_cast<Work*>(context))(index); },
+        &work);
+}
+
+// Runs work(job, worker) for every job from 0 to jobs - 1 on that many workers at once,
+// each taking the next job that no one has taken, so that jobs of unequal length keep
+// every worker busy.
+void ShareOutJobs(size_t jobs, size_t workers,
+                  void (*work)(size_t job, size_t worker, void* context), void* context);
+
+template <class Work>
+void ShareOutJobs(size_t jobs, size_t workers, Work&& work) {
+    ShareOutJobs(
+        jobs, workers,
+        [](size_t job, size_t worker, void* context) { (*static_cast<Work*>(context))(job, worker); },
         &work);
 }
