@@ -284,6 +284,7 @@ void ScanEntries(TextChannel& channel, void (*visit)(const CheckEntry&, void*), 
 }
 
 size_t StretchBytes = size_t(1) << 20;
+size_t StretchReadings = 0;
 
 namespace {
 
@@ -492,6 +493,7 @@ bool ReadEntriesInStretches(TextChannel& channel, bool linkPrev) {
     }
     EntryListHead = ReservedEntry(total - 1);
     CurrentEntry = EntryListHead;
+    ++StretchReadings;
     return true;
 }
 
@@ -503,8 +505,11 @@ bool CutIntoStretches(const TextChannel& channel, std::vector<uint64_t>& begins)
 
 bool ReadInStretches(const TextChannel& channel, const std::vector<uint64_t>& begins,
                      bool (*take)(size_t stretch, const CheckEntry& entry, void* context), void* context) {
-    return ReadStretches(channel, begins,
-                         [&](size_t i, const CheckEntry& entry) { return take(i, entry, context); });
+    if (!ReadStretches(channel, begins,
+                       [&](size_t i, const CheckEntry& entry) { return take(i, entry, context); }))
+        return false;
+    ++StretchReadings;
+    return true;
 }
 
 bool ReadInStretchesFromLast(const TextChannel& channel, const std::vector<uint64_t>& begins,
@@ -552,7 +557,9 @@ bool ReadInStretchesFromLast(const TextChannel& channel, const std::vector<uint6
         while (readNext(0)) {
         }
     });
-    return !failed.load();
+    if (failed.load()) return false;
+    ++StretchReadings;
+    return true;
 }
 
 void ReadEntries(TextChannel& channel, bool linkPrev) {

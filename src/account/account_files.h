@@ -50,6 +50,8 @@ void ScanEntries(TextChannel& channel, Visit&& visit) {
 // A long file is read by several workers at once, in stretches of at least this many
 // bytes; tests make it small.
 extern size_t StretchBytes;
+// How many readings were done in stretches since the program started, for tests.
+extern size_t StretchReadings;
 // Reads every entry of an open channel as ScanEntries does, but a long file by several
 // workers at once, each its own stretch of it: sinks gets one sink per stretch in file
 // order (each on cache lines of its own), and a sink's Take(entry) gets that stretch's entries in order, on its worker's

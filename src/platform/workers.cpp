@@ -29,8 +29,10 @@ void* RunWorker(void* argument) {
 }
 }  // namespace
 
+size_t WorkCores = 0;
+
 size_t WorkersFor(size_t bytes, size_t minimumPiece) {
-    size_t cores = std::thread::hardware_concurrency();
+    size_t cores = WorkCores != 0 ? WorkCores : std::thread::hardware_concurrency();
     if (cores == 0) cores = 1;
     size_t count = minimumPiece == 0 ? cores : bytes / minimumPiece;
     if (count > cores) count = cores;

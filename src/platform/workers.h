@@ -4,6 +4,10 @@
 
 #include <cstddef>
 
+// The cores counted for work: 0 for the machine's own; tests set more than a small
+// machine has, so that work is shared out there too.
+extern size_t WorkCores;
+
 // How many workers a job of that many bytes is worth, given pieces of at least
 // minimumPiece bytes: 1 when it is not worth sharing out.
 size_t WorkersFor(size_t bytes, size_t minimumPiece);

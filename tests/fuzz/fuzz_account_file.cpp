@@ -15,6 +15,7 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "fuzz_common.h"
+#include "platform/workers.h"
 
 namespace {
 
@@ -239,6 +240,23 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(pieces[i].CheckNo == one[i].CheckNo);
         FUZZ_CHECK(pieces[i].Date == one[i].Date);
         FUZZ_CHECK(SameAmount(pieces[i].Amount, one[i].Amount));
+    }
+
+    // Read by several workers in stretches of a few dozen bytes, the file gives the
+    // same entries as one pass, whatever the workers' cuts land on.
+    size_t stretch = StretchBytes, cores = WorkCores;
+    StretchBytes = 64 + (size > 1 ? data[1] % 64 : 0);
+    WorkCores = 4;
+    WriteRaw(data, size);
+    Load(true);
+    std::vector<Loaded> stretches = TakeList();
+    StretchBytes = stretch;
+    WorkCores = cores;
+    FUZZ_CHECK(stretches.size() == one.size());
+    for (size_t i = 0; i < one.size(); ++i) {
+        FUZZ_CHECK(stretches[i].CheckNo == one[i].CheckNo);
+        FUZZ_CHECK(stretches[i].Date == one[i].Date);
+        FUZZ_CHECK(SameAmount(stretches[i].Amount, one[i].Amount));
     }
 
     // The direct amount form against the one rounded from the shortest digits: for the

@@ -154,6 +154,30 @@ TEST(Archiving, CarryForwardAndTheNewAccount) {
     }
 }
 
+// The carried-forward balance of a long account read by several workers is the sum of
+// one pass to the last bit.
+TEST(Archiving, InStretchesTheCarryForwardOfOnePass) {
+    const std::string account = LongAccountBytes(4000, Day(5, 11, 1990), 11);
+    std::string one;
+    for (size_t stretch : {size_t(0), size_t(64), size_t(5000)}) {
+        SCOPED_TRACE(stretch);
+        StretchReading reading(stretch);
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", account);
+        run.WriteFile("Tavol3.DAT", Uncleared);
+        AccountBalanced = true;
+        run.Console.Keys("x");
+        size_t readings = StretchReadings;
+        ASSERT_TRUE(run.Run(ArchiveAccount));
+        EXPECT_EQ(StretchReadings - readings, stretch == 0 ? 0u : 1u);
+        EXPECT_EQ(run.ReadFile("OCT90.DAT"), account);
+        std::string carried = run.ReadFile("Tavol1.DAT");
+        ASSERT_EQ(carried.compare(0, Uncleared.size(), Uncleared), 0);
+        if (stretch == 0) one = carried;
+        EXPECT_EQ(carried, one);
+    }
+}
+
 TEST(Archiving, RefusedWithoutBalancing) {
     ScreenRun run;
     run.WriteFile("Tavol1.DAT", Cleared);

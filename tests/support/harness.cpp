@@ -9,6 +9,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <random>
 #include <sstream>
 
 #include "account/account_files.h"
@@ -18,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
+#include "platform/workers.h"
 #include "shell/frame.h"
 #include "shell/main_menu.h"
 #include "shell/state.h"
@@ -158,6 +160,30 @@ void LimitFileSize(unsigned long bytes) {
 
 DayNumber Day(int day, int month, int year) {
     return DayNumberFromDate(int16_t(day), int16_t(month), int16_t(year));
+}
+
+StretchReading::StretchReading(size_t bytes) : SavedBytes(StretchBytes), SavedCores(WorkCores) {
+    StretchBytes = bytes == 0 ? SIZE_MAX / 2 : bytes;
+    WorkCores = 4;
+}
+
+StretchReading::~StretchReading() {
+    StretchBytes = SavedBytes;
+    WorkCores = SavedCores;
+}
+
+std::string LongAccountBytes(size_t count, DayNumber day, unsigned seed) {
+    static const char* const codes[] = {"DEP", "XDEP", "BAL", "SC", "TELR", "dep"};
+    std::mt19937 rng(seed);
+    std::string bytes;
+    for (size_t i = 0; i < count; ++i) {
+        bool code = rng() % 4 == 0;
+        std::string checkNo = code ? codes[rng() % 6] : std::to_string(rng() % 100000);
+        // Thirds of a cent and more: sums that come out different in another order.
+        double amount = double(int(rng() % 2000001) - 1000000) / 300.0;
+        bytes += EntryLines(checkNo, day - 500 + DayNumber(rng() % 510), amount);
+    }
+    return bytes;
 }
 
 std::string EntryLines(const std::string& checkNo, DayNumber date, double amount) {

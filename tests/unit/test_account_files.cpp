@@ -149,6 +149,85 @@ TEST(ReadEntries, PieceEndsAnywhere) {
     ReleaseEntries(EntryListHead);
 }
 
+// A long file is read by several workers; whatever is in it, the list is the one of
+// one pass: the writer's own form, and shapes that only one pass reads right.
+TEST(ReadEntries, InStretchesAsInOnePass) {
+    const std::string written = LongAccountBytes(3000, 142750, 5);
+    // Entry boundaries near a third and two thirds of the file.
+    auto boundary = [&](size_t near) {
+        size_t at = near;
+        while (true) {
+            size_t line = written.find("\r\n", at);
+            if (line == std::string::npos) return written.size();
+            at = line + 2;
+            // The writer's amount line ends an entry.
+            if (line >= 17 && written[line - 13] == '.' && written[line - 4] == 'E') return at;
+        }
+    };
+    auto insert = [&](const std::string& what) {
+        size_t a = boundary(written.size() / 3), b = boundary(written.size() * 2 / 3);
+        return written.substr(0, a) + what + written.substr(a, b - a) + what + written.substr(b);
+    };
+    const std::string z(1, char(26));
+    // Whether the workers' reading stands, or one pass reads the file again.
+    enum Read { InStretches, InOnePass, Either };
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        Read By = Either;
+    } cases[] = {
+        {"the writer's form", written, InStretches},
+        {"a Ctrl-Z in the middle", insert(z), InOnePass},
+        {"lines out of step", insert("DEP\r\n\r\n-2.55E+01\r\n")},
+        {"hand-written numbers", insert("101\r\n 142750 x\r\n25.5\r\nDEP\r\n$1F\r\n1E2\r\n")},
+        {"a line end of CR alone", insert("101\r7\r1\r")},
+        {"a line longer than a worker's buffer", insert("7\r\n" + std::string(300000, '9') + "\r\n1\r\n")},
+        {"the last entry cut short", written + "DEP\r\n1427", InOnePass},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        AccountDir dir;
+        std::vector<Entry> one;
+        {
+            StretchReading reading(0);
+            one = LoadBytes(dir, c.Bytes);
+        }
+        ASSERT_GE(one.size(), 3000u);
+        for (size_t bytes : {64, 1000, 20000}) {
+            SCOPED_TRACE(bytes);
+            StretchReading reading(bytes);
+            size_t readings = StretchReadings;
+            EXPECT_EQ(LoadBytes(dir, c.Bytes), one);
+            if (c.By != Either) {
+                EXPECT_EQ(StretchReadings - readings, c.By == InStretches ? 1u : 0u);
+            }
+            EXPECT_EQ(CurrentEntry, EntryListHead);
+            ASSERT_NE(EntryListHead, nullptr);
+            EXPECT_EQ(EntryListHead->Prev, nullptr);
+            size_t linked = 0;
+            for (const CheckEntry* e = EntryListHead; e->Next != nullptr; e = e->Next)
+                linked += e->Next->Prev == e;
+            EXPECT_EQ(linked, one.size() - 1);
+            EXPECT_EQ(AccountOpenResult, 0);
+            ReleaseEntries(EntryListHead);
+            LoadAccountQuietly();
+            EXPECT_EQ(FileOrder(), one);
+            for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next) ASSERT_EQ(e->Prev, nullptr);
+        }
+    }
+    // The writer's form is indeed cut into stretches.
+    AccountDir dir;
+    StretchReading reading(1000);
+    dir.Write("Tavol1.DAT", written);
+    AccountFile.Bind("Tavol1.DAT");
+    AccountFile.OpenRead();
+    ASSERT_EQ(IoResult(), 0);
+    std::vector<uint64_t> begins;
+    EXPECT_TRUE(CutIntoStretches(AccountFile, begins));
+    EXPECT_GT(begins.size(), 2u);
+    AccountFile.Close();
+}
+
 TEST(ReadEntries, NumberTokens) {
     const std::string digits31(31, '0');
     struct Case {
