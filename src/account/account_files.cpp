@@ -289,12 +289,13 @@ size_t StretchReadings = 0;
 namespace {
 
 // What one worker reads into: pieces of the file behind each other, as the channel does.
-constexpr size_t StretchPieceBytes = 128 * 1024;
+constexpr size_t StretchPieceBytes = 64 * 1024;
 
-// Where the entry that the writer began at or after the offset starts: the first line
-// start from which two entries of the writer's own form follow. Any other line of
-// that form is the beginning of a shorter line, so this only ever finds an entry's
-// start in a file the writer made; for any other file the reading checks it anyway.
+// The start of the first entry at or after the offset: the first line start from which
+// two entries of the writer's own form follow. In a file the writer made only an
+// entry's start passes (a date line is followed by an amount line, which no date can
+// be, and an amount line is too long for a check number); in any other file the
+// reading checks the cut anyway.
 bool FindStretchStart(const TextChannel& channel, uint64_t offset, uint64_t& start) {
     char window[1024];
     size_t got = 0;
@@ -332,11 +333,6 @@ bool CutStretches(const TextChannel& channel, std::vector<uint64_t>& begins) {
     return begins.size() > 1;
 }
 
-// One worker's reading: the entries that start from its stretch's start up to the
-// next stretch's, or to the end of the file for the last, handed to take in order.
-// False when anything is not as one reading from the start would have it (a Ctrl-Z,
-// a failed read, a file shorter than at its opening, the next stretch not starting
-// where this one's entries end) or take says no.
 // A worker's own buffer, made before the workers start.
 struct StretchBuffer {
     std::unique_ptr<char[]> Data;
@@ -360,6 +356,11 @@ size_t StretchWorkers(const TextChannel& channel, size_t stretches) {
     return workers < stretches ? workers : stretches;
 }
 
+// One worker's reading: the entries that start from its stretch's start up to the
+// next stretch's, or to the end of the file for the last, handed to take in order.
+// False when anything is not as one reading from the start would have it (a Ctrl-Z,
+// a failed read, a file shorter than at its opening, the next stretch not starting
+// where this one's entries end) or take says no.
 template <class Take>
 bool ReadStretch(const TextChannel& channel, uint64_t begin, uint64_t limit, bool last,
                  StretchBuffer& own, Take&& take) {
