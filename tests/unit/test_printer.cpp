@@ -133,7 +133,12 @@ TEST(Printer, FifoDestinations) {
         int reader = c.Reader ? open("fifo", O_RDONLY | O_NONBLOCK) : -1;
         std::string got;
         std::thread reading;
+        // A write end of the test's own, so that the reader cannot see the end of the
+        // data before the printer has even opened the FIFO.
+        int holder = -1;
         if (c.Reader && !c.ReaderLeavesFirst) {
+            holder = open("fifo", O_WRONLY | O_NONBLOCK);
+            ASSERT_GE(holder, 0) << c.Name;
             fcntl(reader, F_SETFL, 0);
             reading = std::thread([&] {
                 char buffer[4096];
@@ -147,6 +152,7 @@ TEST(Printer, FifoDestinations) {
         PrinterOutput(c.ReaderLeavesFirst ? "page" : text);
         EXPECT_EQ(ClosePrinterStream() == 0, c.Succeeds) << c.Name;
         EXPECT_EQ(IoResult() == 0, c.Succeeds) << c.Name;
+        if (holder >= 0) close(holder);
         if (reading.joinable()) {
             reading.join();
             close(reader);
