@@ -186,7 +186,9 @@ size_t LineLength(const char* p) {
     p += length + 2;
 
     size_t dateLength = LineLength(p);
-    if (dateLength == 0 || dateLength > 8 || p[dateLength + 1] != '\n') return false;
+    // Eight characters with no CR among them: the line may go on past them.
+    if (dateLength == 0 || dateLength > 8 || p[dateLength] != '\r' || p[dateLength + 1] != '\n')
+        return false;
     bool negative = *p == '-';
     uint32_t date = 0, bad = 0;
     for (size_t i = negative ? 1 : 0; i < dateLength; ++i) {

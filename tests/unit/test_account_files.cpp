@@ -115,6 +115,9 @@ TEST(ReadEntries, FileShapes) {
          "101\r\nabc\r\n1\r\nDEP\r\n8\r\n2\r\n",
          {{"101", 0, 1}, {"DEP", 8, 2}}},
         {"CR alone ends a line", "101\r7\r1\r", {{"101", 7, 1}}},
+        {"eight digits on a date line that goes on",
+         "SC\r\n12345678$\n 1.0000000000E+00\r\nDEP\r\n142753\r\n 5.0000000000E+02\r\n",
+         {{"SC", 0, 0}, {"14275", 0, 0}}},
     };
     for (const Case& c : cases) {
         AccountDir dir;
