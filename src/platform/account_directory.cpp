@@ -185,14 +185,9 @@ bool ParseRecord(std::string_view bytes, std::vector<ChangeStep>& steps) {
     return true;
 }
 
-bool Absent(const std::string& name) {
-    struct stat info {};
-    return ::lstat(name.c_str(), &info) != 0 && errno == ENOENT;
-}
-
 bool StepDone(const ChangeStep& step) {
-    if (step.Action == ChangeStep::Kind::Move) return !Absent(step.To);
-    return Absent(step.From);
+    if (step.Action == ChangeStep::Kind::Move) return NameTaken(step.To);
+    return !NameTaken(step.From);
 }
 
 // 0 or the errno.
@@ -323,8 +318,8 @@ int CarryOutChange(const std::vector<ChangeStep>& steps, bool& stuck) {
     // to move or place onto is taken, or a file the change starts from is not there.
     for (const ChangeStep& step : steps) {
         bool onto = step.Action == ChangeStep::Kind::Move || step.Action == ChangeStep::Kind::Place;
-        if (refusal == 0 && onto && !Absent(step.To)) refusal = IoAccessDenied;
-        if (refusal == 0 && Absent(step.From)) refusal = IoFileNotFound;
+        if (refusal == 0 && onto && NameTaken(step.To)) refusal = IoAccessDenied;
+        if (refusal == 0 && !NameTaken(step.From)) refusal = IoFileNotFound;
     }
     if (refusal == 0) refusal = WriteRecord(steps);
     if (refusal != 0) {
@@ -358,7 +353,7 @@ int FinishRecordedChange() {
 }
 
 void RemoveStaleTemporaries() {
-    if (!Absent(ChangeRecordName)) return;
+    if (NameTaken(ChangeRecordName)) return;
     DIR* dir = ::opendir(".");
     if (dir == nullptr) return;
     std::vector<std::string> stale;
