@@ -6,7 +6,6 @@
 
 #include <dirent.h>
 #include <fcntl.h>
-#include <limits.h>
 #include <stdlib.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -18,6 +17,7 @@
 #include <cstring>
 #include <set>
 
+#include "platform/directory.h"
 #include "platform/files.h"
 
 namespace {
@@ -29,12 +29,6 @@ int LockExclusively(int fd) {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         if (errno != EINTR) return errno;
     return 0;
-}
-
-std::string AbsoluteDirectory() {
-    char path[PATH_MAX];
-    if (::getcwd(path, sizeof path) != nullptr) return path;
-    return ".";
 }
 
 // The process holding a flock on the inode, from /proc/locks; 0 when it cannot be told.
@@ -64,7 +58,8 @@ long LockHolder(const struct stat& info) {
 
 bool TakeAccountDirectory(std::string& whyNot) {
     if (LockFd >= 0) return true;
-    std::string dir = AbsoluteDirectory();
+    std::string dir = CurrentDirectory();
+    if (dir.empty()) dir = ".";
     int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     int err = fd < 0 ? errno : LockExclusively(fd);
     if (err != 0 && err != EWOULDBLOCK) {
