@@ -254,15 +254,7 @@ int WriteRecord(const std::vector<ChangeStep>& steps) {
     std::string temp = std::string(".") + ChangeRecordName + ".XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return IoCodeFromErrno(errno);
-    int err = 0;
-    for (size_t at = 0; err == 0 && at < text.size();) {
-        ssize_t done = ::write(fd, text.data() + at, text.size() - at);
-        if (done < 0 && errno == EINTR) continue;
-        if (done <= 0)
-            err = done < 0 ? errno : ENOSPC;
-        else
-            at += size_t(done);
-    }
+    int err = WriteAll(fd, text.data(), text.size()) ? 0 : errno;
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (err == 0) DiskStep("record synced");
     if (::close(fd) != 0 && err == 0) err = errno;

@@ -28,24 +28,6 @@ bool IsNullDevice(std::string_view name) { return name == NullDeviceName; }
 
 int LastErrorCode() { return IoCodeFromErrno(errno); }
 
-// Writes all of it, through interruptions and short writes; false with errno set.
-bool WriteAll(int fd, const char* data, size_t size) {
-    while (size > 0) {
-        ssize_t done = ::write(fd, data, size);
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return false;
-        }
-        if (done == 0) {
-            errno = ENOSPC;
-            return false;
-        }
-        data += done;
-        size -= size_t(done);
-    }
-    return true;
-}
-
 std::string BaseOf(const std::string& name) {
     size_t slash = name.rfind('/');
     return slash == std::string::npos ? name : name.substr(slash + 1);
@@ -67,6 +49,23 @@ constexpr int MostLinks = 40;
 
 std::map<std::string, int, std::less<>> ProtectedFiles;
 }  // namespace
+
+bool WriteAll(int fd, const char* data, size_t size) {
+    while (size > 0) {
+        ssize_t done = ::write(fd, data, size);
+        if (done < 0) {
+            if (errno == EINTR) continue;
+            return false;
+        }
+        if (done == 0) {
+            errno = ENOSPC;
+            return false;
+        }
+        data += done;
+        size -= size_t(done);
+    }
+    return true;
+}
 
 void (*DiskStepHook)(const char* step) = nullptr;
 

@@ -177,6 +177,8 @@ void SyncDirectory(const std::string& dir);
 std::string DirectoryOf(const std::string& name);
 // Renames without ever replacing an existing file; 0 or the errno.
 int RenameNoReplace(const char* from, const char* to);
+// Writes all of it, through interruptions and short writes; false with errno set.
+bool WriteAll(int fd, const char* data, size_t size);
 
 // A file that is there but could not be read: no save, append or rename may touch it for
 // the rest of the run, or what is in it would be lost. code is the reason, for refusals.
