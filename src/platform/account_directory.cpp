@@ -114,6 +114,13 @@ uint64_t Checksum(std::string_view bytes) {
     return hash;
 }
 
+// The last line of a record, which makes it whole: its checksum of all before it.
+std::string EndLine(std::string_view body) {
+    char end[32];
+    std::snprintf(end, sizeof end, "%s%016llx\n", RecordEnd, (unsigned long long)Checksum(body));
+    return end;
+}
+
 // Names are written with their length, so any byte may be in them.
 void PutName(std::string& out, const std::string& name) {
     out += ' ';
@@ -130,9 +137,7 @@ std::string RecordText(const std::vector<ChangeStep>& steps) {
         if (TakesTwoNames(step.Action)) PutName(text, step.To);
         text += '\n';
     }
-    char end[32];
-    std::snprintf(end, sizeof end, "%s%016llx\n", RecordEnd, (unsigned long long)Checksum(text));
-    return text + end;
+    return text + EndLine(text);
 }
 
 bool TakeName(std::string_view& in, std::string& name) {
@@ -150,12 +155,9 @@ bool TakeName(std::string_view& in, std::string& name) {
 // The steps of a whole record; false for anything else.
 bool ParseRecord(std::string_view bytes, std::vector<ChangeStep>& steps) {
     size_t endAt = bytes.rfind(RecordEnd);
-    if (endAt == std::string_view::npos || bytes.substr(0, endAt).size() < 1) return false;
+    if (endAt == std::string_view::npos || endAt == 0) return false;
     std::string_view body = bytes.substr(0, endAt);
-    char expected[32];
-    std::snprintf(expected, sizeof expected, "%s%016llx\n", RecordEnd,
-                  (unsigned long long)Checksum(body));
-    if (bytes.substr(endAt) != expected) return false;
+    if (bytes.substr(endAt) != EndLine(body)) return false;
     if (body.substr(0, std::strlen(RecordHeader)) != RecordHeader) return false;
     body.remove_prefix(std::strlen(RecordHeader));
     while (!body.empty()) {
