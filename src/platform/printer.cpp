@@ -12,7 +12,6 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
-#include <ctime>
 
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -42,11 +41,7 @@ pid_t Command = -1;     // also its process group
 volatile std::sig_atomic_t CommandGroup = 0;  // the same, for a signal handler
 long long LimitMs = DefaultLimitMs;
 
-long long NowMs() {
-    struct timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return now.tv_sec * 1000LL + now.tv_nsec / 1000000;
-}
+using PlatformShared::NowMs;
 
 long long TimeLimitMs() {
     const char* text = std::getenv(TimeoutVariable);

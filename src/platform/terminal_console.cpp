@@ -200,11 +200,7 @@ int ReadWithin(wint_t& code, int waitMs) {
     return get_wch(&code);
 }
 
-long long NowMs() {
-    struct timespec now {};
-    clock_gettime(CLOCK_MONOTONIC, &now);
-    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
-}
+using PlatformShared::NowMs;
 
 class TerminalConsole;
 TerminalConsole* Running = nullptr;
