@@ -53,6 +53,12 @@ long long TimeLimitMs() {
     return ms >= double(LongestLimitMs) ? LongestLimitMs : std::max(1LL, (long long)ms);
 }
 
+// The command has been reaped.
+void ForgetCommand() {
+    Command = -1;
+    CommandGroup = 0;
+}
+
 // Ends the command's whole group (TERM, then KILL) and reaps it.
 void EndCommand(int graceMs) {
     if (Command <= 0) return;
@@ -73,8 +79,7 @@ void EndCommand(int graceMs) {
     ::kill(-Command, SIGKILL);
     while (::waitpid(Command, nullptr, 0) < 0 && errno == EINTR) {
     }
-    Command = -1;
-    CommandGroup = 0;
+    ForgetCommand();
 }
 
 void Release() {
@@ -182,13 +187,11 @@ int WaitForCommand() {
         int status = 0;
         pid_t ended = ::waitpid(Command, &status, WNOHANG);
         if (ended == Command) {
-            Command = -1;
-            CommandGroup = 0;
+            ForgetCommand();
             return WIFEXITED(status) && WEXITSTATUS(status) == 0 ? IoOk : IoDeviceFault;
         }
         if (ended < 0 && errno != EINTR) {
-            Command = -1;
-            CommandGroup = 0;
+            ForgetCommand();
             return IoDeviceFault;
         }
         if (NowMs() >= deadline) {
@@ -226,7 +229,6 @@ void OpenPrinterStream() {
         destination = chosen != nullptr && *chosen != '\0' ? chosen : DefaultPrinterFile;
     }
     Open = true;
-    JobError = 0;
     TimedOut = false;
     Piped = false;
     JobError = destination[0] == '|' ? StartCommand(destination.substr(1)) : OpenPath(destination);
