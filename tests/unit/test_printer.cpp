@@ -146,10 +146,11 @@ TEST(Printer, FifoDestinations) {
                     got.append(buffer, size_t(n));
             });
         }
-        if (c.ReaderLeavesFirst) close(reader);
         SetPrinterDestination("fifo");
         OpenPrinterStream();
         PrinterOutput(c.ReaderLeavesFirst ? "page" : text);
+        // Gone with the page still in the FIFO: the job's end must see it was not read.
+        if (c.ReaderLeavesFirst) close(reader);
         EXPECT_EQ(ClosePrinterStream() == 0, c.Succeeds) << c.Name;
         EXPECT_EQ(IoResult() == 0, c.Succeeds) << c.Name;
         if (holder >= 0) close(holder);
