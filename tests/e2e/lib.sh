@@ -180,10 +180,10 @@ pass_missing_file_notice() {
     wait_for "SELECT OPTION"
 }
 
-# Quits from the main menu with Y and expects exit code 0.
+# Quits from the main menu with Y and expects exit code 0; the argument names the check.
 quit_from_menu() {
     keys 7
     wait_for "Do you realy want to Quit  Y/N"
     keys Y
-    expect_eq "$(exit_code)" 0 "exit code"
+    expect_eq "$(exit_code)" 0 "${1:-exit code}"
 }

@@ -58,9 +58,6 @@ if have_utf8; then
     tr -d '\r' <"$E2E_WORK/Tavol1.DAT" | grep -qx 8 || fail "the euro sign not dropped"
 fi
 
-keys 7
-wait_for "Do you realy want to Quit  Y/N"
-keys Y
-expect_eq "$(exit_code)" 0 "exit code"
+quit_from_menu
 expect_terminal_whole
 echo PASS

@@ -23,10 +23,7 @@ keys Enter
 keys -l QUIT
 keys Enter
 wait_for "470.00"
-keys 7
-wait_for "Do you realy want to Quit  Y/N"
-keys Y
-expect_eq "$(exit_code)" 0 "exit code with -C"
+quit_from_menu "exit code with -C"
 expect_eq "$(ls -A "$E2E_WORK")" "" "files left where the program was started"
 tr -d '\r' <"$account/Tavol1.DAT" | grep -qx 102 || fail "the entry typed is not in the account"
 
@@ -38,16 +35,10 @@ grep -q '^[0-9-]*,102,,-4.50,' "$E2E_ROOT/export.csv" || fail "the export lacks 
 type_line "export TAVOLIN_DIR='$account'"
 start_program
 wait_for "470.00"
-keys 7
-wait_for "Do you realy want to Quit  Y/N"
-keys Y
-expect_eq "$(exit_code)" 0 "exit code with TAVOLIN_DIR"
+quit_from_menu "exit code with TAVOLIN_DIR"
 start_program "-C '$empty'"
 pass_missing_file_notice
-keys 7
-wait_for "Do you realy want to Quit  Y/N"
-keys Y
-expect_eq "$(exit_code)" 0 "exit code with -C over TAVOLIN_DIR"
+quit_from_menu "exit code with -C over TAVOLIN_DIR"
 type_line "unset TAVOLIN_DIR"
 
 # Refused in one line before the terminal is taken: the terminal stays as it was.

@@ -77,9 +77,6 @@ expect_eq "$(tr -d '\r' <"$E2E_WORK/Tavol1.DAT" | grep -c '^1[0-4][0-9]$')" 38 "
 ! grep -q "1\.2000000000E+02" "$E2E_WORK/Tavol1.DAT" "$E2E_WORK/Tavol3.DAT" ||
     fail "the statement balance reached a file"
 
-keys 7
-wait_for "Do you realy want to Quit  Y/N"
-keys Y
-expect_eq "$(exit_code)" 0 "exit code"
+quit_from_menu
 expect_terminal_whole
 echo PASS
