@@ -314,13 +314,19 @@ bool FindStretchStart(const TextChannel& channel, uint64_t offset, uint64_t& sta
     return false;
 }
 
-// The starts of the stretches that workers read: the first at 0, each next one an
-// entry's start near an even share of the file. False when the file is to be read in
-// one pass.
-bool CutStretches(const TextChannel& channel, std::vector<uint64_t>& begins) {
+// The stretches' least length, whatever the tests set.
+size_t LeastStretchBytes() {
+    return StretchBytes < 64 ? 64 : StretchBytes;
+}
+
+}  // namespace
+
+// The first stretch starts at 0, each next one at an entry's start near an even share of
+// the file.
+bool CutIntoStretches(const TextChannel& channel, std::vector<uint64_t>& begins) {
     begins.clear();
     uint64_t size = channel.OpenedSize();
-    size_t least = StretchBytes < 64 ? 64 : StretchBytes;
+    size_t least = LeastStretchBytes();
     size_t workers = WorkersFor(size, least);
     if (workers < 2) return false;
     // Several stretches a worker, taken as each is free: stretches read at unequal
@@ -334,6 +340,8 @@ bool CutStretches(const TextChannel& channel, std::vector<uint64_t>& begins) {
     }
     return begins.size() > 1;
 }
+
+namespace {
 
 // A worker's own buffer, made before the workers start.
 struct StretchBuffer {
@@ -354,7 +362,7 @@ bool MakeStretchBuffers(std::vector<StretchBuffer>& buffers, size_t workers) {
 }
 
 size_t StretchWorkers(const TextChannel& channel, size_t stretches) {
-    size_t workers = WorkersFor(channel.OpenedSize(), StretchBytes < 64 ? 64 : StretchBytes);
+    size_t workers = WorkersFor(channel.OpenedSize(), LeastStretchBytes());
     return workers < stretches ? workers : stretches;
 }
 
@@ -405,22 +413,29 @@ bool ReadStretch(const TextChannel& channel, uint64_t begin, uint64_t limit, boo
     }
 }
 
-// Every stretch read by its own worker; true when all of them were read whole.
-template <class Take>
-bool ReadStretches(const TextChannel& channel, const std::vector<uint64_t>& begins, Take&& take) {
-    size_t count = begins.size();
+// work(i, buffer) for every stretch i, shared out among the workers, each with its own
+// buffer; true when it said true for all of them.
+template <class Work>
+bool ShareOutStretches(const TextChannel& channel, size_t count, Work&& work) {
     size_t workers = StretchWorkers(channel, count);
     std::unique_ptr<bool[]> good(new (std::nothrow) bool[count]());
     std::vector<StretchBuffer> buffers;
     if (!good || !MakeStretchBuffers(buffers, workers)) return false;
-    ShareOutJobs(count, workers, [&](size_t i, size_t worker) {
-        bool last = i + 1 == count;
-        good[i] = ReadStretch(channel, begins[i], last ? 0 : begins[i + 1], last, buffers[worker],
-                              [&](const CheckEntry& entry) { return take(i, entry); });
-    });
+    ShareOutJobs(count, workers, [&](size_t i, size_t worker) { good[i] = work(i, buffers[worker]); });
     for (size_t i = 0; i < count; ++i)
         if (!good[i]) return false;
     return true;
+}
+
+// Every stretch read by its own worker; true when all of them were read whole.
+template <class Take>
+bool ReadStretches(const TextChannel& channel, const std::vector<uint64_t>& begins, Take&& take) {
+    size_t count = begins.size();
+    return ShareOutStretches(channel, count, [&](size_t i, StretchBuffer& own) {
+        bool last = i + 1 == count;
+        return ReadStretch(channel, begins[i], last ? 0 : begins[i + 1], last, own,
+                           [&](const CheckEntry& entry) { return take(i, entry); });
+    });
 }
 
 // The line ends in each stretch, which in a file of whole three-line entries are three
@@ -428,31 +443,24 @@ bool ReadStretches(const TextChannel& channel, const std::vector<uint64_t>& begi
 bool CountStretchLines(const TextChannel& channel, const std::vector<uint64_t>& begins,
                        std::vector<uint64_t>& lines) {
     size_t count = begins.size();
-    size_t workers = StretchWorkers(channel, count);
     lines.assign(count, 0);
-    std::unique_ptr<bool[]> good(new (std::nothrow) bool[count]());
-    std::vector<StretchBuffer> buffers;
-    if (!good || !MakeStretchBuffers(buffers, workers)) return false;
-    ShareOutJobs(count, workers, [&](size_t i, size_t worker) {
-        char* buffer = buffers[worker].Data.get();
+    return ShareOutStretches(channel, count, [&](size_t i, StretchBuffer& own) {
+        char* buffer = own.Data.get();
         uint64_t at = begins[i];
         uint64_t end = i + 1 < count ? begins[i + 1] : UINT64_MAX;
         uint64_t found = 0;
         while (at < end) {
             size_t want = size_t(std::min<uint64_t>(StretchPieceBytes, end - at));
             size_t got = 0;
-            if (channel.ReadAt(at, buffer, want, got) != 0) return;
+            if (channel.ReadAt(at, buffer, want, got) != 0) return false;
             if (got == 0) break;
             found += uint64_t(std::count(buffer, buffer + got, '\n'));
             at += got;
         }
-        if (i + 1 < count && at != end) return;
+        if (i + 1 < count && at != end) return false;
         lines[i] = found;
-        good[i] = true;
+        return true;
     });
-    for (size_t i = 0; i < count; ++i)
-        if (!good[i]) return false;
-    return true;
 }
 
 // The list of a long file read by several workers straight into the slots of an empty
@@ -461,7 +469,7 @@ bool CountStretchLines(const TextChannel& channel, const std::vector<uint64_t>& 
 bool ReadEntriesInStretches(TextChannel& channel, bool linkPrev) {
     if (EntryListHead != nullptr) return false;
     std::vector<uint64_t> begins, lines;
-    if (!CutStretches(channel, begins) || !CountStretchLines(channel, begins, lines)) return false;
+    if (!CutIntoStretches(channel, begins) || !CountStretchLines(channel, begins, lines)) return false;
     std::vector<size_t> first(begins.size() + 1, 0);
     for (size_t i = 0; i < begins.size(); ++i) {
         // Only a file of whole three-line entries tells its count by its lines.
@@ -501,19 +509,6 @@ bool ReadEntriesInStretches(TextChannel& channel, bool linkPrev) {
 }
 
 }  // namespace
-
-bool CutIntoStretches(const TextChannel& channel, std::vector<uint64_t>& begins) {
-    return CutStretches(channel, begins);
-}
-
-bool ReadInStretches(const TextChannel& channel, const std::vector<uint64_t>& begins,
-                     bool (*take)(size_t stretch, const CheckEntry& entry, void* context), void* context) {
-    if (!ReadStretches(channel, begins,
-                       [&](size_t i, const CheckEntry& entry) { return take(i, entry, context); }))
-        return false;
-    ++StretchReadings;
-    return true;
-}
 
 bool ReadInStretchesFromLast(const TextChannel& channel, const std::vector<uint64_t>& begins,
                              bool (*take)(size_t stretch, const CheckEntry& entry, void* context),

@@ -52,36 +52,21 @@ void ScanEntries(TextChannel& channel, Visit&& visit) {
 extern size_t StretchBytes;
 // How many readings were done in stretches since the program started, for tests.
 extern size_t StretchReadings;
-// Reads every entry of an open channel as ScanEntries does, but a long file by several
-// workers at once, each its own stretch of it: sinks gets one sink per stretch in file
-// order (each on cache lines of its own), and a sink's Take(entry) gets that stretch's entries in order, on its worker's
-// thread. False when the file is not read this way (short, not cut into stretches, not
-// read exactly as one reading from its start would read it, or a Take said no): the
-// sinks are then dropped and the file read with ScanEntries.
-// Its two halves: where the stretches begin, and the reading of them.
+// Where the stretches of a long file begin, for several workers to read at once; false
+// when the file is to be read in one pass.
 bool CutIntoStretches(const TextChannel& channel, std::vector<uint64_t>& begins);
-bool ReadInStretches(const TextChannel& channel, const std::vector<uint64_t>& begins,
-                     bool (*take)(size_t stretch, const CheckEntry& entry, void* context), void* context);
 // A sink on cache lines of its own, so that the workers never wait on each other.
 template <class Sink>
 struct alignas(64) StretchSink : Sink {};
-template <class Sink>
-bool ScanInStretches(const TextChannel& channel, std::vector<StretchSink<Sink>>& sinks) {
-    std::vector<uint64_t> begins;
-    if (!CutIntoStretches(channel, begins)) return false;
-    sinks.clear();
-    sinks.resize(begins.size());
-    return ReadInStretches(
-        channel, begins,
-        [](size_t stretch, const CheckEntry& entry, void* context) {
-            return (*static_cast<std::vector<StretchSink<Sink>>*>(context))[stretch].Take(entry);
-        },
-        &sinks);
-}
-// ScanInStretches, with each stretch's sink handed to consume(sink) on the calling thread
-// from the last stretch to the first, each as soon as it and every one after it are
-// read, while the others are still being read. When it says false in the end, what
-// consume was given is to be dropped as well.
+// Reads every entry of an open channel as ScanEntries does, but a long file by several
+// workers at once, each its own stretch of it: sinks gets one sink per stretch in file
+// order, and a sink's Take(entry) gets that stretch's entries in order, on its worker's
+// thread. Each stretch's sink is handed to consume(sink) on the calling thread from the
+// last stretch to the first, each as soon as it and every one after it are read, while
+// the others are still being read. False when the file is not read this way (short, not
+// cut into stretches, not read exactly as one reading from its start would read it, or a
+// Take said no): what consume was given is then to be dropped as well, and the file read
+// with ScanEntries.
 bool ReadInStretchesFromLast(const TextChannel& channel, const std::vector<uint64_t>& begins,
                              bool (*take)(size_t stretch, const CheckEntry& entry, void* context),
                              void (*consume)(size_t stretch, void* context), void* context);
