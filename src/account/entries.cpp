@@ -70,16 +70,21 @@ void* PoolTake() {
     return entry;
 }
 
-void PoolGive(void* entry) {
-    *static_cast<void**>(entry) = Pool.FreeList;
-    Pool.FreeList = entry;
-    POOL_POISON(entry, sizeof(CheckEntry));
-    if (--Pool.Live != 0) return;
+// Every block handed back, whatever is in them.
+void EmptyPool() {
     for (char* block : Pool.Blocks) {
         POOL_UNPOISON(block, PoolBlockBytes);
         UnmapBlock(block, PoolBlockBytes);
     }
     Pool = EntryPool{};
+}
+
+void PoolGive(void* entry) {
+    *static_cast<void**>(entry) = Pool.FreeList;
+    Pool.FreeList = entry;
+    POOL_POISON(entry, sizeof(CheckEntry));
+    if (--Pool.Live != 0) return;
+    EmptyPool();
     // What the operation used besides (its file buffers, the sort's arrays) goes back too.
     ReturnFreeMemory();
 }
@@ -112,11 +117,7 @@ CheckEntry* ReservedEntry(size_t slot) {
 }
 
 void DropReservedEntries() {
-    for (char* block : Pool.Blocks) {
-        POOL_UNPOISON(block, PoolBlockBytes);
-        UnmapBlock(block, PoolBlockBytes);
-    }
-    Pool = EntryPool{};
+    EmptyPool();
 }
 
 void* CheckEntry::operator new(size_t, const std::nothrow_t&) noexcept {
