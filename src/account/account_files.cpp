@@ -74,15 +74,8 @@ std::string_view NextToken(Cursor& in, size_t limit) {
 int32_t ReadInteger(Cursor& in) {
     std::string_view token = NextToken(in, IntegerTokenLength);
     // Plain decimal digits, as the writer puts them, need none of the general parse.
-    if (!token.empty() && token.size() <= 9) {
-        size_t i = token[0] == '-' ? 1 : 0;
-        int32_t value = 0;
-        for (; i < token.size() && IsDigit(token[i]); ++i) value = value * 10 + (token[i] - '0');
-        if (i == token.size() && (token[0] != '-' || token.size() > 1))
-            return token[0] == '-' ? -value : value;
-    }
-    int32_t value = 0;
-    IntegerTextValue(token, value);
+    int32_t value;
+    if (!PlainDecimalValue(token, value)) IntegerTextValue(token, value);
     return value;
 }
 

@@ -217,15 +217,8 @@ bool IntegerTextValue(std::string_view text, int32_t& value) {
 
 int32_t CheckNumberValue(std::string_view checkNo) {
     // Plain digits, as most check numbers are, need none of the general parse.
-    if (!checkNo.empty() && checkNo.size() <= 9) {
-        int32_t value = 0;
-        size_t i = 0;
-        for (; i < checkNo.size() && uint32_t(checkNo[i] - '0') <= 9; ++i)
-            value = value * 10 + (checkNo[i] - '0');
-        if (i == checkNo.size()) return value;
-    }
     int32_t value;
-    IntegerTextValue(checkNo, value);
+    if (!PlainDecimalValue(checkNo, value)) IntegerTextValue(checkNo, value);
     return value;
 }
 

@@ -107,6 +107,21 @@ bool CheckNoIsNumber(std::string_view text);
 // That parse: leading blanks, an optional sign, then decimal digits or "$" and hex
 // digits making up the rest; false (value 0) when it is no number or overflows 32 bits.
 bool IntegerTextValue(std::string_view text, int32_t& value);
+// The common case of that parse, read without it: at most nine decimal digits after an
+// optional minus. False for any other text, which the parse then reads.
+inline bool PlainDecimalValue(std::string_view text, int32_t& value) {
+    if (text.empty() || text.size() > 9) return false;
+    bool negative = text[0] == '-';
+    if (negative && text.size() == 1) return false;
+    int32_t magnitude = 0;
+    for (size_t i = negative ? 1 : 0; i < text.size(); ++i) {
+        uint32_t digit = uint32_t(text[i] - '0');
+        if (digit > 9) return false;
+        magnitude = magnitude * 10 + int32_t(digit);
+    }
+    value = negative ? -magnitude : magnitude;
+    return true;
+}
 
 // The waiting notice of the sort.
 void ShowSortingNotice();
