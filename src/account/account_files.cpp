@@ -952,7 +952,7 @@ void SaveEntriesSorted(CheckEntry* first) {
     unsigned parts = 1;
     if (plain && LongSaveEntries != 0 && size_t(count) >= LongSaveEntries)
         parts = unsigned(WorkersFor(0, 0));
-    if (parts >= 2 && !AccountFile.Discards() && sorted.Start(first)) {
+    if (parts >= 2 && !AccountFile.Discards() && sorted.Start(first, count)) {
         size_t n = sorted.Size();
         TextChannel* const channels[2] = {&AccountFile, nullptr};
         bool done = WriteInParts(parts, channels, [&](unsigned part, auto&& visit) {

@@ -487,9 +487,8 @@ void SortEntriesByCheckNumber(CheckEntry* head) {
 SortedEntries::SortedEntries() = default;
 SortedEntries::~SortedEntries() = default;
 
-bool SortedEntries::Start(CheckEntry* head) {
+bool SortedEntries::Start(CheckEntry* head, long count) {
     *this = SortedEntries();
-    long count = CountEntries(head);
     if (count < 1 || uint64_t(count) >= 0xFFFFFFFFu) return false;
     size_t n = size_t(count);
     Positions positions;

@@ -142,8 +142,9 @@ public:
     ~SortedEntries();
     SortedEntries(SortedEntries&&) = default;
     SortedEntries& operator=(SortedEntries&&) = default;
-    // False, holding nothing, when there is no memory for it.
-    bool Start(CheckEntry* head);
+    // count is the list's length, which the writer has counted already. False, holding
+    // nothing, when there is no memory for it.
+    bool Start(CheckEntry* head, long count);
     size_t Size() const { return Count; }
     const CheckEntry& At(size_t k) const;
 
