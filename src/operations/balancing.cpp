@@ -227,12 +227,6 @@ void AskStatementBalance() {
     });
 }
 
-int EntryCount() {
-    int count = 0;
-    for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next) ++count;
-    return count;
-}
-
 int EntryIndex(const CheckEntry* entry) {
     int index = 1;
     for (; entry->Prev != nullptr; entry = entry->Prev) ++index;
@@ -250,7 +244,7 @@ CheckEntry* EntryAt(int index) {
 // one never has its last entry on row 16, where the end marker could not follow it.
 // RowCount and LastRow are left as Down and Up expect them on such a page.
 void ShowPageAt(int target) {
-    int count = EntryCount();
+    int count = int(CountEntries(EntryListHead));
     int top = std::max(1, target - CursorRow() + 1);
     if (count <= PageRows) {
         top = 1;
@@ -281,7 +275,7 @@ void ShowPageAt(int target) {
 void MovePage(uint8_t code) {
     if (CurrentEntry == nullptr) return;
     int index = EntryIndex(CurrentEntry);
-    int count = EntryCount();
+    int count = int(CountEntries(EntryListHead));
     int target = index;
     switch (code) {
         case KeyPageDown:
