@@ -192,7 +192,7 @@ void ArchiveAccount() {
         SecondFile.OpenRead();
         IoResult();
         SecondFile.Close();
-        if (SecondFile.OpenCode() != IoFileNotFound && SecondFile.OpenCode() != IoOk) {
+        if (ProtectWhenUnreadable(SecondFile)) {
             ReportUnreadable(UnclearedName, SecondFile.OpenCode());
             return;
         }
