@@ -578,12 +578,6 @@ int FinishReading(TextChannel& channel) {
     return code;
 }
 
-void DropList() {
-    ReleaseEntries(EntryListHead);
-    EntryListHead = nullptr;
-    CurrentEntry = nullptr;
-}
-
 // The opening both LoadAccount and ScanAccount make, with the notice when it fails.
 bool OpenCurrentAccount() {
     EntryListHead = nullptr;
@@ -611,7 +605,7 @@ void LoadAccount() {
     if (!OpenCurrentAccount()) return;
     ReadEntries(AccountFile, true);
     if (int code = FinishReading(AccountFile)) {
-        DropList();
+        ReleaseList();
         AccountOpenResult = int16_t(code);
         ReportUnreadable(CurrentAccountName, code);
     }
@@ -637,7 +631,7 @@ void LoadAccountQuietly() {
         return;
     }
     ReadEntries(AccountFile, false);
-    if (FinishReading(AccountFile) != 0) DropList();
+    if (FinishReading(AccountFile) != 0) ReleaseList();
 }
 
 namespace {

@@ -166,6 +166,12 @@ void ReleaseEntries(CheckEntry* first) {
     }
 }
 
+void ReleaseList() {
+    ReleaseEntries(EntryListHead);
+    EntryListHead = nullptr;
+    CurrentEntry = nullptr;
+}
+
 long CountEntries(const CheckEntry* first) {
     long count = 0;
     for (; first != nullptr; first = first->Next) ++count;

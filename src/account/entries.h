@@ -97,6 +97,8 @@ void DropReservedEntries();
 void PushEntry(CheckEntry* entry);
 // Releases the entry and every entry after it along Next.
 void ReleaseEntries(CheckEntry* first);
+// Releases the list of the operation, leaving EntryListHead and CurrentEntry null.
+void ReleaseList();
 // Counts entries from the given one along Next.
 long CountEntries(const CheckEntry* first);
 

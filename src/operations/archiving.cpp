@@ -35,11 +35,6 @@ void Refuse(const std::string& text) {
     ShowMessage(text, 12);
 }
 
-void ReleaseList() {
-    ReleaseEntries(EntryListHead);
-    EntryListHead = nullptr;
-    CurrentEntry = nullptr;
-}
 
 // One stretch of a long account, read by its own worker.
 struct KeptStretch {
