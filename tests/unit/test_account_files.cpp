@@ -427,13 +427,29 @@ TEST(SaveEntries, SaveThenLoadGivesBackEveryEntry) {
     for (size_t i = 0; i < entries.size(); ++i) ASSERT_EQ(loaded[i], entries[i]) << i;
 }
 
+// Runs save in a child process, which exits with what it gives, and expects that
+// code, Tavol1.DAT as old and no half-written file beside it.
+template <class Save>
+void ExpectFailedSave(const AccountDir& dir, const std::string& old, int code, Save save) {
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) _exit(save());
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), code);
+    EXPECT_EQ(dir.Read("Tavol1.DAT"), old);
+    std::vector<std::string> names;
+    for (const auto& item : std::filesystem::directory_iterator("."))
+        names.push_back(item.path().filename().string());
+    EXPECT_EQ(names, std::vector<std::string>{"Tavol1.DAT"});
+}
+
 TEST(SaveEntries, AFailedSaveLeavesTheOldFileWhole) {
     AccountDir dir;
     std::string old = "101\r\n142750\r\n-2.5500000000E+01\r\n";
     dir.Write("Tavol1.DAT", old);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
+    ExpectFailedSave(dir, old, IoDiskFull, [] {
         // The file size limit stops the new file part-way, as a full disk would.
         LimitFileSize(4096);
         std::vector<Entry> many(2000, Entry{"DEP", 142753, 500});
@@ -441,17 +457,8 @@ TEST(SaveEntries, AFailedSaveLeavesTheOldFileWhole) {
         AccountFile.Bind("Tavol1.DAT");
         AccountFile.Create();
         SaveEntries(EntryListHead);
-        _exit(AccountFile.Close());
-    }
-    int status = 0;
-    ASSERT_EQ(waitpid(child, &status, 0), child);
-    ASSERT_TRUE(WIFEXITED(status));
-    EXPECT_EQ(WEXITSTATUS(status), IoDiskFull);
-    EXPECT_EQ(dir.Read("Tavol1.DAT"), old);
-    std::vector<std::string> names;
-    for (const auto& item : std::filesystem::directory_iterator("."))
-        names.push_back(item.path().filename().string());
-    EXPECT_EQ(names, std::vector<std::string>{"Tavol1.DAT"});  // no half-written file left
+        return AccountFile.Close();
+    });
 }
 
 // A list long enough to be cut into several parts: check numbers, codes, hex and
@@ -584,12 +591,11 @@ TEST(SaveEntries, InPartsAFailedSaveLeavesTheOldFileWhole) {
         {"a pending code while sorted", true, true, IoDeviceFault},
     };
     for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
         AccountDir dir;
         std::string old = "101\r\n142750\r\n-2.5500000000E+01\r\n";
         dir.Write("Tavol1.DAT", old);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
+        ExpectFailedSave(dir, old, c.Code, [&c] {
             LongSaveEntries = LongSortEntries = 1;
             if (!c.Pending) LimitFileSize(64 * 1024);
             MakeList(LongList(20000, 5, true));
@@ -600,17 +606,8 @@ TEST(SaveEntries, InPartsAFailedSaveLeavesTheOldFileWhole) {
                 SaveEntriesSorted(EntryListHead);
             else
                 SaveEntries(EntryListHead);
-            _exit(AccountFile.Close());
-        }
-        int status = 0;
-        ASSERT_EQ(waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFEXITED(status)) << c.Name;
-        EXPECT_EQ(WEXITSTATUS(status), c.Code) << c.Name;
-        EXPECT_EQ(dir.Read("Tavol1.DAT"), old) << c.Name;
-        std::vector<std::string> names;
-        for (const auto& item : std::filesystem::directory_iterator("."))
-            names.push_back(item.path().filename().string());
-        EXPECT_EQ(names, std::vector<std::string>{"Tavol1.DAT"}) << c.Name;
+            return AccountFile.Close();
+        });
     }
 }
 
