@@ -77,6 +77,16 @@ std::string SaveList() {
 
 bool SameAmount(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
 
+// Two readings that gave the same entries, to the last bit of every amount; what says
+// which readings, when they did not.
+void CheckSameEntries(const std::vector<Loaded>& a, const std::vector<Loaded>& b, const char* what) {
+    bool same = a.size() == b.size();
+    for (size_t i = 0; same && i < a.size(); ++i)
+        same = a[i].CheckNo == b[i].CheckNo && a[i].Date == b[i].Date &&
+               SameAmount(a[i].Amount, b[i].Amount);
+    if (!same) FuzzFailure(what);
+}
+
 // The format read one character at a time, as it is described, for comparison with the
 // reader, which works on the whole text at once.
 class PlainReader {
@@ -198,12 +208,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     std::vector<Loaded> plain =
         PlainReader(std::string_view(reinterpret_cast<const char*>(data), size)).ReadAll();
-    FUZZ_CHECK(plain.size() == one.size());
-    for (size_t i = 0; i < one.size(); ++i) {
-        FUZZ_CHECK(plain[i].CheckNo == one[i].CheckNo);
-        FUZZ_CHECK(plain[i].Date == one[i].Date);
-        FUZZ_CHECK(SameAmount(plain[i].Amount, one[i].Amount));
-    }
+    CheckSameEntries(plain, one, "the plain reader and ReadEntries differ");
 
     // Second and third generations: the saved form is a fixed point.
     Load(false);
@@ -219,12 +224,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         FUZZ_CHECK(one[i].Date == two[i].Date);
         FUZZ_CHECK(AmountFileText(one[i].Amount) == AmountFileText(two[i].Amount));
     }
-    FUZZ_CHECK(two.size() == three.size());
-    for (size_t i = 0; i < two.size(); ++i) {
-        FUZZ_CHECK(two[i].CheckNo == three[i].CheckNo);
-        FUZZ_CHECK(two[i].Date == three[i].Date);
-        FUZZ_CHECK(SameAmount(two[i].Amount, three[i].Amount));
-    }
+    CheckSameEntries(two, three, "the second and third generations differ");
     FUZZ_CHECK(first == second);
     FUZZ_CHECK(second == third);
 
@@ -235,12 +235,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     Load(true);
     std::vector<Loaded> pieces = TakeList();
     ReadPieceBytes = piece;
-    FUZZ_CHECK(pieces.size() == one.size());
-    for (size_t i = 0; i < one.size(); ++i) {
-        FUZZ_CHECK(pieces[i].CheckNo == one[i].CheckNo);
-        FUZZ_CHECK(pieces[i].Date == one[i].Date);
-        FUZZ_CHECK(SameAmount(pieces[i].Amount, one[i].Amount));
-    }
+    CheckSameEntries(pieces, one, "a reading in small pieces differs from one pass");
 
     // Read by several workers in stretches of a few dozen bytes, the file gives the
     // same entries as one pass, whatever the workers' cuts land on.
@@ -252,12 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Loaded> stretches = TakeList();
     StretchBytes = stretch;
     WorkCores = cores;
-    FUZZ_CHECK(stretches.size() == one.size());
-    for (size_t i = 0; i < one.size(); ++i) {
-        FUZZ_CHECK(stretches[i].CheckNo == one[i].CheckNo);
-        FUZZ_CHECK(stretches[i].Date == one[i].Date);
-        FUZZ_CHECK(SameAmount(stretches[i].Amount, one[i].Amount));
-    }
+    CheckSameEntries(stretches, one, "a reading in stretches differs from one pass");
 
     // The direct amount form against the one rounded from the shortest digits: for the
     // amounts read, their neighbours, and the input's bytes taken as doubles.
