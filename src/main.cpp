@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "export/export.h"
-#include "platform/account_directory.h"
+#include "platform/run_lock.h"
 #include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/screen.h"

@@ -8,11 +8,10 @@
 #include <type_traits>
 #include <vector>
 
+#include "account/account_names.h"
 #include "account/entries.h"
 #include "platform/files.h"
 
-inline constexpr const char* CurrentAccountName = "Tavol1.DAT";
-inline constexpr const char* UnclearedName = "Tavol3.DAT";
 
 extern TextChannel AccountFile;
 extern TextChannel SecondFile;

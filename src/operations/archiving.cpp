@@ -11,7 +11,7 @@
 #include "account/entries.h"
 #include "account/short_date.h"
 #include "operations/totals.h"
-#include "platform/account_directory.h"
+#include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "shell/frame.h"
@@ -226,7 +226,7 @@ void ArchiveAccount() {
     }
 
     bool stuck = false;
-    int code = CarryOutChange({archive, account, uncleared}, stuck);
+    int code = CarryOutChange(AccountChangeNames(), {archive, account, uncleared}, stuck);
     if (code != 0 && !stuck) {
         Refuse("Tavol1.DAT COULD NOT BE RENAMED - NOTHING ARCHIVED");
         return;

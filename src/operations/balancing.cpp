@@ -9,7 +9,7 @@
 #include "account/entries.h"
 #include "account/short_date.h"
 #include "operations/amount_field.h"
-#include "platform/account_directory.h"
+#include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "shell/frame.h"
@@ -337,7 +337,7 @@ bool SaveSplit() {
     if (code == 0) code = second;
     bool stuck = false;
     if (code == 0) {
-        code = CarryOutChange({uncleared, cleared}, stuck);
+        code = CarryOutChange(AccountChangeNames(), {uncleared, cleared}, stuck);
     } else {
         if (!cleared.From.empty()) RemoveFile(cleared.From);
         if (!uncleared.From.empty()) RemoveFile(uncleared.From);

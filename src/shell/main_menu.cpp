@@ -11,7 +11,7 @@
 #include "operations/listing.h"
 #include "operations/report.h"
 #include "operations/totals.h"
-#include "platform/account_directory.h"
+#include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
@@ -67,11 +67,11 @@ void StartUp() {
     EnterTypingMode();
     // Under the lock main took: a change that a crash stopped is finished before anything
     // is read, and only then do the temporary files of killed saves go.
-    if (int code = FinishRecordedChange(); code != 0) {
+    if (int code = FinishRecordedChange(AccountChangeNames()); code != 0) {
         ProtectFile(CurrentAccountName, code);
         ProtectFile(UnclearedName, code);
     }
-    RemoveStaleTemporaries();
+    RemoveStaleTemporaries(AccountChangeNames());
     // An uncleared file left by an earlier run means that run balanced the account:
     // balancing again would overwrite the entries tagged then.
     AccountBalanced = FileExists(UnclearedName);

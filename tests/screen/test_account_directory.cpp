@@ -23,7 +23,7 @@
 #include "operations/balancing.h"
 #include "operations/editing.h"
 #include "operations/totals.h"
-#include "platform/account_directory.h"
+#include "platform/change_record.h"
 #include "platform/console.h"
 #include "platform/files.h"
 #include "shell/main_menu.h"
@@ -210,7 +210,7 @@ TEST(RecordedChange, StepsThatCouldPassForDoneAreRefused) {
         run.WriteFile(".a.DAT.123456", "new a");
         fs::create_symlink("gone.DAT", "nowhere.DAT");
         bool stuck = true;
-        EXPECT_EQ(CarryOutChange(c.Steps, stuck), c.Code) << c.Name;
+        EXPECT_EQ(CarryOutChange(AccountChangeNames(), c.Steps, stuck), c.Code) << c.Name;
         EXPECT_FALSE(stuck) << c.Name;
         EXPECT_EQ(run.ReadFile("a.DAT"), "a") << c.Name;
         EXPECT_EQ(run.ReadFile("b.DAT"), "b") << c.Name;

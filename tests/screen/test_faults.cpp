@@ -30,7 +30,7 @@
 #include "operations/archiving.h"
 #include "operations/balancing.h"
 #include "operations/editing.h"
-#include "platform/account_directory.h"
+#include "platform/change_record.h"
 #include "scripted_console.h"
 #include "shell/main_menu.h"
 #include "shell/state.h"

@@ -15,7 +15,7 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "operations/balancing.h"
-#include "platform/account_directory.h"
+#include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/screen.h"

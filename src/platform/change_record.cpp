@@ -1,15 +1,11 @@
-// The account directory as one unit: the lock on it (flock on the directory itself, so
-// that nothing is written into it, a read-only directory works and no stale lock outlives
-// a crash; a lock file only where the directory cannot be locked), and the record through
-// which a change of several files lands whole.
-#include "platform/account_directory.h"
+// The record through which a change of several files lands whole: written and synced
+// before the first step, carried out again from any point at the next start.
+#include "platform/change_record.h"
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <stdlib.h>
-#include <sys/file.h>
 #include <sys/stat.h>
-#include <sys/sysmacros.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -17,73 +13,7 @@
 #include <cstring>
 #include <set>
 
-#include "platform/directory.h"
 #include "platform/files.h"
-
-namespace {
-int LockFd = -1;
-constexpr const char* LockFileName = ".tavolin.lock";
-
-// 0, or the errno of a lock that cannot be had at once.
-int LockExclusively(int fd) {
-    while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
-        if (errno != EINTR) return errno;
-    return 0;
-}
-
-// The process holding a flock on the inode, from /proc/locks; 0 when it cannot be told.
-long LockHolder(const struct stat& info) {
-    FILE* locks = std::fopen("/proc/locks", "re");
-    if (locks == nullptr) return 0;
-    char wanted[64];
-    std::snprintf(wanted, sizeof wanted, "%02x:%02x:%lu", major(info.st_dev), minor(info.st_dev),
-                  (unsigned long)info.st_ino);
-    long holder = 0;
-    char line[256];
-    while (holder == 0 && std::fgets(line, sizeof line, locks) != nullptr) {
-        // "1: FLOCK  ADVISORY  WRITE 1234 fe:00:10953530 0 EOF"; lines with "->" wait.
-        char kind[16], mode[16], access[16], device[64];
-        long pid = 0;
-        if (std::strstr(line, "->") != nullptr) continue;
-        if (std::sscanf(line, "%*d: %15s %15s %15s %ld %63s", kind, mode, access, &pid, device) !=
-            5)
-            continue;
-        if (std::strcmp(kind, "FLOCK") == 0 && std::strcmp(device, wanted) == 0 && pid > 0)
-            holder = pid;
-    }
-    std::fclose(locks);
-    return holder;
-}
-}  // namespace
-
-bool TakeAccountDirectory(std::string& whyNot) {
-    if (LockFd >= 0) return true;
-    std::string dir = CurrentDirectory();
-    if (dir.empty()) dir = ".";
-    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int err = fd < 0 ? errno : LockExclusively(fd);
-    if (err != 0 && err != EWOULDBLOCK) {
-        // NFS emulates flock with record locks, which need a file open for writing, and a
-        // directory may be searchable but not readable: a lock file stands in there.
-        if (fd >= 0) ::close(fd);
-        fd = ::open(LockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        err = fd < 0 ? errno : LockExclusively(fd);
-    }
-    if (err == 0) {
-        LockFd = fd;
-        return true;
-    }
-    if (err == EWOULDBLOCK) {
-        struct stat info {};
-        long holder = ::fstat(fd, &info) == 0 ? LockHolder(info) : 0;
-        whyNot = "the account in " + dir + " is in use by another tavolin";
-        if (holder > 0) whyNot += " (process " + std::to_string(holder) + ")";
-    } else {
-        whyNot = "the account in " + dir + " cannot be locked: " + std::strerror(err);
-    }
-    if (fd >= 0) ::close(fd);
-    return false;
-}
 
 namespace {
 constexpr const char* RecordHeader = "tavolin change\n";
@@ -223,15 +153,16 @@ void Protect(const std::vector<ChangeStep>& steps, int code) {
     }
 }
 
-int RemoveRecord() {
-    if (::unlink(ChangeRecordName) != 0 && errno != ENOENT) return IoCodeFromErrno(errno);
+int RemoveRecord(const ChangeRecordNames& names) {
+    if (::unlink(names.Record) != 0 && errno != ENOENT) return IoCodeFromErrno(errno);
     DiskStep("record removed");
     SyncDirectory(".");
     return 0;
 }
 
 // Steps not yet done, in order; then every directory synced and the record removed.
-int CarryOutFrom(const std::vector<ChangeStep>& steps, size_t& done) {
+int CarryOutFrom(const ChangeRecordNames& names, const std::vector<ChangeStep>& steps,
+                 size_t& done) {
     done = 0;
     for (const ChangeStep& step : steps) {
         if (!StepDone(step)) {
@@ -240,7 +171,7 @@ int CarryOutFrom(const std::vector<ChangeStep>& steps, size_t& done) {
         ++done;
     }
     for (const std::string& dir : DirectoriesOf(steps)) SyncDirectory(dir);
-    return RemoveRecord();
+    return RemoveRecord(names);
 }
 
 void RemoveTemporaries(const std::vector<ChangeStep>& steps) {
@@ -251,16 +182,16 @@ void RemoveTemporaries(const std::vector<ChangeStep>& steps) {
 
 // Writes the record under a temporary name and renames it into place, so that it is
 // there whole or not at all; an existing record (a change still stuck) is never replaced.
-int WriteRecord(const std::vector<ChangeStep>& steps) {
+int WriteRecord(const ChangeRecordNames& names, const std::vector<ChangeStep>& steps) {
     std::string text = RecordText(steps);
-    std::string temp = std::string(".") + ChangeRecordName + ".XXXXXX";
+    std::string temp = std::string(".") + names.Record + ".XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return IoCodeFromErrno(errno);
     int err = WriteAll(fd, text.data(), text.size()) ? 0 : errno;
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (err == 0) DiskStep("record synced");
     if (::close(fd) != 0 && err == 0) err = errno;
-    if (err == 0) err = RenameNoReplace(temp.c_str(), ChangeRecordName);
+    if (err == 0) err = RenameNoReplace(temp.c_str(), names.Record);
     if (err != 0) {
         ::unlink(temp.c_str());
         return IoCodeFromErrno(err);
@@ -270,9 +201,9 @@ int WriteRecord(const std::vector<ChangeStep>& steps) {
     return 0;
 }
 
-bool ReadRecord(std::string& bytes, int& code) {
+bool ReadRecord(const ChangeRecordNames& names, std::string& bytes, int& code) {
     code = 0;
-    int fd = ::open(ChangeRecordName, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+    int fd = ::open(names.Record, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
         if (errno != ENOENT) code = IoCodeFromErrno(errno);
         return false;
@@ -296,7 +227,8 @@ bool ReadRecord(std::string& bytes, int& code) {
 }
 }  // namespace
 
-int CarryOutChange(const std::vector<ChangeStep>& steps, bool& stuck) {
+int CarryOutChange(const ChangeRecordNames& names, const std::vector<ChangeStep>& steps,
+                   bool& stuck) {
     stuck = false;
     int refusal = 0;
     for (const ChangeStep& step : steps) {
@@ -310,15 +242,15 @@ int CarryOutChange(const std::vector<ChangeStep>& steps, bool& stuck) {
         if (refusal == 0 && onto && NameTaken(step.To)) refusal = IoAccessDenied;
         if (refusal == 0 && !NameTaken(step.From)) refusal = IoFileNotFound;
     }
-    if (refusal == 0) refusal = WriteRecord(steps);
+    if (refusal == 0) refusal = WriteRecord(names, steps);
     if (refusal != 0) {
         RemoveTemporaries(steps);
         return refusal;
     }
     size_t done = 0;
-    int code = CarryOutFrom(steps, done);
+    int code = CarryOutFrom(names, steps, done);
     if (code == 0) return 0;
-    if (done == 0 && RemoveRecord() == 0) {
+    if (done == 0 && RemoveRecord(names) == 0) {
         // Nothing was changed yet: forget the change, record first, so that no record is
         // ever left naming temporary files that are gone.
         RemoveTemporaries(steps);
@@ -329,20 +261,20 @@ int CarryOutChange(const std::vector<ChangeStep>& steps, bool& stuck) {
     return code;
 }
 
-int FinishRecordedChange() {
+int FinishRecordedChange(const ChangeRecordNames& names) {
     std::string bytes;
     int code = 0;
-    if (!ReadRecord(bytes, code)) return code;
+    if (!ReadRecord(names, bytes, code)) return code;
     std::vector<ChangeStep> steps;
-    if (!ParseRecord(bytes, steps)) return RemoveRecord();
+    if (!ParseRecord(bytes, steps)) return RemoveRecord(names);
     size_t done = 0;
-    code = CarryOutFrom(steps, done);
+    code = CarryOutFrom(names, steps, done);
     if (code != 0) Protect(steps, code);
     return code;
 }
 
-void RemoveStaleTemporaries() {
-    if (NameTaken(ChangeRecordName)) return;
+void RemoveStaleTemporaries(const ChangeRecordNames& names) {
+    if (NameTaken(names.Record)) return;
     DIR* dir = ::opendir(".");
     if (dir == nullptr) return;
     std::vector<std::string> stale;
@@ -351,8 +283,7 @@ void RemoveStaleTemporaries() {
         if (!IsTemporaryName(name)) continue;
         // ".NAME.XXXXXX": only what this program saves, never a stranger's file.
         std::string_view base = name.substr(1, name.size() - 8);
-        bool ours =
-            base == ChangeRecordName || (base.size() > 4 && base.substr(base.size() - 4) == ".DAT");
+        bool ours = base == names.Record || names.IsOwnFile(base);
         struct stat info {};
         if (ours && ::lstat(item->d_name, &info) == 0 && S_ISREG(info.st_mode))
             stale.emplace_back(name);

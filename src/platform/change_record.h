@@ -1,13 +1,8 @@
-// The account directory as one unit: one copy of the program at a time in it.
+// The record through which a change of several files lands whole.
 #pragma once
 
 #include <string>
-
-// Takes an exclusive lock on the current directory, the account directory, for the rest
-// of the process; it goes with the process however that ends. False, with the reason as
-// one line in whyNot, when another copy holds it or it cannot be taken.
-bool TakeAccountDirectory(std::string& whyNot);
-
+#include <string_view>
 #include <vector>
 
 // A change of several files (balancing, archiving) is one unit too: the change writes its
@@ -26,20 +21,25 @@ struct ChangeStep {
     std::string To;
 };
 
-// In the account directory while a change is under way; a name no account file can have.
-inline constexpr const char* ChangeRecordName = "Tavol.JNL";
+// What the record must know of the files it serves: its own name in the directory, and
+// which names are the files a save writes (the temporaries of no other file are swept).
+struct ChangeRecordNames {
+    const char* Record = "";
+    bool (*IsOwnFile)(std::string_view name) = nullptr;
+};
 
 // Carries out the change. 0 when it landed whole. Otherwise the failure's code, and
 // stuck false when nothing changed (the change's temporary files are gone), or stuck true
 // when it stopped part-way: the record stays for the next start to finish, and every file
 // the change names is protected for the rest of the run.
-int CarryOutChange(const std::vector<ChangeStep>& steps, bool& stuck);
+int CarryOutChange(const ChangeRecordNames& names, const std::vector<ChangeStep>& steps,
+                   bool& stuck);
 
 // At start, under the lock: a recorded change that is whole is carried out to its end; a
 // record that is not whole is dropped. 0, or the code of a step that failed or of a
 // record that is there but cannot be read (the record then stays, and the files it names
 // are protected).
-int FinishRecordedChange();
+int FinishRecordedChange(const ChangeRecordNames& names);
 // At start, after FinishRecordedChange: removes the temporary files that killed saves
 // left in the account directory (none while a record still needs them).
-void RemoveStaleTemporaries();
+void RemoveStaleTemporaries(const ChangeRecordNames& names);

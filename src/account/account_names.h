@@ -1,0 +1,20 @@
+// The names of the account's files in the data directory.
+#pragma once
+
+#include <string_view>
+
+#include "platform/change_record.h"
+
+inline constexpr const char* CurrentAccountName = "Tavol1.DAT";
+inline constexpr const char* UnclearedName = "Tavol3.DAT";
+// In the account directory while a change is under way; a name no account file can have.
+inline constexpr const char* ChangeRecordName = "Tavol.JNL";
+
+// An archive's name: a month's abbreviation, two digits of the year, then ".DAT", with
+// "-N" before it for a later closing of the same month.
+bool IsArchiveName(std::string_view name);
+// Tavol1.DAT, Tavol3.DAT or an archive's name.
+bool IsAccountFileName(std::string_view name);
+
+// What the change record needs to know of these names.
+const ChangeRecordNames& AccountChangeNames();
