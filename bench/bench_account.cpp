@@ -19,7 +19,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "shell/frame.h"
+#include "frame/frame.h"
 #include "workplace.h"
 
 namespace {

@@ -11,7 +11,7 @@
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "scripted_console.h"
-#include "shell/frame.h"
+#include "frame/frame.h"
 #include "workplace.h"
 
 namespace {

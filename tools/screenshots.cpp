@@ -10,15 +10,16 @@
 #include <system_error>
 
 #include "account/account_files.h"
+#include "account/check_sort.h"
 #include "account/entries.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "screen_svg.h"
 #include "scripted_console.h"
-#include "shell/frame.h"
+#include "frame/frame.h"
 #include "shell/main_menu.h"
-#include "shell/state.h"
+#include "frame/state.h"
 #include "support/calendar.h"
 
 namespace fs = std::filesystem;

@@ -1,5 +1,5 @@
-// The account's entries: the entry record, the codes and the sign convention, the
-// in-memory list and its sort by check number.
+// The account's entries: the entry record, the codes and the sign convention, and the
+// in-memory list.
 #pragma once
 
 #include <cstdint>
@@ -84,15 +84,9 @@ struct CheckEntry {
 extern CheckEntry* EntryListHead;
 extern CheckEntry* CurrentEntry;
 
-// A fresh entry, made the CurrentEntry. Never fails: out of memory ends the program.
+// A fresh entry, made the CurrentEntry; nullptr, with CurrentEntry as it was, when no
+// memory is left (the list has no limit of its own).
 CheckEntry* NewEntry();
-// n entries in slots 0 to n-1 of the pool, for a list that several workers read in
-// file order; only when no entry is in use. False when none are reserved.
-bool ReserveEntries(size_t n);
-// A reserved entry: its fields are the reader's to fill, its links included.
-CheckEntry* ReservedEntry(size_t slot);
-// Gives every reserved entry back when the list could not be read into them.
-void DropReservedEntries();
 // Links the entry in at the head; Prev is not touched.
 void PushEntry(CheckEntry* entry);
 // Releases the entry and every entry after it along Next.
@@ -124,38 +118,6 @@ inline bool PlainDecimalValue(std::string_view text, int32_t& value) {
     value = negative ? -magnitude : magnitude;
     return true;
 }
-
-// The waiting notice of the sort.
-void ShowSortingNotice();
-// Shows the waiting notice, then sorts the list from EntryListHead in place by
-// CheckNumberValue, ascending and stable; each position keeps its Flag, Prev and Next.
-void SortByCheckNumber();
-// The same ordering without the notice, from the given head.
-void SortEntriesByCheckNumber(CheckEntry* head);
-
-// The order SortEntriesByCheckNumber would give the list, found without moving anything,
-// for a writer that only reads the list and has it released after: At(k) is the entry
-// whose contents would stand at position k. Four bytes an entry while it lives. A list of
-// LongSortEntries or more has its keys taken on several threads.
-extern size_t LongSortEntries;  // tests make it small
-class SortedEntries {
-public:
-    SortedEntries();
-    ~SortedEntries();
-    SortedEntries(SortedEntries&&) = default;
-    SortedEntries& operator=(SortedEntries&&) = default;
-    // count is the list's length, which the writer has counted already. False, holding
-    // nothing, when there is no memory for it.
-    bool Start(CheckEntry* head, long count);
-    size_t Size() const { return Count; }
-    const CheckEntry& At(size_t k) const;
-
-private:
-    size_t Count = 0;
-    size_t Top = 0;
-    std::unique_ptr<CheckEntry*[]> Table;
-    std::unique_ptr<uint32_t[]> Order;
-};
 
 // Entry codes.
 inline constexpr const char* DepositCode = "DEP";

@@ -7,7 +7,6 @@
 #include <string>
 
 #include "account/entries.h"
-#include "shell/frame.h"
 #include "support/text.h"
 
 const char* const MonthAbbreviations[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
@@ -47,9 +46,9 @@ bool FieldNumber(const char* field, size_t length, int& value) {
     return true;
 }
 
-int TodayYear() {
+int YearOf(DayNumber today) {
     int16_t day, month, year;
-    DateFromDayNumber(TodayText.Day, day, month, year);
+    DateFromDayNumber(today, day, month, year);
     return year;
 }
 
@@ -64,8 +63,8 @@ int WindowedYear(int lastTwo, int todayYear) {
 
 }  // namespace
 
-DayNumber ShortDateValue(const std::string& typed) {
-    if (typed.empty()) return TodayText.Day;
+DayNumber ShortDateValue(const std::string& typed, DayNumber today) {
+    if (typed.empty()) return today;
     std::string buffer(typed.size() + 1, '\0');
     TextToZeroTerminated(typed, buffer.data());
     // The terminating 0 stands just after the last typed character; a field that
@@ -74,25 +73,25 @@ DayNumber ShortDateValue(const std::string& typed) {
     auto readable = [&](size_t first, size_t length) { return first + length <= terminator; };
 
     int day = 0;
-    if (!readable(0, 2) || !FieldNumber(&buffer[0], 2, day)) return TodayText.Day;
+    if (!readable(0, 2) || !FieldNumber(&buffer[0], 2, day)) return today;
     int month = 0;
     if (readable(2, 3)) {
         for (int m = 0; m < 12; ++m)
             if (std::memcmp(&buffer[2], MonthAbbreviations[m], 3) == 0) month = m + 1;
     }
-    if (month == 0) return TodayText.Day;
+    if (month == 0) return today;
     // An unreadable year field is the current year.
-    int year = TodayYear();
+    int year = YearOf(today);
     int typedYear = 0;
     if (readable(5, 2) && FieldNumber(&buffer[5], 2, typedYear)) {
-        if (typedYear < 0) return TodayText.Day;
+        if (typedYear < 0) return today;
         year = WindowedYear(typedYear, year);
     }
-    if (year > INT16_MAX) return TodayText.Day;  // past every valid year
+    if (year > INT16_MAX) return today;  // past every valid year
     DayNumber date = DayNumberFromDate(int16_t(day), int16_t(month), int16_t(year));
-    return date == NoDate ? TodayText.Day : date;
+    return date == NoDate ? today : date;
 }
 
-void ParseShortDate(const std::string& typed) {
-    if (CurrentEntry != nullptr) CurrentEntry->Date = ShortDateValue(typed);
+void ParseShortDate(const std::string& typed, DayNumber today) {
+    if (CurrentEntry != nullptr) CurrentEntry->Date = ShortDateValue(typed, today);
 }

@@ -73,10 +73,16 @@ bool ReadAccountFile(const std::string& name, const std::string& shown, LoadedFi
         return false;
     }
     EntryListHead = CurrentEntry = nullptr;
-    ReadEntries(channel, true);
+    ReadResult result = ReadEntries(channel, true);
     channel.Close();
     IoResult();
     file.Head = EntryListHead;
+    if (result.OutOfMemory) {
+        ReleaseEntries(file.Head);
+        file.Head = EntryListHead = CurrentEntry = nullptr;
+        whyNot = shown + ": " + IoErrorText(IoNoMemory);
+        return false;
+    }
     EntryListHead = CurrentEntry = nullptr;
 
     // The form is whole three-line entries, so an entry's place from the end of the file

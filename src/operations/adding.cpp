@@ -7,10 +7,11 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "account/short_date.h"
+#include "frame/frame.h"
+#include "operations/account_loading.h"
 #include "operations/amount_field.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "shell/frame.h"
 #include "support/text.h"
 
 namespace {
@@ -53,7 +54,7 @@ bool ReadEntry() {
     ConsoleWrite(DatePrompt);
     ConsoleWrite(TodayText.Text);
     MoveCursor(CursorColumn() - 7, CursorRow());
-    ParseShortDate(ConsoleReadLine());
+    ParseShortDate(ConsoleReadLine(), TodayText.Day);
 
     ConsoleWrite(AmountPrompt);
     std::string amount = ReadAmountText();
@@ -66,13 +67,15 @@ bool ReadEntry() {
 void SaveAccount() {
     // A code left pending would silence the writes and commit an empty file.
     IoResult();
-    AccountFile.Bind(CurrentAccountName);
-    AccountFile.Create();
-    // The list is released next, so it need not be put in order itself.
-    SaveEntriesSorted(EntryListHead);
+    int code = IoNoMemory;
+    if (SortEntriesByCheckNumber(EntryListHead)) {
+        AccountFile.Bind(CurrentAccountName);
+        AccountFile.Create();
+        SaveEntries(EntryListHead);
+        code = AccountFile.Close();
+        if (code == 0) code = AccountFile.SaveError();
+    }
     ClearTextWindow();
-    int code = AccountFile.Close();
-    if (code == 0) code = AccountFile.SaveError();
     ReleaseEntries(EntryListHead);
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
@@ -84,11 +87,15 @@ void AddEntries() {
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
     LoadAccountQuietly();
+    if (!SavesAllowed({CurrentAccountName})) {
+        ReleaseList();
+        return;
+    }
 
     DrawInstructions();
     SetTextWindow(2, 11, 79, 21);
     for (;;) {
-        NewEntry();
+        NewListEntry();
         if (!ReadEntry()) {
             ReleaseEntries(CurrentEntry);
             CurrentEntry = nullptr;

@@ -3,20 +3,20 @@
 #include "operations/archiving.h"
 
 #include <cstdlib>
-#include <functional>
 #include <string>
 #include <vector>
 
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "account/short_date.h"
+#include "operations/account_loading.h"
 #include "operations/totals.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "shell/frame.h"
-#include "shell/pause.h"
-#include "shell/state.h"
+#include "frame/frame.h"
+#include "frame/pause.h"
+#include "frame/state.h"
 #include "support/numbers.h"
 #include "support/pictures.h"
 
@@ -36,12 +36,6 @@ void Refuse(const std::string& text) {
 }
 
 
-// One stretch of a long account, read by its own worker.
-struct KeptStretch {
-    AmountsFromLast Amounts{AmountsFromLast::ForStretch{}};
-    bool Take(const CheckEntry& entry) { return Amounts.Add(entry.Amount); }
-};
-
 // The sum of every Amount of the current account, whatever the dates, and when keep is
 // set its bytes. False (and reported) when the file is there but cannot be read: a sum of
 // 0 would then be carried forward in silence.
@@ -58,24 +52,13 @@ bool SumCurrentAccount(double& sum, bool keep, std::string& bytes) {
         return false;
     }
     if (keep) bytes = std::string(AccountFile.UnreadText());
+    // Only the amounts are kept, to be added from the last entry to the first as a
+    // loaded list would add them.
     AmountsFromLast amounts;
     bool kept = true;
-    std::vector<StretchSink<KeptStretch>> stretches;
-    // A long account is read by several workers, each keeping the amounts of its
-    // stretch, which are added up while the stretches before it are still being read.
-    bool inStretches = ScanInStretchesFromLast(AccountFile, stretches, [&sum](KeptStretch& stretch) {
-        stretch.Amounts.FromLast([&sum](double amount, CountClass) { sum += amount; });
-        stretch.Amounts = AmountsFromLast();
-    });
-    stretches.clear();
-    if (!inStretches) {
-        sum = 0;
+    ReadResult result =
         ScanEntries(AccountFile, [&](const CheckEntry& entry) { kept = kept && amounts.Add(entry.Amount); });
-    }
-    int failed = AccountFile.ReadFailure();
-    AccountFile.Close();
-    IoResult();
-    if (failed != 0) {
+    if (int failed = FinishReading(AccountFile, result); failed != 0) {
         ReportUnreadable(CurrentAccountName, failed);
         return false;
     }
@@ -124,7 +107,7 @@ bool ProbeArchiveName(const std::string& stem) {
 
 // A new file written in full under a temporary name, for the change to put in place.
 // False (and reported) when it did not reach the disk.
-bool WriteKept(TextChannel& channel, ChangeStep& step, const std::function<void()>& write) {
+bool WriteKept(TextChannel& channel, ChangeStep& step, FunctionRef<void()> write) {
     channel.Create();
     write();
     int code = channel.CloseKept(step.From, step.To);
@@ -148,9 +131,12 @@ bool WriteNewAccount(ChangeStep& step) {
     }
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
-    ReadEntries(SecondFile, false);
-    int failed = SecondFile.ReadFailure();
-    SecondFile.Close();
+    ReadResult result = ReadEntries(SecondFile, false);
+    if (result.OutOfMemory) {
+        ReleaseList();
+        EndForNoMemory();
+    }
+    int failed = FinishReading(SecondFile, result);
     IoResult();
     if (failed != 0) {
         ReleaseList();
@@ -197,6 +183,7 @@ void ArchiveAccount() {
         return;
     }
 
+    if (!SavesAllowed({CurrentAccountName, UnclearedName})) return;
     IoResult();
     // A linked current account stays a link: its target gets the new account, so the
     // archive is a copy rather than the file itself.

@@ -1,5 +1,6 @@
 // Menu choice 5: the scrolling list on which the user tags the entries the bank has not
 // cleared, and the split of the account into the current and the uncleared file.
+#include "operations/account_loading.h"
 #include "operations/balancing.h"
 
 #include <algorithm>
@@ -12,9 +13,9 @@
 #include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "shell/frame.h"
-#include "shell/pause.h"
-#include "shell/state.h"
+#include "frame/frame.h"
+#include "frame/pause.h"
+#include "frame/state.h"
 #include "support/numbers.h"
 #include "support/text.h"
 
@@ -364,7 +365,8 @@ void BalanceAccount() {
     BalanceAborted = false;
     ClearTextWindow();
     LoadAccount();
-    if (AccountOpenResult != 0) {
+    if (AccountOpenResult != 0 || !SavesAllowed({CurrentAccountName, UnclearedName})) {
+        ReleaseList();
         EnterTypingMode();
         return;
     }

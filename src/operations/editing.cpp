@@ -7,13 +7,14 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "account/short_date.h"
+#include "operations/account_loading.h"
 #include "operations/amount_field.h"
 #include "operations/listing.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "shell/frame.h"
-#include "shell/pause.h"
-#include "shell/state.h"
+#include "frame/frame.h"
+#include "frame/pause.h"
+#include "frame/state.h"
 #include "support/text.h"
 
 namespace {
@@ -148,7 +149,8 @@ void EditEntries() {
     EnterCursorMode();
     ClearTextWindow();
     LoadAccount();
-    if (AccountOpenResult != 0) {
+    if (AccountOpenResult != 0 || !SavesAllowed({CurrentAccountName})) {
+        ReleaseList();
         EnterTypingMode();
         return;
     }

@@ -9,10 +9,11 @@
 #include <string_view>
 
 #include "account/account_files.h"
+#include "operations/account_loading.h"
 #include "account/entries.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
-#include "shell/frame.h"
+#include "frame/frame.h"
 #include "support/numbers.h"
 #include "support/text.h"
 
@@ -24,7 +25,7 @@ AmountsFromLast::~AmountsFromLast() {
 
 bool AmountsFromLast::AddBlock() {
     // The first block is in small pages: a short account uses only part of it.
-    void* block = Plain ? MapPlainBlock(BlockBytes) : MapBlock(BlockBytes, !Blocks.empty());
+    void* block = MapBlock(BlockBytes, !Blocks.empty());
     if (block == nullptr) return false;
     try {
         Blocks.push_back(static_cast<char*>(block));
@@ -97,9 +98,6 @@ int EndBalanceColour() {
 }
 
 namespace {
-// The entries that count, while the bar reads them.
-AmountsFromLast* Counted = nullptr;
-
 struct BarTotal {
     int Column;
     int Colour;  // 0: the end balance's own colour
@@ -116,40 +114,17 @@ constexpr BarTotal BarTotals[] = {
 };
 }  // namespace
 
-// A long account's stretch, read by its own worker: what counts of it, kept to be
-// added up in the one order.
-struct CountedStretch {
-    AmountsFromLast Amounts{AmountsFromLast::ForStretch{}};
-    bool Take(const CheckEntry& entry) {
-        return entry.Date > TodayText.Day || Amounts.Add(entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen));
-    }
-};
-
-// The sums of a long account read by several workers, each stretch added up and let
-// go while the ones before it are still being read; false when it was not read so.
-bool CountInStretches() {
-    std::vector<StretchSink<CountedStretch>> stretches;
-    bool read = ScanInStretchesFromLast(AccountFile, stretches, [](CountedStretch& stretch) {
-        CountAmounts(stretch.Amounts);
-        stretch.Amounts = AmountsFromLast();
-    });
-    if (!read) ResetTotals();
-    return read;
-}
-
 void DrawSummaryBar() {
     ResetTotals();
     // No list is needed for the sums; only what counts is kept, and it is added up
     // from the last entry of the file to the first, the order of a loaded list, so
     // that the sums come out to the last bit as they always have.
     AmountsFromLast counted;
-    Counted = &counted;
-    ScanAccount([](const CheckEntry& entry) {
+    ScanAccount([&counted](const CheckEntry& entry) {
         if (entry.Date > TodayText.Day) return;
-        if (!Counted->Add(entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen)))
+        if (!counted.Add(entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen)))
             CountEntry(entry, CountRule::Screen);  // no memory left: counted as read
-    }, CountInStretches);
-    Counted = nullptr;
+    });
     CountAmounts(counted);
     // The notice has been shown; the bar keeps what it showed before.
     if (AccountOpenResult != 0) return;

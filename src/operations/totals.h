@@ -3,8 +3,6 @@
 
 #include <cstddef>
 #include <cstring>
-#include <new>
-#include <utility>
 #include <vector>
 
 #include "account/entries.h"
@@ -29,33 +27,8 @@ enum class CountClass : uint8_t { Other, Deposit, Balance, Charge };
 class AmountsFromLast {
 public:
     AmountsFromLast() = default;
-    // For a stretch of a long account, filled by its own worker: small blocks in small
-    // pages, with room for the list of them made beforehand, so that the worker asks
-    // for nothing but pages.
-    struct ForStretch {};
-    explicit AmountsFromLast(ForStretch) : BlockBytes(StretchBlockBytes), Plain(true) {
-        try {
-            Blocks.reserve(8);
-            AddBlock();
-        } catch (const std::bad_alloc&) {
-        }
-    }
     AmountsFromLast(const AmountsFromLast&) = delete;
     AmountsFromLast& operator=(const AmountsFromLast&) = delete;
-    AmountsFromLast(AmountsFromLast&& other) noexcept
-        : Blocks(std::move(other.Blocks)), Count(other.Count), InBlock(other.InBlock),
-          BlockBytes(other.BlockBytes), Plain(other.Plain) {
-        other.Blocks.clear();
-        other.Count = 0;
-    }
-    AmountsFromLast& operator=(AmountsFromLast&& other) noexcept {
-        std::swap(Blocks, other.Blocks);
-        std::swap(Count, other.Count);
-        std::swap(InBlock, other.InBlock);
-        std::swap(BlockBytes, other.BlockBytes);
-        std::swap(Plain, other.Plain);
-        return *this;
-    }
     ~AmountsFromLast();
     // False when no memory is left for it.
     bool Add(double amount, CountClass kind = CountClass::Other) {
@@ -85,9 +58,7 @@ private:
     std::vector<char*> Blocks;
     size_t Count = 0;
     size_t InBlock = 0;  // in the last block
-    static constexpr size_t StretchBlockBytes = 512 * 1024;
-    size_t BlockBytes = size_t(2) << 20;
-    bool Plain = false;
+    static constexpr size_t BlockBytes = size_t(2) << 20;
     size_t PerBlock() const { return Blocks.empty() ? 0 : BlockBytes / (sizeof(double) + 1); }
     size_t KindsAt() const { return BlockBytes / (sizeof(double) + 1) * sizeof(double); }
     bool AddBlock();

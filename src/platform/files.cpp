@@ -187,6 +187,7 @@ std::string IoErrorText(int code) {
         case IoPathNotFound: return "no such directory";
         case IoTooManyFiles: return "too many open files";
         case IoAccessDenied: return "access denied";
+        case IoNoMemory: return "not enough memory";
         case IoDiskRead: return "disk read error";
         case IoDiskFull: return "the disk is full or a file size limit was reached";
         case IoNotOpen: return "the file is not open";
@@ -194,6 +195,7 @@ std::string IoErrorText(int code) {
         case IoNotOpenForOutput: return "the file is not open for writing";
         case IoDeviceFault: return "device write fault";
         case IoNotAFile: return "not a regular file";
+        case IoNotReadWhole: return "it could not be read whole";
         default: return "input or output failed";
     }
 }
@@ -302,18 +304,6 @@ bool TextChannel::ReadMore() {
     return Filled > had;
 }
 
-int TextChannel::ReadAt(uint64_t offset, char* into, size_t size, size_t& got) const {
-    got = 0;
-    if (State != Mode::Reading || Fd < 0) return IoNotOpenForInput;
-    for (;;) {
-        ssize_t n = ::pread(Fd, into, size, off_t(offset));
-        if (n < 0 && errno == EINTR) continue;
-        if (n < 0) return errno == EIO ? IoDiskRead : LastErrorCode();
-        got = size_t(n);
-        return 0;
-    }
-}
-
 // What Create and Append share: a closed channel with no failure and nothing buffered.
 void TextChannel::StartWriting() {
     if (State != Mode::Closed) Close();
@@ -358,33 +348,6 @@ void TextChannel::Create() {
     }
     if (Fd < 0) {
         FirstError = LastErrorCode();
-        ReplaceIoError(FirstError);
-        return;
-    }
-    State = Mode::Writing;
-}
-
-void TextChannel::Append() {
-    StartWriting();
-    bool null = IsNullDevice(BoundName);
-    std::string path = null ? NullDevicePath : BoundName;
-    if (int refusal = null ? 0 : FileProtection(BoundName); refusal != 0) {
-        FirstError = refusal;
-        ReplaceIoError(FirstError);
-        return;
-    }
-    // No O_CREAT: appending to a missing file is "no such file", as it always was.
-    Fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_NONBLOCK | O_CLOEXEC);
-    if (Fd < 0) {
-        FirstError = LastErrorCode();
-        ReplaceIoError(FirstError);
-        return;
-    }
-    struct stat info {};
-    if (!null && (::fstat(Fd, &info) != 0 || !S_ISREG(info.st_mode))) {
-        ::close(Fd);
-        Fd = -1;
-        FirstError = IoNotAFile;
         ReplaceIoError(FirstError);
         return;
     }
@@ -463,40 +426,6 @@ int TextChannel::Finish(bool commit) {
     return FirstError;
 }
 
-void TextChannel::Rename(std::string_view newName) {
-    if (State != Mode::Closed || IsNullDevice(BoundName) || IsNullDevice(newName)) {
-        ReplaceIoError(IoAccessDenied);
-        return;
-    }
-    int refusal = FileProtection(BoundName);
-    if (refusal == 0) refusal = FileProtection(newName);
-    if (refusal != 0) {
-        ReplaceIoError(refusal);
-        return;
-    }
-    std::string target(newName);
-    int err = RenameNoReplace(BoundName.c_str(), target.c_str());
-    if (err != 0) ReplaceIoError(IoCodeFromErrno(err));
-}
-
-bool TextChannel::AtEnd() {
-    if (State != Mode::Reading || IoErrorPending()) return true;
-    if (ReadPos >= Filled && !ReadMore()) return true;
-    return uint8_t(Data[ReadPos]) == EndOfFileMark;
-}
-
-int TextChannel::PeekChar() {
-    if (State != Mode::Reading || IoErrorPending()) return -1;
-    if (ReadPos >= Filled && !ReadMore()) return -1;
-    return uint8_t(Data[ReadPos]);
-}
-
-int TextChannel::ReadChar() {
-    int c = PeekChar();
-    if (c >= 0) ++ReadPos;
-    return c;
-}
-
 void TextChannel::Write(std::string_view text) {
     if (IoErrorPending()) {
         if (State == Mode::Writing && !text.empty()) Dropped = true;
@@ -509,43 +438,6 @@ void TextChannel::Write(std::string_view text) {
     if (FirstError != 0) return;
     OutBuffer.append(text);
     if (OutBuffer.size() >= WriteChunk) Flush();
-}
-
-bool TextChannel::ReserveSpan(size_t size, uint64_t& offset) {
-    if (IoErrorPending()) {
-        if (State == Mode::Writing && size > 0) Dropped = true;
-        return false;
-    }
-    if (State != Mode::Writing) {
-        Fail(State == Mode::Reading ? IoNotOpenForOutput : IoNotOpen);
-        return false;
-    }
-    Flush();
-    if (FirstError != 0) return false;
-    off_t at = ::lseek(Fd, 0, SEEK_CUR);
-    if (at < 0 || ::lseek(Fd, off_t(size), SEEK_CUR) < 0) {
-        Fail(LastErrorCode());
-        return false;
-    }
-    offset = uint64_t(at);
-    return true;
-}
-
-int TextChannel::WriteAt(std::string_view text, uint64_t offset) const {
-    const char* data = text.data();
-    size_t size = text.size();
-    while (size > 0) {
-        ssize_t done = ::pwrite(Fd, data, size, off_t(offset));
-        if (done < 0) {
-            if (errno == EINTR) continue;
-            return LastErrorCode();
-        }
-        if (done == 0) return IoCodeFromErrno(ENOSPC);
-        data += done;
-        size -= size_t(done);
-        offset += uint64_t(done);
-    }
-    return 0;
 }
 
 void TextChannel::WriteLine(std::string_view text) {

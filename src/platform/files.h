@@ -14,6 +14,7 @@ constexpr int IoFileNotFound = 2;
 constexpr int IoPathNotFound = 3;
 constexpr int IoTooManyFiles = 4;  // too many open files
 constexpr int IoAccessDenied = 5;
+constexpr int IoNoMemory = 8;  // not enough memory
 constexpr int IoDiskRead = 100;  // disk read error
 constexpr int IoDiskFull = 101;  // disk write error: no space, or a file size limit
 constexpr int IoNotOpen = 103;
@@ -23,6 +24,9 @@ constexpr int IoDeviceFault = 160;  // printer or pipe write failure
 constexpr int IoOtherFailure = 162;
 // Not in the old numbering: a directory, FIFO or device where a file was expected.
 constexpr int IoNotAFile = 170;
+// Nor this: a file whose content was not all taken in by its reader, so that writing back
+// what was read would lose some of it.
+constexpr int IoNotReadWhole = 171;
 
 // Returns the pending code and clears it (0 when none is pending).
 int IoResult();
@@ -70,8 +74,6 @@ public:
     // the old file whole. A symbolic link is written through: the temporary file is made
     // beside the link's target, which it replaces, and the link stays a link.
     void Create();
-    // Opens the bound file for appending (writing goes on after its last character).
-    void Append();
     // Closes; after Create this commits the new file. Returns 0 when everything written
     // since Create or Append reached the file, else the code of the first failure (the
     // old file is then untouched).
@@ -80,16 +82,7 @@ public:
     // its temporary name, for a change of several files to rename onto the target. The
     // same result as Close; after a failure nothing is kept and both names are empty.
     int CloseKept(std::string& temp, std::string& target);
-    // Gives the bound (closed) file a new name; an existing file of that name is never
-    // replaced. The channel stays bound to the old name, as the old system did.
-    void Rename(std::string_view newName);
-
-    // Reading. AtEnd is true when no character is left or the next one is Ctrl-Z; it
-    // skips nothing. PeekChar gives -1 at the end, ReadChar -1 and consumes nothing.
-    bool AtEnd();
-    int PeekChar();
-    int ReadChar();
-    // Bulk reading for parsers. The file is read a piece at a time: Buffered gives the
+    // Reading, for parsers. The file is read a piece at a time: Buffered gives the
     // characters read ahead and not consumed yet (empty unless open for reading with no
     // code pending), ReadMore reads the next piece behind them (false at the end of the
     // file, or on a failure, which is left pending), SkipRead consumes. UnreadText reads
@@ -108,11 +101,6 @@ public:
         }
         return Buffered();
     }
-    // The size the file had when it was opened, and a read of its bytes from an offset
-    // that leaves the position above alone, so that several threads can read one file:
-    // 0 with got set (0 at the end), or the failure's code.
-    size_t OpenedSize() const { return State == Mode::Reading ? SizeHint : 0; }
-    int ReadAt(uint64_t offset, char* into, size_t size, size_t& got) const;
     void SkipRead(size_t count) {
         size_t left = Filled - ReadPos;
         ReadPos += count < left ? count : left;
@@ -121,18 +109,6 @@ public:
     // Writing; does nothing while a code is pending.
     void Write(std::string_view text);
     void WriteLine(std::string_view text = {});
-
-    // Writing from several threads at once, after Create on a file (PlacesWrites).
-    // ReserveSpan takes the next size characters of the file, as Write would have put
-    // them, and gives where they start; false, with Write's bookkeeping, when Write would
-    // have written nothing (a pending code, an earlier failure). WriteAt then puts text
-    // inside that span from any thread, touching nothing the channel keeps, and gives the
-    // code of its failure (0 when none); WriteFailed counts such a code as a failing Write
-    // does.
-    bool PlacesWrites() const { return State == Mode::Writing && Committing; }
-    bool ReserveSpan(size_t size, uint64_t& offset);
-    int WriteAt(std::string_view text, uint64_t offset) const;
-    void WriteFailed(int code) { Fail(code); }
 
     // The first failure since Create or Append (0 when none).
     int SaveError() const { return FirstError; }

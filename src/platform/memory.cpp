@@ -22,11 +22,6 @@ void* MapBlock(size_t bytes, bool largePages) {
     return block;
 }
 
-void* MapPlainBlock(size_t bytes) {
-    void* area = ::mmap(nullptr, bytes, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-    return area == MAP_FAILED ? nullptr : area;
-}
-
 void UnmapBlock(void* block, size_t bytes) {
     if (block != nullptr) ::munmap(block, bytes);
 }

@@ -7,8 +7,6 @@
 // A zeroed block of the given size, aligned to it (a power of two); nullptr when none.
 // Large pages make fewer page faults for a long list, but cost a short one its zeroing.
 void* MapBlock(size_t bytes, bool largePages);
-// A zeroed block in small pages with no alignment, made with one call; nullptr when none.
-void* MapPlainBlock(size_t bytes);
 void UnmapBlock(void* block, size_t bytes);
 // Hands freed heap memory back to the system.
 void ReturnFreeMemory();

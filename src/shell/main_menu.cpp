@@ -4,6 +4,7 @@
 #include <cstdint>
 
 #include "account/account_files.h"
+#include "operations/account_loading.h"
 #include "operations/adding.h"
 #include "operations/archiving.h"
 #include "operations/balancing.h"
@@ -15,8 +16,8 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
-#include "shell/frame.h"
-#include "shell/state.h"
+#include "frame/frame.h"
+#include "frame/state.h"
 #include "support/text.h"
 
 namespace {
@@ -137,6 +138,8 @@ int RunTavolin() {
     DrawFrame();
     RefreshDateTexts();
     DrawSummaryBar();
+    // A file that a save would not write back whole is named before anything is typed.
+    CheckAccountForms();
     RunMainMenu();
     ShutDown();
     return 0;

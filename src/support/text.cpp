@@ -30,30 +30,6 @@ uint8_t UpperChar(uint8_t c) {
     return c;
 }
 
-uint8_t LowerChar(uint8_t c) {
-    if (c >= 'A' && c <= 'Z') return static_cast<uint8_t>(c + 32);
-    switch (c) {
-        case 0x80:
-            return 0x87;
-        case 0x8E:
-            return 0x84;
-        case 0x8F:
-            return 0x86;
-        case 0x90:
-            return 0x82;
-        case 0x92:
-            return 0x91;
-        case 0x99:
-            return 0x94;
-        case 0x9A:
-            return 0x81;
-        case 0xA5:
-            return 0xA4;
-        default:
-            return c;
-    }
-}
-
 std::string UpperText(const std::string& text) {
     std::string result(text);
     for (char& c : result) c = static_cast<char>(UpperChar(static_cast<uint8_t>(c)));

@@ -9,7 +9,6 @@ constexpr size_t MaxTextLength = 255;
 
 std::string CenterText(const std::string& text, char fill, uint8_t width);
 uint8_t UpperChar(uint8_t c);
-uint8_t LowerChar(uint8_t c);
 std::string UpperText(const std::string& text);
 // buffer holds at least text.size() + 1 bytes.
 void TextToZeroTerminated(const std::string& text, char* buffer);

@@ -7,7 +7,7 @@
 #include "account/entries.h"
 #include "operations/totals.h"
 #include "platform/files.h"
-#include "shell/frame.h"
+#include "frame/frame.h"
 
 int main(int argc, char** argv) {
     // The calendar's last day, so that no entry waits for its day.

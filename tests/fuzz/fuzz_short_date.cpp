@@ -8,7 +8,7 @@
 #include "account/entries.h"
 #include "account/short_date.h"
 #include "fuzz_common.h"
-#include "shell/frame.h"
+#include "frame/frame.h"
 #include "support/calendar.h"
 
 namespace {
@@ -52,12 +52,12 @@ void CheckWritten(DayNumber n, uint8_t ahead) {
     if (today == n) today = DayNumberFromDate(2, 1, int16_t(todayYear));
     if (todayYear < 1600 || todayYear > 3999) return;
     TodayText.Day = today;
-    FUZZ_CHECK(ShortDateValue(written) == n);
+    FUZZ_CHECK(ShortDateValue(written, today) == n);
 }
 
 void CheckTyped(DayNumber today, const std::string& typed) {
     TodayText.Day = today;
-    DayNumber date = ShortDateValue(typed);
+    DayNumber date = ShortDateValue(typed, today);
     int typedYear = 0;
     bool readable = TypedYear(typed, typedYear);
     if (readable && typedYear < 0) FUZZ_CHECK(date == today);
@@ -106,8 +106,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     CheckEntry entry;
     CurrentEntry = &entry;
-    ParseShortDate(typed);
-    FUZZ_CHECK(entry.Date == ShortDateValue(typed));
+    ParseShortDate(typed, TodayText.Day);
+    FUZZ_CHECK(entry.Date == ShortDateValue(typed, TodayText.Day));
     CurrentEntry = nullptr;
     return 0;
 }

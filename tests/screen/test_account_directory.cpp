@@ -27,7 +27,7 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "shell/main_menu.h"
-#include "shell/state.h"
+#include "frame/state.h"
 #include "support/harness.h"
 
 namespace {
@@ -169,12 +169,13 @@ TEST(RecordedChange, AChangeStuckPartWayIsFinishedByTheNextStart) {
     EXPECT_FALSE(AccountBalanced);
     ASSERT_TRUE(run.Exists(ChangeRecordName));
 
-    // Adding in the same run must not put a new current account where the record's goes.
+    // Adding in the same run must not put a new current account where the record's goes:
+    // it says so before anything is typed.
     fs::remove(CurrentAccountName);
     fs::rename("aside", CurrentAccountName);
-    run.Console.Line("102").Line("").Line("7").Line("QUIT").Keys("x");
+    run.Console.Keys("x");
     ASSERT_TRUE(run.Run(AddEntries));
-    EXPECT_NE(run.Row(11).find("Account NOT saved"), std::string::npos);
+    EXPECT_TRUE(Shows(run, "Tavol1.DAT cannot be saved over: access denied", 12));
     EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account));
 
     ForgetProtectedFiles();
@@ -314,10 +315,11 @@ TEST(Unreadable, RefusedAndNeverSavedOver) {
             int failures = 0;
             run.Console.Keys("x");
             if (!run.Run(DrawSummaryBar) || !Shows(run, refusal, 12)) failures |= 1;
-            run.Console.Line("102").Line("").Line("7").Line("QUIT").Keys("x");
-            if (!run.Run(AddEntries) || run.Row(11).find(std::string("Account NOT saved: ") +
-                                                         kind.Reason) == std::string::npos)
-                failures |= 2;
+            // Refused before its first prompt, so that nothing is typed in vain.
+            const std::string notSaved =
+                std::string("Tavol1.DAT cannot be saved over: ") + kind.Reason;
+            run.Console.Keys("x");
+            if (!run.Run(AddEntries) || !Shows(run, notSaved, 12)) failures |= 2;
             run.Console.Keys("x");
             if (!run.Run(EditEntries) || !Shows(run, refusal, 12)) failures |= 4;
             run.Console.Keys("x");
@@ -326,7 +328,7 @@ TEST(Unreadable, RefusedAndNeverSavedOver) {
             run.WriteFile(UnclearedName, AccountBytes({Account[1]}));
             AccountBalanced = true;
             run.Console.Keys("x");
-            if (!run.Run(ArchiveAccount) || !Shows(run, refusal, 12)) failures |= 16;
+            if (!run.Run(ArchiveAccount) || !Shows(run, notSaved, 12)) failures |= 16;
             _exit(failures);
         }
         EXPECT_EQ(Reap(child), 0)

@@ -9,7 +9,7 @@
 
 #include "account/account_files.h"
 #include "operations/archiving.h"
-#include "shell/state.h"
+#include "frame/state.h"
 #include "support/harness.h"
 
 namespace {
@@ -154,28 +154,20 @@ TEST(Archiving, CarryForwardAndTheNewAccount) {
     }
 }
 
-// The carried-forward balance of a long account read by several workers is the sum of
-// one pass to the last bit.
-TEST(Archiving, InStretchesTheCarryForwardOfOnePass) {
-    const std::string account = LongAccountBytes(4000, Day(5, 11, 1990), 11);
-    std::string one;
-    for (size_t stretch : {size_t(0), size_t(64), size_t(5000)}) {
-        SCOPED_TRACE(stretch);
-        StretchReading reading(stretch);
-        ScreenRun run;
-        run.WriteFile("Tavol1.DAT", account);
-        run.WriteFile("Tavol3.DAT", Uncleared);
-        AccountBalanced = true;
-        run.Console.Keys("x");
-        size_t readings = StretchReadings;
-        ASSERT_TRUE(run.Run(ArchiveAccount));
-        EXPECT_EQ(StretchReadings - readings, stretch == 0 ? 0u : 1u);
-        EXPECT_EQ(run.ReadFile("OCT90.DAT"), account);
-        std::string carried = run.ReadFile("Tavol1.DAT");
-        ASSERT_EQ(carried.compare(0, Uncleared.size(), Uncleared), 0);
-        if (stretch == 0) one = carried;
-        EXPECT_EQ(carried, one);
-    }
+// The carried-forward balance adds from the last entry of the file to the first: in
+// file order 0.01 is lost against 1E14 and 0.015625 would be carried.
+TEST(Archiving, CarriesTheSumFromTheLastEntry) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", EntryLines("DEP", Day(1, 11, 1990), 0.01) +
+                                    EntryLines("DEP", Day(1, 11, 1990), 1e14) +
+                                    EntryLines("101", Day(1, 11, 1990), -1e14));
+    run.WriteFile("Tavol3.DAT", Uncleared);
+    AccountBalanced = true;
+    run.Console.Keys("x");
+    ASSERT_TRUE(run.Run(ArchiveAccount));
+    std::string carried = run.ReadFile("Tavol1.DAT");
+    ASSERT_GE(carried.size(), AmountFileWidth + 2);
+    EXPECT_EQ(carried.substr(carried.size() - AmountFileWidth - 2), AmountFileText(0.01) + "\r\n");
 }
 
 TEST(Archiving, RefusedWithoutBalancing) {

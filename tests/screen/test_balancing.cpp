@@ -13,7 +13,7 @@
 #include "operations/balancing.h"
 #include "platform/screen.h"
 #include "scripted_console.h"
-#include "shell/state.h"
+#include "frame/state.h"
 #include "support/harness.h"
 
 namespace {

@@ -33,7 +33,7 @@
 #include "platform/change_record.h"
 #include "scripted_console.h"
 #include "shell/main_menu.h"
-#include "shell/state.h"
+#include "frame/state.h"
 #include "support/harness.h"
 
 namespace {

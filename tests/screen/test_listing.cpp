@@ -8,7 +8,7 @@
 #include "operations/listing.h"
 #include "platform/console.h"
 #include "platform/screen.h"
-#include "shell/state.h"
+#include "frame/state.h"
 #include "support/harness.h"
 
 namespace {

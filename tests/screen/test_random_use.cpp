@@ -29,9 +29,9 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
-#include "shell/frame.h"
+#include "frame/frame.h"
 #include "shell/main_menu.h"
-#include "shell/state.h"
+#include "frame/state.h"
 #include "support/harness.h"
 
 namespace {

@@ -3,10 +3,10 @@
 
 #include "platform/machine.h"
 #include "platform/screen.h"
-#include "shell/frame.h"
+#include "frame/frame.h"
 #include "shell/main_menu.h"
-#include "shell/pause.h"
-#include "shell/state.h"
+#include "frame/pause.h"
+#include "frame/state.h"
 #include "support/harness.h"
 
 namespace {
@@ -170,6 +170,49 @@ TEST(StartUp, MissingAccountShowsTheNoticeBeforeTheMenu) {
               std::string::npos);
     EXPECT_EQ(run.Text(29, 21, 23), "Hit any Key to Continue");
     EXPECT_EQ(run.Row(20).find("SELECT OPTION"), std::string::npos);
+}
+
+// A file its reader could not take whole is named at start, shown as read, and never
+// saved over: adding refuses before its first prompt and the bytes stay as they were.
+TEST(StartUp, AFileNotReadWholeIsNamedAndKept) {
+    const std::string entry = "DEP\r\n142753\r\n 5.0000000000E+02\r\n";
+    const struct {
+        const char* File;
+        std::string Bytes;
+        const char* Reason;
+    } cases[] = {
+        {"Tavol1.DAT", "BAL\n142750\n500\n", "lines ended by LF alone"},
+        {"Tavol1.DAT", "BAL\r142750\r500\r", "lines ended by CR alone"},
+        {"Tavol1.DAT", "\xEF\xBB\xBF" + entry, "a byte-order mark"},
+        {"Tavol1.DAT", entry + "\x1A" + entry, "text after a Ctrl-Z"},
+        {"Tavol1.DAT", "101\r\n\r\n142750\r\n-1\r\n", "lines out of step"},
+        {"Tavol1.DAT", entry + "SC\r\n142753\r\n", "its last entry cut short"},
+        {"Tavol3.DAT", "BAL\n142750\n500\n", "lines ended by LF alone"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Reason);
+        ScreenRun run;
+        if (std::string(c.File) != "Tavol1.DAT") run.WriteFile("Tavol1.DAT", entry);
+        run.WriteFile(c.File, c.Bytes);
+        // Adding saves the account, archiving the uncleared file too.
+        const bool account = std::string(c.File) == "Tavol1.DAT";
+        run.Console.Keys("x").Keys(account ? "2" : "6");
+        EXPECT_EQ(run.RunProgram(), -1);
+        const std::string notice =
+            std::string(c.File) + " has " + c.Reason + " - nothing will be saved over it";
+        // The refusal of adding is on the screen now; the notice came before the menu.
+        EXPECT_NE(run.Row(11).find(std::string(c.File) +
+                                   " cannot be saved over: it could not be read whole"),
+                  std::string::npos)
+            << run.ScreenDump();
+        EXPECT_EQ(run.ReadFile(c.File), c.Bytes);
+        ScreenRun again;
+        if (std::string(c.File) != "Tavol1.DAT") again.WriteFile("Tavol1.DAT", entry);
+        again.WriteFile(c.File, c.Bytes);
+        EXPECT_EQ(again.RunProgram(), -1);
+        EXPECT_NE(again.Row(11).find(notice), std::string::npos) << again.ScreenDump();
+        EXPECT_EQ(again.Attr(40, 11), 12);
+    }
 }
 
 TEST(StartUp, UnclearedFileMeansBalanced) {

@@ -8,7 +8,7 @@
 #include "account/account_files.h"
 #include "operations/totals.h"
 #include "platform/screen.h"
-#include "shell/frame.h"
+#include "frame/frame.h"
 #include "support/harness.h"
 
 namespace {
@@ -105,35 +105,15 @@ TEST(AmountsFromLast, GivesBackEveryAmountFromTheLast) {
     EXPECT_EQ(expected, 0u);
 }
 
-// A long account read by several workers gives the totals of one pass to the last bit,
-// the future entries left out alike; so does one that only one pass can read.
-TEST(SummaryBar, InStretchesTheTotalsOfOnePass) {
-    const std::string written = LongAccountBytes(4000, Today, 9);
-    const std::string files[] = {written, written.substr(0, written.size() / 2) + char(26) + written};
-    for (const std::string& bytes : files) {
-        ScreenRun run;
-        run.WriteFile("Tavol1.DAT", bytes);
-        ActivityTotalsRecord one;
-        {
-            StretchReading reading(0);
-            ASSERT_TRUE(run.Run(DrawSummaryBar));
-            one = ActivityTotals;
-        }
-        std::string bar = run.Row(24);
-        for (size_t stretch : {64, 5000}) {
-            SCOPED_TRACE(stretch);
-            StretchReading reading(stretch);
-            size_t readings = StretchReadings;
-            ASSERT_TRUE(run.Run(DrawSummaryBar));
-            EXPECT_EQ(StretchReadings - readings, &bytes == &files[0] ? 1u : 0u);
-            EXPECT_EQ(ActivityTotals.BeginningBalance, one.BeginningBalance);
-            EXPECT_EQ(ActivityTotals.Deposits, one.Deposits);
-            EXPECT_EQ(ActivityTotals.Checks, one.Checks);
-            EXPECT_EQ(ActivityTotals.MiscCharges, one.MiscCharges);
-            EXPECT_EQ(ActivityTotals.EndBalance, one.EndBalance);
-            EXPECT_EQ(run.Row(24), bar);
-        }
-    }
+// The sums run from the head of a loaded list, the last entry of the file, as they
+// always have: in file order 0.01 is lost against 1E14 and the balance shows 0.02.
+TEST(SummaryBar, AddsFromTheLastEntryOfTheFile) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", EntryLines("DEP", Today, 0.01) + EntryLines("DEP", Today, 1e14) +
+                                    EntryLines("101", Today, -1e14));
+    ASSERT_TRUE(run.Run(DrawSummaryBar));
+    EXPECT_EQ(ActivityTotals.EndBalance, 0.01);
+    EXPECT_EQ(run.Text(64, 24, 8), "    0.01");
 }
 
 TEST(SummaryBar, SmallAccountTotalsUpToToday) {

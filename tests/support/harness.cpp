@@ -19,10 +19,9 @@
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
-#include "platform/workers.h"
-#include "shell/frame.h"
+#include "frame/frame.h"
 #include "shell/main_menu.h"
-#include "shell/state.h"
+#include "frame/state.h"
 
 namespace {
 // A routine stopped inside holds its list, and maybe an entry being typed that is not
@@ -160,16 +159,6 @@ void LimitFileSize(unsigned long bytes) {
 
 DayNumber Day(int day, int month, int year) {
     return DayNumberFromDate(int16_t(day), int16_t(month), int16_t(year));
-}
-
-StretchReading::StretchReading(size_t bytes) : SavedBytes(StretchBytes), SavedCores(WorkCores) {
-    StretchBytes = bytes == 0 ? SIZE_MAX / 2 : bytes;
-    WorkCores = 4;
-}
-
-StretchReading::~StretchReading() {
-    StretchBytes = SavedBytes;
-    WorkCores = SavedCores;
 }
 
 std::string LongAccountBytes(size_t count, DayNumber day, unsigned seed) {

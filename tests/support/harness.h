@@ -61,18 +61,6 @@ private:
 // (SIGXFSZ ignored, so the write fails instead). For a forked child, where it stays.
 void LimitFileSize(unsigned long bytes);
 
-// While it lives, a long file is read by four workers whatever the machine has, in
-// stretches of at least the given bytes; 0 reads every file in one pass.
-struct StretchReading {
-    explicit StretchReading(size_t bytes);
-    ~StretchReading();
-    StretchReading(const StretchReading&) = delete;
-    StretchReading& operator=(const StretchReading&) = delete;
-
-private:
-    size_t SavedBytes, SavedCores;
-};
-
 // A long account as years of use leave it, in the writer's form: check numbers in no
 // order with codes among them, amounts of every size, dates on both sides of day.
 std::string LongAccountBytes(size_t count, DayNumber day, unsigned seed);

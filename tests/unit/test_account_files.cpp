@@ -5,6 +5,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cmath>
 #include <csignal>
 #include <filesystem>
@@ -16,12 +17,14 @@
 #include <vector>
 
 #include "account/account_files.h"
+#include "account/check_sort.h"
 #include "account/entries.h"
+#include "operations/account_loading.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "scripted_console.h"
-#include "shell/frame.h"
-#include "shell/state.h"
+#include "frame/frame.h"
+#include "frame/state.h"
 #include "support/harness.h"
 
 namespace {
@@ -152,83 +155,48 @@ TEST(ReadEntries, PieceEndsAnywhere) {
     ReleaseEntries(EntryListHead);
 }
 
-// A long file is read by several workers; whatever is in it, the list is the one of
-// one pass: the writer's own form, and shapes that only one pass reads right.
-TEST(ReadEntries, InStretchesAsInOnePass) {
-    const std::string written = LongAccountBytes(3000, 142750, 5);
-    // Entry boundaries near a third and two thirds of the file.
-    auto boundary = [&](size_t near) {
-        size_t at = near;
-        while (true) {
-            size_t line = written.find("\r\n", at);
-            if (line == std::string::npos) return written.size();
-            at = line + 2;
-            // The writer's amount line ends an entry.
-            if (line >= 17 && written[line - 13] == '.' && written[line - 4] == 'E') return at;
-        }
-    };
-    auto insert = [&](const std::string& what) {
-        size_t a = boundary(written.size() / 3), b = boundary(written.size() * 2 / 3);
-        return written.substr(0, a) + what + written.substr(a, b - a) + what + written.substr(b);
-    };
-    const std::string z(1, char(26));
-    // Whether the workers' reading stands, or one pass reads the file again.
-    enum Read { InStretches, InOnePass, Either };
-    struct Case {
+// What a save would not write back: each such file is told, and protected; a file that
+// only differs in the form of its numbers or in empty lines at the end is not.
+TEST(ReadEntries, ContentASaveWouldLoseIsTold) {
+    const std::string two = "101\r\n142750\r\n-2.5500000000E+01\r\nDEP\r\n142753\r\n 5.0000000000E+02\r\n";
+    const struct {
         const char* Name;
         std::string Bytes;
-        Read By = Either;
+        FormFault Fault;
     } cases[] = {
-        {"the writer's form", written, InStretches},
-        {"a Ctrl-Z in the middle", insert(z), InOnePass},
-        {"lines out of step", insert("DEP\r\n\r\n-2.55E+01\r\n")},
-        {"hand-written numbers", insert("101\r\n 142750 x\r\n25.5\r\nDEP\r\n$1F\r\n1E2\r\n")},
-        {"a line end of CR alone", insert("101\r7\r1\r")},
-        {"a line longer than a worker's buffer", insert("7\r\n" + std::string(300000, '9') + "\r\n1\r\n")},
-        {"the last entry cut short", written + "DEP\r\n1427", InOnePass},
+        {"the writer's form", two, FormFault::None},
+        {"plain numbers", "DEP\r\n 142753 \r\n25.5\r\nTELR\r\n$22D91\r\n.\r\n", FormFault::None},
+        {"one more empty line", two + "\r\n", FormFault::None},
+        {"no line end at the end", two + "SC\r\n142753\r\n-3", FormFault::None},
+        {"a Ctrl-Z at the very end", two + "\x1A", FormFault::None},
+        {"text after a Ctrl-Z", two + "\x1A" + two, FormFault::AfterEndMark},
+        {"a byte-order mark", "\xEF\xBB\xBF" + two, FormFault::ByteOrderMark},
+        {"LF alone", "BAL\n142750\n500\n", FormFault::LineFeedsOnly},
+        {"CR alone", "BAL\r142750\r500\r", FormFault::CarriageReturnsOnly},
+        {"a check number of six", "123456\r\n142750\r\n-1\r\n", FormFault::OutOfStep},
+        {"an empty date line", "101\r\n\r\n142750\r\n-1\r\n", FormFault::OutOfStep},
+        {"two tokens on the date line", "101\r\n142750 1\r\n-1\r\n", FormFault::OutOfStep},
+        {"a date that is no number", "101\r\nfive\r\n-1\r\n", FormFault::OutOfStep},
+        {"a decimal comma", "101\r\n142750\r\n1,5\r\n", FormFault::OutOfStep},
+        {"cut after the date", two + "SC\r\n142753\r\n", FormFault::CutShort},
+        {"cut after the check number", two + "SC\r\n", FormFault::CutShort},
     };
-    for (const Case& c : cases) {
+    for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
-        AccountDir dir;
-        std::vector<Entry> one;
-        {
-            StretchReading reading(0);
-            one = LoadBytes(dir, c.Bytes);
-        }
-        ASSERT_GE(one.size(), 3000u);
-        for (size_t bytes : {64, 1000, 20000}) {
-            SCOPED_TRACE(bytes);
-            StretchReading reading(bytes);
-            size_t readings = StretchReadings;
-            EXPECT_EQ(LoadBytes(dir, c.Bytes), one);
-            if (c.By != Either) {
-                EXPECT_EQ(StretchReadings - readings, c.By == InStretches ? 1u : 0u);
-            }
-            EXPECT_EQ(CurrentEntry, EntryListHead);
-            ASSERT_NE(EntryListHead, nullptr);
-            EXPECT_EQ(EntryListHead->Prev, nullptr);
-            size_t linked = 0;
-            for (const CheckEntry* e = EntryListHead; e->Next != nullptr; e = e->Next)
-                linked += e->Next->Prev == e;
-            EXPECT_EQ(linked, one.size() - 1);
-            EXPECT_EQ(AccountOpenResult, 0);
-            ReleaseEntries(EntryListHead);
-            LoadAccountQuietly();
-            EXPECT_EQ(FileOrder(), one);
-            for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next) ASSERT_EQ(e->Prev, nullptr);
+        for (size_t piece : {size_t(3), size_t(64 * 1024)}) {
+            AccountDir dir;
+            size_t defaultPiece = ReadPieceBytes;
+            ReadPieceBytes = piece;
+            dir.Write("Tavol1.DAT", c.Bytes);
+            ASSERT_EQ(OpenCurrentAccount(), 0);
+            ReadResult result = ReadEntries(AccountFile, false);
+            ReadPieceBytes = defaultPiece;
+            EXPECT_EQ(result.Fault, c.Fault);
+            EXPECT_EQ(FinishReading(AccountFile, result), 0);
+            EXPECT_EQ(FileProtection("Tavol1.DAT"), c.Fault == FormFault::None ? 0 : IoNotReadWhole);
+            ReleaseList();
         }
     }
-    // The writer's form is indeed cut into stretches.
-    AccountDir dir;
-    StretchReading reading(1000);
-    dir.Write("Tavol1.DAT", written);
-    AccountFile.Bind("Tavol1.DAT");
-    AccountFile.OpenRead();
-    ASSERT_EQ(IoResult(), 0);
-    std::vector<uint64_t> begins;
-    EXPECT_TRUE(CutIntoStretches(AccountFile, begins));
-    EXPECT_GT(begins.size(), 2u);
-    AccountFile.Close();
 }
 
 TEST(ReadEntries, NumberTokens) {
@@ -480,134 +448,34 @@ std::vector<Entry> LongList(size_t count, uint64_t seed, bool wideNumbers) {
     return entries;
 }
 
-// Runs the save with the given length from which it is cut into parts (0: never), and
-// the sorted save's keys taken in parts from the same length.
-struct LongSaves {
-    size_t Saved = LongSaveEntries, SavedSort = LongSortEntries;
-    explicit LongSaves(size_t from) {
-        LongSaveEntries = from;
-        LongSortEntries = from == 0 ? SIZE_MAX : from;
-    }
-    ~LongSaves() {
-        LongSaveEntries = Saved;
-        LongSortEntries = SavedSort;
-    }
-};
-
-TEST(SaveEntries, InPartsGivesTheBytesOfOneThread) {
-    AccountDir dir;
-    std::vector<Entry> entries = LongList(30001, 7, true);
-    std::vector<uint8_t> flags(entries.size());
-    std::mt19937 rng(3);
-    for (uint8_t& flag : flags) flag = rng() % 3 == 0;
-    std::string one[2], parts[2];
-    for (size_t from : {size_t(0), size_t(1)}) {
-        LongSaves saves(from);
+// A long list sorts to the order of a plain stable sort, its flags kept by position,
+// both when the numbers are few (counted) and when they are many (by digits).
+TEST(SortEntriesByCheckNumber, LongListsAsAStableSort) {
+    for (bool wide : {false, true}) {
+        SCOPED_TRACE(wide);
+        AccountDir dir;
+        std::vector<Entry> entries = LongList(20000, 11, wide);
+        std::vector<uint8_t> flags(entries.size());
+        for (size_t i = 0; i < flags.size(); ++i) flags[i] = i % 3 == 0;
         MakeList(entries, flags);
-        SaveList("Tavol1.DAT", "Tavol3.DAT");
-        (from == 0 ? one : parts)[0] = dir.Read("Tavol1.DAT");
-        (from == 0 ? one : parts)[1] = dir.Read("Tavol3.DAT");
-        ReleaseEntries(EntryListHead);
-    }
-    EXPECT_GT(one[0].size(), 500000u);
-    EXPECT_GT(one[1].size(), 250000u);
-    EXPECT_TRUE(parts[0] == one[0]);
-    EXPECT_TRUE(parts[1] == one[1]);
-}
-
-// The list's contents from the head.
-std::vector<Entry> ListOrder() {
-    std::vector<Entry> entries;
-    for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next)
-        entries.push_back({e->CheckNo, e->Date, e->Amount});
-    return entries;
-}
-
-TEST(SaveEntriesSorted, GivesTheBytesOfTheSortAndTheSave) {
-    struct Case {
-        const char* Name;
-        bool WideNumbers;
-        bool Reversed;  // the list's links against the order its entries were made in
-    } cases[] = {
-        {"few distinct numbers", false, false},
-        {"many distinct numbers", true, false},
-        {"entries linked out of their making order", true, true},
-    };
-    for (const Case& c : cases) {
-        AccountDir dir;
-        std::vector<Entry> entries = LongList(20000, 11, c.WideNumbers);
-        MakeList(entries);
-        {
-            LongSaves saves(0);
-            SortEntriesByCheckNumber(EntryListHead);
-            SaveList("Tavol1.DAT");
-        }
-        std::string expected = dir.Read("Tavol1.DAT");
-        ReleaseEntries(EntryListHead);
-        std::remove("Tavol1.DAT");
-
-        if (c.Reversed) {
-            std::vector<Entry> backwards(entries.rbegin(), entries.rend());
-            MakeList(backwards);
-            CheckEntry* reversed = nullptr;
-            for (CheckEntry* e = EntryListHead; e != nullptr;) {
-                CheckEntry* next = e->Next;
-                e->Next = reversed;
-                reversed = e;
-                e = next;
-            }
-            EntryListHead = reversed;
-        } else {
-            MakeList(entries);
-        }
-        ASSERT_EQ(ListOrder(), entries) << c.Name;
-        {
-            LongSaves saves(1);
-            AccountFile.Bind("Tavol1.DAT");
-            AccountFile.Create();
-            SaveEntriesSorted(EntryListHead);
-            EXPECT_EQ(AccountFile.Close(), 0);
-        }
-        EXPECT_TRUE(dir.Read("Tavol1.DAT") == expected) << c.Name;
-        // Nothing was moved: the list is as it was made.
-        EXPECT_EQ(ListOrder(), entries) << c.Name;
-        ReleaseEntries(EntryListHead);
-        EntryListHead = CurrentEntry = nullptr;
-    }
-}
-
-// A save on several threads that fails part-way, or that a pending code silences,
-// fails whole: the code of the failure, the old file as it was, no temporary file.
-TEST(SaveEntries, InPartsAFailedSaveLeavesTheOldFileWhole) {
-    struct Case {
-        const char* Name;
-        bool Sorted;
-        bool Pending;
-        int Code;
-    } cases[] = {
-        {"a full disk", false, false, IoDiskFull},
-        {"a full disk while sorted", true, false, IoDiskFull},
-        {"a pending code", false, true, IoDeviceFault},
-        {"a pending code while sorted", true, true, IoDeviceFault},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(c.Name);
-        AccountDir dir;
-        std::string old = "101\r\n142750\r\n-2.5500000000E+01\r\n";
-        dir.Write("Tavol1.DAT", old);
-        ExpectFailedSave(dir, old, c.Code, [&c] {
-            LongSaveEntries = LongSortEntries = 1;
-            if (!c.Pending) LimitFileSize(64 * 1024);
-            MakeList(LongList(20000, 5, true));
-            AccountFile.Bind("Tavol1.DAT");
-            AccountFile.Create();
-            if (c.Pending) RecordIoError(IoDeviceFault);
-            if (c.Sorted)
-                SaveEntriesSorted(EntryListHead);
-            else
-                SaveEntries(EntryListHead);
-            return AccountFile.Close();
+        std::vector<Entry> expected;
+        for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next)
+            expected.push_back({e->CheckNo, e->Date, e->Amount});
+        std::stable_sort(expected.begin(), expected.end(), [](const Entry& a, const Entry& b) {
+            return CheckNumberValue(a.CheckNo) < CheckNumberValue(b.CheckNo);
         });
+        std::vector<uint8_t> flagsBefore;
+        for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next) flagsBefore.push_back(e->Flag);
+        ASSERT_TRUE(SortEntriesByCheckNumber(EntryListHead));
+        std::vector<Entry> sorted;
+        std::vector<uint8_t> flagsAfter;
+        for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next) {
+            sorted.push_back({e->CheckNo, e->Date, e->Amount});
+            flagsAfter.push_back(e->Flag);
+        }
+        EXPECT_TRUE(sorted == expected);
+        EXPECT_EQ(flagsAfter, flagsBefore);
+        ReleaseList();
     }
 }
 
@@ -616,9 +484,9 @@ TEST(ReportSaveFailure, ShowsARefusalEvenWithTheFailurePending) {
         int Code;
         std::string Text;
     } cases[] = {
-        {IoAccessDenied,
-         "Account NOT saved: " + IoErrorText(IoAccessDenied) + " - Tavol1.DAT is unchanged"},
-        {IoDiskFull, "Account NOT saved: " + IoErrorText(IoDiskFull)},  // too long for both
+        {IoAccessDenied, "Account NOT saved: access denied - Tavol1.DAT is unchanged"},
+        // Too long for both: the reason stays.
+        {IoDiskFull, "Account NOT saved: the disk is full or a file size limit was reached"},
     };
     for (const Case& c : cases) {
         AccountDir dir;

@@ -6,11 +6,13 @@
 #include <string>
 #include <vector>
 
+#include "account/check_sort.h"
 #include "account/entries.h"
+#include "operations/account_loading.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "scripted_console.h"
-#include "shell/frame.h"
+#include "frame/frame.h"
 
 namespace {
 
@@ -279,11 +281,12 @@ TEST(EntryList, NewEntriesArePushedAtTheHeadAndReleased) {
     EXPECT_EQ(first->Flag, 0);
     PushEntry(first);
     CheckEntry* second = NewEntry();
-    second->Prev = first;  // PushEntry leaves Prev to the caller
     PushEntry(second);
     EXPECT_EQ(EntryListHead, second);
     EXPECT_EQ(second->Next, first);
-    EXPECT_EQ(second->Prev, first);
+    // Prev is the loader's to set: pushing links none.
+    EXPECT_EQ(first->Prev, nullptr);
+    EXPECT_EQ(second->Prev, nullptr);
     EXPECT_EQ(CountEntries(EntryListHead), 2);
     ReleaseEntries(EntryListHead);
     EntryListHead = CurrentEntry = nullptr;

@@ -11,10 +11,11 @@
 
 namespace {
 
+// What reading gives up to the end of the file or its Ctrl-Z.
 std::string ReadAll(TextChannel& channel) {
-    std::string text;
-    while (!channel.AtEnd()) text.push_back(char(channel.ReadChar()));
-    return text;
+    std::string_view text = channel.UnreadText();
+    size_t mark = text.find(char(EndOfFileMark));
+    return std::string(text.substr(0, mark));
 }
 
 TEST(Files, OpenReadResultCodes) {
@@ -67,9 +68,8 @@ TEST(Files, PendingCodeSilencesScreenAndReadsUntilRead) {
     ConsoleWriteLine("hidden");
     EXPECT_EQ(ScreenRowText(Screen, 1).substr(0, 6), "      ");
     EXPECT_EQ(CursorRow(), 1);
-    EXPECT_TRUE(channel.AtEnd());
-    EXPECT_EQ(channel.PeekChar(), -1);
-    EXPECT_EQ(channel.ReadChar(), -1);
+    EXPECT_TRUE(channel.Buffered().empty());
+    EXPECT_FALSE(channel.ReadMore());
     EXPECT_TRUE(IoErrorPending());
     EXPECT_EQ(IoResult(), IoDiskFull);
     EXPECT_FALSE(IoErrorPending());
@@ -86,10 +86,8 @@ TEST(Files, OpeningRunsWhilePendingAndOnlyAFailureReplacesTheCode) {
     } cases[] = {
         {"read of a present file", [](TextChannel& c) { c.Bind("a.DAT"); c.OpenRead(); }, IoDiskFull},
         {"read of a missing file", [](TextChannel& c) { c.Bind("none"); c.OpenRead(); }, IoFileNotFound},
-        {"append to a missing file", [](TextChannel& c) { c.Bind("none"); c.Append(); }, IoFileNotFound},
         {"create", [](TextChannel& c) { c.Bind("new.DAT"); c.Create(); }, IoDiskFull},
         {"create of a directory", [](TextChannel& c) { c.Bind("adir"); c.Create(); }, IoNotAFile},
-        {"rename onto a present file", [](TextChannel& c) { c.Bind("a.DAT"); c.Rename("b.DAT"); }, IoAccessDenied},
     };
     for (const Case& c : cases) {
         FreshScreen run;
@@ -104,18 +102,6 @@ TEST(Files, OpeningRunsWhilePendingAndOnlyAFailureReplacesTheCode) {
         channel.Close();
         IoResult();
     }
-
-    FreshScreen run;
-    TempDir dir;
-    TempDir::Write("a.DAT", "abc");
-    RecordIoError(IoDiskFull);
-    TextChannel channel;
-    channel.Bind("a.DAT");
-    channel.OpenRead();
-    channel.Close();
-    channel.Rename("c.DAT");  // still runs
-    EXPECT_TRUE(FileExists("c.DAT"));
-    EXPECT_EQ(IoResult(), IoDiskFull);
 }
 
 TEST(Files, ReadingStopsAtCtrlZAndSkipsNothing) {
@@ -140,10 +126,6 @@ TEST(Files, ReadingStopsAtCtrlZAndSkipsNothing) {
         channel.OpenRead();
         ASSERT_EQ(IoResult(), 0);
         EXPECT_EQ(ReadAll(channel), c.Read);
-        EXPECT_TRUE(channel.AtEnd());
-        if (c.Bytes.size() > c.Read.size()) {
-            EXPECT_EQ(channel.PeekChar(), 26);
-        }
         channel.Close();
     }
 }
@@ -253,55 +235,8 @@ TEST(Files, NullDeviceTakesEverythingAndLeavesNoFile) {
     channel.Create();
     channel.WriteLine("deleted entry");
     EXPECT_EQ(channel.Close(), 0);
-    channel.Append();
-    channel.WriteLine("more");
-    EXPECT_EQ(channel.Close(), 0);
     EXPECT_EQ(IoResult(), 0);
     EXPECT_EQ(dir.Listing(), "");
-}
-
-TEST(Files, AppendGoesOnAfterTheLastCharacter) {
-    FreshScreen run;
-    TempDir dir;
-    TempDir::Write("Tavol1.DAT", "DEP\r\n");
-    TextChannel channel;
-    channel.Bind("Tavol1.DAT");
-    channel.Append();
-    channel.WriteLine("BAL");
-    EXPECT_EQ(channel.Close(), 0);
-    EXPECT_EQ(TempDir::Read("Tavol1.DAT"), "DEP\r\nBAL\r\n");
-    channel.Bind("absent.DAT");
-    channel.Append();
-    EXPECT_EQ(IoResult(), IoFileNotFound);
-    EXPECT_FALSE(FileExists("absent.DAT"));
-}
-
-TEST(Files, RenameNeverReplaces) {
-    struct Case {
-        const char* From;
-        const char* To;
-        int Code;
-        std::string Listing;
-    } cases[] = {
-        {"Tavol1.DAT", "NOV90.DAT", IoOk, "NOV90.DAT Tavol3.DAT "},
-        {"Tavol1.DAT", "Tavol3.DAT", IoAccessDenied, "Tavol1.DAT Tavol3.DAT "},
-        {"absent.DAT", "NOV90.DAT", IoFileNotFound, "Tavol1.DAT Tavol3.DAT "},
-    };
-    for (const Case& c : cases) {
-        FreshScreen run;
-        TempDir dir;
-        TempDir::Write("Tavol1.DAT", "one");
-        TempDir::Write("Tavol3.DAT", "three");
-        TextChannel channel;
-        channel.Bind(c.From);
-        channel.Rename(c.To);
-        EXPECT_EQ(IoResult(), c.Code) << c.From << " to " << c.To;
-        EXPECT_EQ(dir.Listing(), c.Listing) << c.From << " to " << c.To;
-        EXPECT_EQ(channel.Name(), c.From);
-        if (c.Code != IoOk) {
-            EXPECT_EQ(TempDir::Read("Tavol3.DAT"), "three");
-        }
-    }
 }
 
 TEST(Files, ExistsAndRemove) {

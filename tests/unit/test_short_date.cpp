@@ -6,7 +6,7 @@
 #include "account/entries.h"
 #include "account/short_date.h"
 #include "scripted_console.h"
-#include "shell/frame.h"
+#include "frame/frame.h"
 
 namespace {
 
@@ -71,7 +71,7 @@ void ExpectReadings(const Clock& clock, const std::vector<ReadCase>& cases) {
         CheckEntry entry;
         entry.Date = 77;
         CurrentEntry = &entry;
-        ParseShortDate(c.Typed);
+        ParseShortDate(c.Typed, today);
         CurrentEntry = nullptr;
         DayNumber expected = c.Year == 0 ? today : Date(c.Day, c.Month, c.Year);
         EXPECT_EQ(entry.Date, expected)
@@ -157,28 +157,20 @@ TEST(ParseShortDate, TheWindowTurnsWithTheYear) {
     }
 }
 
-TEST(ParseShortDate, NoCurrentEntryIsNoHarm) {
-    Clock clock(5, 11, 1990);
-    CurrentEntry = nullptr;
-    ParseShortDate("29FEB92");
-}
-
 // Today a day after the date, so that a reading that fell back to today is told apart.
 TEST(ShortDate, EveryDateFrom1600To2100ReadsBackNearItsOwnYear) {
     for (DayNumber n = 0; n <= Date(31, 12, 2100); ++n) {
         std::string text = ShortDateText(n);
         ASSERT_EQ(text.size(), 7u) << n;
-        TodayText.Day = n + 1;
-        ASSERT_EQ(ShortDateValue(text), n) << text;
+        ASSERT_EQ(ShortDateValue(text, n + 1), n) << text;
     }
-    TodayText = TodayTexts{};
 }
 
 TEST(ShortDate, DatesOutsideTheWindowReadAHundredYearsOff) {
     Clock clock(22, 12, 2026);
-    EXPECT_EQ(ShortDateValue(ShortDateText(Date(31, 12, 1936))), Date(31, 12, 2036));
-    EXPECT_EQ(ShortDateValue(ShortDateText(Date(1, 1, 2037))), Date(1, 1, 1937));
-    EXPECT_EQ(ShortDateValue(ShortDateText(Date(15, 1, 1927))), Date(15, 1, 2027));
+    EXPECT_EQ(ShortDateValue(ShortDateText(Date(31, 12, 1936)), TodayText.Day), Date(31, 12, 2036));
+    EXPECT_EQ(ShortDateValue(ShortDateText(Date(1, 1, 2037)), TodayText.Day), Date(1, 1, 1937));
+    EXPECT_EQ(ShortDateValue(ShortDateText(Date(15, 1, 1927)), TodayText.Day), Date(15, 1, 2027));
 }
 
 }  // namespace

@@ -64,22 +64,6 @@ TEST(Text, UpperCharTable) {
     }
 }
 
-TEST(Text, LowerCharTable) {
-    const struct {
-        uint8_t From, To;
-    } accented[] = {
-        {0x80, 0x87}, {0x8E, 0x84}, {0x8F, 0x86}, {0x90, 0x82},
-        {0x92, 0x91}, {0x99, 0x94}, {0x9A, 0x81}, {0xA5, 0xA4},
-    };
-    for (int c = 0; c < 256; ++c) {
-        uint8_t expected = uint8_t(c);
-        if (c >= 'A' && c <= 'Z') expected = uint8_t(c + 32);
-        for (const auto& a : accented)
-            if (a.From == c) expected = a.To;
-        EXPECT_EQ(LowerChar(uint8_t(c)), expected) << "code " << c;
-    }
-}
-
 TEST(Text, TextToZeroTerminated) {
     const std::string cases[] = {"", "5NOV90", std::string(255, 'x')};
     for (const std::string& text : cases) {

@@ -1,6 +1,6 @@
 // The frame around every screen, the status line with the running clock, and today's
 // date texts that the other screens use.
-#include "shell/frame.h"
+#include "frame/frame.h"
 
 #include <cstdlib>
 

@@ -1,6 +1,6 @@
 // The run's shared state and the two keyboard modes, always derived from the flags
 // saved at start so that a lock toggled during an operation is overridden.
-#include "shell/state.h"
+#include "frame/state.h"
 
 #include "platform/machine.h"
 

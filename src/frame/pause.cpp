@@ -1,9 +1,9 @@
 // The continue pause that ends most screens, and the centred message before it.
-#include "shell/pause.h"
+#include "frame/pause.h"
 
 #include "platform/screen.h"
-#include "shell/frame.h"
-#include "shell/state.h"
+#include "frame/frame.h"
+#include "frame/state.h"
 #include "support/text.h"
 
 void ContinuePrompt() {

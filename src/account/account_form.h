@@ -1,0 +1,57 @@
+// The account file's form: three lines an entry, read and written one entry at a time.
+// The reader, the writer and the export all go through here.
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+
+#include "account/entries.h"
+
+// The 17-character amount form: sign position, d.dddddddddd, E, sign, two digits.
+constexpr size_t AmountFileWidth = 17;
+// The most characters one entry's three lines take.
+constexpr size_t LongestEntryText = CheckNoLength + 2 + 11 + 2 + AmountFileWidth + 2;
+
+// What a file holds that a save of what was read from it would not write back.
+enum class FormFault {
+    None,
+    ByteOrderMark,       // a UTF-8 byte-order mark before the first entry
+    AfterEndMark,        // text after a Ctrl-Z
+    LineFeedsOnly,       // a line ended by LF alone
+    CarriageReturnsOnly, // a line ended by CR alone
+    OutOfStep,           // a line too long, a number that is no number, a line missing
+    CutShort,            // the last entry ends before its three lines
+};
+// The reason as a few words, for the notice that protects the file.
+const char* FormFaultText(FormFault fault);
+
+// The reading position within the characters read ahead. End is the end of the file
+// (or its Ctrl-Z) when Final is set, else only the end of what has been read so far: a
+// step that runs into it sets Short, and the entry is read again with more characters.
+struct FormCursor {
+    const char* At;
+    const char* End;
+    bool Final;
+    bool Short = false;
+    bool AtFileStart = false;          // the first entry: a byte-order mark may stand here
+    FormFault Fault = FormFault::None;  // the first fault of the entry read
+};
+
+// One entry's three lines from the position, as the file form reads them, with the
+// fault of the entry when its lines were not wholly taken in.
+void ReadFormEntry(FormCursor& in, CheckEntry& entry);
+
+// The reader's parse of an amount token: false (value 0) when it is no well-formed real;
+// a lone point is well-formed and gives 0.
+bool RealTextValue(std::string_view token, double& value);
+
+// The amount's file text written into out, which holds at least AmountFileWidth characters.
+void PutAmountFileText(double amount, char* out);
+// The same form made the long way, from the shortest digits that read back as the amount,
+// rounded at the twelfth: what PutAmountFileText must always agree with.
+void PutRoundedAmountFileText(double amount, char* out);
+std::string AmountFileText(double amount);
+
+// One entry's three lines into out (LongestEntryText characters at least); their length.
+size_t PutEntryText(const CheckEntry& entry, char* out);

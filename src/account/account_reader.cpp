@@ -1,0 +1,86 @@
+// Reading an account file a piece at a time, into the entry list or entry by entry.
+#include "account/account_reader.h"
+
+#include <cstring>
+#include <string_view>
+
+#include "account/account_files.h"
+
+ReadResult ScanEntries(TextChannel& channel, FunctionRef<void(const CheckEntry&)> visit) {
+    ReadResult result;
+    bool atFileStart = true;
+    for (;;) {
+        std::string_view window = channel.Buffered();
+        FormCursor in{window.data(), window.data() + window.size(), channel.AllRead()};
+        if (const void* mark = std::memchr(in.At, EndOfFileMark, window.size())) {
+            in.End = static_cast<const char*>(mark);
+            in.Final = true;
+            // Whatever follows the mark is never read, so a save would drop it.
+            if (in.End + 1 != window.data() + window.size() || channel.ReadMore())
+                if (result.Fault == FormFault::None) result.Fault = FormFault::AfterEndMark;
+            window = channel.Buffered();
+            in.At = window.data();
+            in.End = static_cast<const char*>(std::memchr(in.At, EndOfFileMark, window.size()));
+        }
+        const char* done = in.At;
+        CheckEntry entry;
+        while (in.At != in.End) {
+            in.AtFileStart = atFileStart;
+            in.Fault = FormFault::None;
+            ReadFormEntry(in, entry);
+            if (in.Short) break;
+            if (result.Fault == FormFault::None) result.Fault = in.Fault;
+            atFileStart = false;
+            visit(entry);
+            done = in.At;
+        }
+        channel.SkipRead(size_t(done - window.data()));
+        if (in.Final && !in.Short) return result;
+        // Either an entry ran past what was read, or everything read was used.
+        if (!channel.ReadMore() && !channel.AllRead()) return result;
+    }
+}
+
+ReadResult ReadEntries(TextChannel& channel, bool linkPrev) {
+    bool outOfMemory = false;
+    ReadResult result = ScanEntries(channel, [&](const CheckEntry& read) {
+        if (outOfMemory) return;
+        CheckEntry* entry = NewEntry();
+        if (entry == nullptr) {
+            outOfMemory = true;
+            return;
+        }
+        entry->CheckNo = read.CheckNo;
+        entry->Date = read.Date;
+        entry->Amount = read.Amount;
+        if (linkPrev && EntryListHead != nullptr) EntryListHead->Prev = entry;
+        PushEntry(entry);
+    });
+    result.OutOfMemory = outOfMemory;
+    return result;
+}
+
+int OpenCurrentAccount() {
+    EntryListHead = nullptr;
+    CurrentEntry = nullptr;
+    AccountFile.Bind(CurrentAccountName);
+    AccountFile.OpenRead();
+    int code = IoResult();
+    if (code != 0) {
+        // An earlier failure read as this result may have left the file open.
+        AccountFile.Close();
+        IoResult();
+        ProtectWhenUnreadable(AccountFile);
+    }
+    return code;
+}
+
+int FinishReading(TextChannel& channel, const ReadResult& result) {
+    int code = channel.ReadFailure();
+    channel.Close();
+    if (code == 0 && result.Fault != FormFault::None) ProtectFile(channel.Name(), IoNotReadWhole);
+    if (code == 0) return 0;
+    IoResult();
+    ProtectFile(channel.Name(), code);
+    return code;
+}

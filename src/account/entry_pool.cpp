@@ -1,0 +1,84 @@
+// The entry pool: entries of one list in large blocks, handed back to the system whole
+// when the last entry goes, so that a long account leaves nothing behind it.
+#include "account/entry_pool.h"
+
+#include <new>
+#include <vector>
+
+#include "account/entries.h"
+#include "platform/memory.h"
+
+#if defined(__SANITIZE_ADDRESS__)
+#include <sanitizer/asan_interface.h>
+#define POOL_POISON(at, size) ASAN_POISON_MEMORY_REGION(at, size)
+#define POOL_UNPOISON(at, size) ASAN_UNPOISON_MEMORY_REGION(at, size)
+#else
+#define POOL_POISON(at, size) ((void)(at), (void)(size))
+#define POOL_UNPOISON(at, size) ((void)(at), (void)(size))
+#endif
+
+namespace {
+
+// The entry pool: blocks of huge-page size filled in order, a free list for entries
+// released one by one, and every block handed back once no entry is left. Slots are
+// numbered in the order they were first handed out.
+constexpr size_t PoolBlockBytes = size_t(2) << 20;
+constexpr size_t EntriesPerBlock = PoolBlockBytes / sizeof(CheckEntry);
+
+struct EntryPool {
+    std::vector<char*> Blocks;
+    size_t SlotsUsed = 0;
+    size_t Live = 0;
+    void* FreeList = nullptr;
+};
+EntryPool Pool;
+
+void* PoolSlot(size_t slot) {
+    return Pool.Blocks[slot / EntriesPerBlock] + slot % EntriesPerBlock * sizeof(CheckEntry);
+}
+
+}  // namespace
+
+void* TakeEntryMemory() {
+    void* entry;
+    if (Pool.FreeList != nullptr) {
+        entry = Pool.FreeList;
+        POOL_UNPOISON(entry, sizeof(CheckEntry));
+        Pool.FreeList = *static_cast<void**>(entry);
+    } else {
+        if (Pool.SlotsUsed == Pool.Blocks.size() * EntriesPerBlock) {
+            // The first block stays in small pages: most accounts fit in part of it.
+            void* block = MapBlock(PoolBlockBytes, !Pool.Blocks.empty());
+            if (block == nullptr) return nullptr;
+            Pool.Blocks.push_back(static_cast<char*>(block));
+            POOL_POISON(block, PoolBlockBytes);
+        }
+        entry = PoolSlot(Pool.SlotsUsed++);
+        POOL_UNPOISON(entry, sizeof(CheckEntry));
+    }
+    ++Pool.Live;
+    return entry;
+}
+
+namespace {
+// Every block handed back, whatever is in them.
+void EmptyPool() {
+    for (char* block : Pool.Blocks) {
+        POOL_UNPOISON(block, PoolBlockBytes);
+        UnmapBlock(block, PoolBlockBytes);
+    }
+    Pool = EntryPool{};
+}
+
+}  // namespace
+
+void GiveEntryMemory(void* entry) {
+    *static_cast<void**>(entry) = Pool.FreeList;
+    Pool.FreeList = entry;
+    POOL_POISON(entry, sizeof(CheckEntry));
+    if (--Pool.Live != 0) return;
+    EmptyPool();
+    // What the operation used besides (its file buffers, the sort's arrays) goes back too.
+    ReturnFreeMemory();
+}
+

@@ -1,0 +1,174 @@
+// The account as the operations load, sort and save it, with what the screens show.
+#include "operations/account_loading.h"
+
+#include "frame/frame.h"
+#include "frame/pause.h"
+#include "platform/console.h"
+#include "platform/screen.h"
+#include "support/text.h"
+
+namespace {
+constexpr char MissingFileNotice[] =
+    "File Does Not Exist, Select ADD ENTRIES TO ACCOUNT from main menu";
+
+void ShowMissingFileNotice() {
+    ClearTextWindow();
+    MoveCursor(CursorColumn(), 10);
+    SetForeground(11);
+    ConsoleWriteLine(CenterText(MissingFileNotice, ' ', 78));
+    ContinuePrompt();
+}
+
+// LoadAccount's and ScanAccount's opening, with the notice when it fails.
+bool OpenForOperation() {
+    SetForeground(11);
+    MoveCursor(10, 15);
+    AccountOpenResult = int16_t(OpenCurrentAccount());
+    if (AccountOpenResult == 0) return true;
+    if (FileProtection(CurrentAccountName) != 0)
+        ReportUnreadable(CurrentAccountName, AccountFile.OpenCode());
+    else
+        ShowMissingFileNotice();
+    return false;
+}
+
+void ShowRefusal(std::string text) {
+    // The failure itself may still be pending, which would silence the screen.
+    IoResult();
+    if (text.size() > 78) text.resize(78);
+    UseWorkingWindow();
+    SetBackground(0);
+    ShowMessage(text, 12);
+}
+}  // namespace
+
+void EndForNoMemory() {
+    IoResult();
+    HandBackScreen();
+    ConsoleWriteLine("Tavolin: no memory left for another entry; the account is unchanged");
+    ActiveConsole().Exit(1);
+    __builtin_unreachable();
+}
+
+CheckEntry* NewListEntry() {
+    CheckEntry* entry = NewEntry();
+    if (entry == nullptr) EndForNoMemory();
+    return entry;
+}
+
+void LoadAccount() {
+    if (!OpenForOperation()) return;
+    ReadResult result = ReadEntries(AccountFile, true);
+    if (result.OutOfMemory) {
+        ReleaseList();
+        EndForNoMemory();
+    }
+    if (int code = FinishReading(AccountFile, result)) {
+        ReleaseList();
+        AccountOpenResult = int16_t(code);
+        ReportUnreadable(CurrentAccountName, code);
+    }
+}
+
+void ScanAccount(FunctionRef<void(const CheckEntry&)> visit) {
+    if (!OpenForOperation()) return;
+    ReadResult result = ScanEntries(AccountFile, visit);
+    if (int code = FinishReading(AccountFile, result)) {
+        AccountOpenResult = int16_t(code);
+        ReportUnreadable(CurrentAccountName, code);
+    }
+}
+
+void LoadAccountQuietly() {
+    AccountFile.Bind(CurrentAccountName);
+    AccountFile.OpenRead();
+    if (IoResult() != 0) {
+        AccountFile.Close();
+        IoResult();
+        ProtectWhenUnreadable(AccountFile);
+        return;
+    }
+    ReadResult result = ReadEntries(AccountFile, false);
+    if (result.OutOfMemory) {
+        ReleaseList();
+        EndForNoMemory();
+    }
+    if (FinishReading(AccountFile, result) != 0) ReleaseList();
+}
+
+void ShowSortingNotice() {
+    SetBackground(0);
+    ClearTextWindow();
+    MoveCursor(35, 10);
+    SetForeground(0);
+    SetBackground(4);
+    ConsoleWriteLine(" W A I T ");
+    MoveCursor(27, CursorRow());
+    ConsoleWriteLine(" * *  Sorting checks  * * ");
+    SetBackground(0);
+}
+
+bool SortByCheckNumber() {
+    ShowSortingNotice();
+    return SortEntriesByCheckNumber(EntryListHead);
+}
+
+void ReportSaveFailure(int code, const std::string& fileName) {
+    // The reason matters more than the reminder when both do not fit the line.
+    std::string reason = "Account NOT saved: " + IoErrorText(code);
+    std::string text = reason + " - " + fileName + " is unchanged";
+    ShowRefusal(text.size() > 78 ? reason : text);
+}
+
+void ReportUnreadable(const std::string& fileName, int code) {
+    ProtectFile(fileName, code);
+    const std::string end = " - nothing will be saved over it";
+    std::string text = fileName + " cannot be read: " + IoErrorText(code) + end;
+    // The promise matters more than the reason when both do not fit the line.
+    if (text.size() > 78) text = fileName + " cannot be read" + end;
+    ShowRefusal(text);
+}
+
+void ReportUnfinishedChange(int code) {
+    ShowRefusal("Change NOT finished: " + IoErrorText(code) + " - it completes at the next start");
+}
+
+void CheckAccountForms() {
+    for (const char* name : {CurrentAccountName, UnclearedName}) {
+        // An unreadable file has had its refusal from the summary bar already.
+        if (int code = FileProtection(name); code != 0 && code != IoNotReadWhole) continue;
+        AccountFile.Bind(name);
+        AccountFile.OpenRead();
+        if (IoResult() != 0) {
+            AccountFile.Close();
+            IoResult();
+            ProtectWhenUnreadable(AccountFile);
+            continue;
+        }
+        ReadResult result = ScanEntries(AccountFile, [](const CheckEntry&) {});
+        if (FinishReading(AccountFile, result) != 0 || result.Fault == FormFault::None) continue;
+        IoResult();
+        UseWorkingWindow();
+        SetBackground(0);
+        ClearTextWindow();
+        SetForeground(12);
+        MoveCursor(1, 10);
+        ConsoleWriteLine(CenterText(std::string(name) + " has " + FormFaultText(result.Fault) +
+                                        " - nothing will be saved over it",
+                                    ' ', 78));
+        MoveCursor(1, 12);
+        ConsoleWriteLine(
+            CenterText("It is shown as read; the README tells how to repair it", ' ', 78));
+        ContinuePrompt();
+    }
+}
+
+bool SavesAllowed(std::initializer_list<const char*> names) {
+    for (const char* name : names) {
+        if (int code = FileProtection(name); code != 0) {
+            ShowRefusal(std::string(name) + " cannot be saved over: " + IoErrorText(code));
+            return false;
+        }
+    }
+    return true;
+}
