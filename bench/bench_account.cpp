@@ -14,6 +14,8 @@
 #include <vector>
 
 #include "account/account_files.h"
+#include "account/check_sort.h"
+#include "operations/account_loading.h"
 #include "account/entries.h"
 #include "operations/totals.h"
 #include "platform/console.h"
@@ -194,48 +196,24 @@ void BM_Save(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(count));
 }
 
-// The same on one thread, as a list shorter than LongSaveEntries is saved.
-void BM_SaveOnOneThread(benchmark::State& state) {
-    size_t count = size_t(state.range(0));
-    Place();
-    BuildList(Account(count));
-    size_t saved = LongSaveEntries;
-    LongSaveEntries = 0;
-    for (auto _ : state) Save();
-    LongSaveEntries = saved;
-    Release();
-    state.SetItemsProcessed(state.iterations() * int64_t(count));
-}
-
-// What QUIT in adding does to the list: the sort and the save, written straight in the
-// sorted order; beside it the sort that moves the contents and the save on one thread.
-void SortedSave(benchmark::State& state, bool straight) {
+// What QUIT in adding does to the list: the sort that moves the contents, then the save.
+void BM_SortedSave(benchmark::State& state) {
     size_t count = size_t(state.range(0));
     Place();
     std::vector<Contents> entries = Account(count);
     BuildList(entries);
-    size_t saved = LongSaveEntries;
-    if (!straight) LongSaveEntries = 0;
     for (auto _ : state) {
         state.PauseTiming();
         Refill(entries);
         state.ResumeTiming();
+        SortEntriesByCheckNumber(EntryListHead);
         AccountFile.Bind(CurrentAccountName);
         AccountFile.Create();
-        SaveEntriesSorted(EntryListHead);
+        SaveEntries(EntryListHead);
         AccountFile.Close();
     }
-    LongSaveEntries = saved;
     Release();
     state.SetItemsProcessed(state.iterations() * int64_t(count));
-}
-
-void BM_SortedSave(benchmark::State& state) {
-    SortedSave(state, true);
-}
-
-void BM_SortedSaveOnOneThread(benchmark::State& state) {
-    SortedSave(state, false);
 }
 
 // The memory an entry takes once loaded, as the system counts it: the pool's share
@@ -275,7 +253,5 @@ BENCHMARK(BM_Totals)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMil
 BENCHMARK(BM_Sort)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByPasses)->Arg(10000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Save)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SaveOnOneThread)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortedSave)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
-BENCHMARK(BM_SortedSaveOnOneThread)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_MemoryPerEntry)->Arg(1000000)->Iterations(1)->Unit(benchmark::kMillisecond);

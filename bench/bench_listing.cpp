@@ -7,6 +7,8 @@
 #include <string>
 
 #include "account/account_files.h"
+#include "account/check_sort.h"
+#include "operations/account_loading.h"
 #include "operations/listing.h"
 #include "platform/files.h"
 #include "platform/screen.h"

@@ -73,8 +73,9 @@ void BM_ReadAccount(benchmark::State& state) {
         channel.OpenRead();
         if (IoResult() != 0) std::abort();
         int64_t lines = 0;
-        while (!channel.AtEnd())
-            if (channel.ReadChar() == '\n') ++lines;
+        while (channel.ReadMore()) {
+        }
+        for (char c : channel.Buffered()) lines += c == '\n';
         benchmark::DoNotOptimize(lines);
         channel.Close();
     }

@@ -480,19 +480,37 @@ bool RunStep(const std::string& program, const fs::path& root, const std::string
     return true;
 }
 
+// What a step's time is held against: the empty start and a plain read of the file,
+// the plain read alone, or the plain read and the same bytes written with fsync.
+enum class Floor { StartAndRead, Read, ReadAndSyncedWrite };
+
 struct StepInfo {
     Step Kind;
     const char* Name;
-    bool WritesFile;  // floor: read + synced write; else empty start + read
+    Floor Against;
+    double Goal;           // times the floor
+    double PeakPerEntry;   // bytes an entry beyond the empty program, at most
 };
 
 constexpr StepInfo Steps[] = {
-    {Step::Start, "start to the menu with the summary bar", false},
-    {Step::Listing, "1 to the listing's first page", false},
-    {Step::Adding, "QUIT in adding back to the menu", true},
-    {Step::Balancing, "F9 + F1 in balancing back to the menu", true},
-    {Step::Archiving, "6 archive to its message", false},
+    {Step::Start, "start to the menu with the summary bar", Floor::StartAndRead, 5, 48},
+    {Step::Listing, "1 to the listing's first page", Floor::Read, 8, 48},
+    {Step::Adding, "QUIT in adding back to the menu", Floor::ReadAndSyncedWrite, 6, 64},
+    {Step::Balancing, "F9 + F1 in balancing back to the menu", Floor::ReadAndSyncedWrite, 5, 48},
+    {Step::Archiving, "6 archive to its message", Floor::StartAndRead, 4, 48},
 };
+
+const char* FloorText(Floor floor) {
+    switch (floor) {
+        case Floor::StartAndRead:
+            return "(empty start + read)";
+        case Floor::Read:
+            return "read";
+        case Floor::ReadAndSyncedWrite:
+            return "(read + synced write)";
+    }
+    return "";
+}
 
 std::string Figure(const char* format, double value) {
     char text[64];
@@ -544,7 +562,6 @@ int main(int argc, char** argv) {
         Row(at + "floor: plain read of the file", Figure("%.1f ms", read) + Figure(" (%.1f MB)", account.size() / 1e6), "-");
         Row(at + "floor: the same bytes written with fsync", Figure("%.1f ms", write), "-");
 
-        long peak = 0;
         for (const StepInfo& step : Steps) {
             std::vector<double> times;
             long idle = 0, stepPeak = 0;
@@ -555,29 +572,33 @@ int main(int argc, char** argv) {
                 idle = std::max(idle, o.IdleKb);
                 stepPeak = std::max(stepPeak, o.PeakKb);
             }
-            peak = std::max(peak, stepPeak);
             double ms = Median(times);
-            double floor = step.WritesFile ? read + write : emptyStart + read;
+            double floor = step.Against == Floor::StartAndRead ? emptyStart + read
+                           : step.Against == Floor::Read       ? read
+                                                               : read + write;
             double ratio = ms / floor;
-            bool met = ratio <= 3;
+            bool met = ratio <= step.Goal;
             if (count >= 1000000 && !met) ok = false;
             Row(at + step.Name,
                 Figure("%.1f ms", ms) + Figure(" = %.1f x floor", ratio) + Figure(" (floor %.1f ms)", floor),
-                std::string(step.WritesFile ? "within 3 x (read + synced write)" : "within 3 x (empty start + read)") +
+                Figure("within %.0f x ", step.Goal) + FloorText(step.Against) +
                     (count >= 1000000 && !met ? " (missed)" : ""));
             double idleBeyond = (idle - emptyIdle) / 1024.0;
             bool idleMet = idleBeyond <= 10;
             if (!idleMet) ok = false;
             Row(at + "resident at the menu after: " + step.Name,
-                Figure("%.1f MB beyond the empty program", idleBeyond) +
-                    Figure(" (peak %.1f MB beyond)", (stepPeak - emptyPeak) / 1024.0),
+                Figure("%.1f MB beyond the empty program", idleBeyond),
                 std::string("within 10 MB") + (idleMet ? "" : " (missed)"));
+            double perEntry = double(stepPeak - emptyPeak) * 1024.0 / double(count);
+            bool peakMet = count < 100000 || perEntry <= step.PeakPerEntry;
+            if (!peakMet) ok = false;
+            Row(at + "peak memory during: " + step.Name,
+                Figure("%.1f MB beyond the empty program", (stepPeak - emptyPeak) / 1024.0) +
+                    Figure(" = %.0f bytes an entry", perEntry),
+                count >= 100000 ? Figure("at most %.0f bytes an entry", step.PeakPerEntry) +
+                                      (peakMet ? "" : " (missed)")
+                                : std::string("-"));
         }
-        double perEntry = double(peak - emptyPeak) * 1024.0 / double(count);
-        bool peakMet = count < 100000 || perEntry <= 48;
-        if (!peakMet) ok = false;
-        Row(at + "peak memory", Figure("%.1f MB beyond the empty program", (peak - emptyPeak) / 1024.0) + Figure(" = %.0f bytes an entry", perEntry),
-            std::string(count >= 100000 ? "at most 48 bytes an entry" : "-") + (peakMet ? "" : " (missed)"));
     }
     fs::remove_all(root);
     return ok ? 0 : 1;

@@ -2,6 +2,8 @@
 #include "account/account_reader.h"
 
 #include <cstring>
+#include <map>
+#include <string>
 #include <string_view>
 
 #include "account/account_files.h"
@@ -75,10 +77,27 @@ int OpenCurrentAccount() {
     return code;
 }
 
+namespace {
+// The files found not to be read whole in this run, and why.
+std::map<std::string, FormFault, std::less<>> FaultsFound;
+}  // namespace
+
+FormFault FormFaultFound(std::string_view name) {
+    auto found = FaultsFound.find(name);
+    return found == FaultsFound.end() ? FormFault::None : found->second;
+}
+
+void ForgetFormFaults() {
+    FaultsFound.clear();
+}
+
 int FinishReading(TextChannel& channel, const ReadResult& result) {
     int code = channel.ReadFailure();
     channel.Close();
-    if (code == 0 && result.Fault != FormFault::None) ProtectFile(channel.Name(), IoNotReadWhole);
+    if (code == 0 && result.Fault != FormFault::None) {
+        ProtectFile(channel.Name(), IoNotReadWhole);
+        FaultsFound.emplace(channel.Name(), result.Fault);
+    }
     if (code == 0) return 0;
     IoResult();
     ProtectFile(channel.Name(), code);

@@ -1,6 +1,8 @@
 // Reading an account file: every entry in file order, or into the entry list.
 #pragma once
 
+#include <string_view>
+
 #include "account/account_form.h"
 #include "account/entries.h"
 #include "platform/files.h"
@@ -26,3 +28,7 @@ int OpenCurrentAccount();
 // good opening, which leaves only part of the file (protected then), or 0 when the whole
 // file was read. A file with a form fault is protected too, with ProtectedForm.
 int FinishReading(TextChannel& channel, const ReadResult& result);
+// The fault of a file that FinishReading protected for it in this run (None when none),
+// and a fresh run's forgetting of them.
+FormFault FormFaultFound(std::string_view name);
+void ForgetFormFaults();

@@ -135,25 +135,28 @@ void ReportUnfinishedChange(int code) {
 
 void CheckAccountForms() {
     for (const char* name : {CurrentAccountName, UnclearedName}) {
-        // An unreadable file has had its refusal from the summary bar already.
-        if (int code = FileProtection(name); code != 0 && code != IoNotReadWhole) continue;
-        AccountFile.Bind(name);
-        AccountFile.OpenRead();
-        if (IoResult() != 0) {
-            AccountFile.Close();
-            IoResult();
-            ProtectWhenUnreadable(AccountFile);
-            continue;
+        // The summary bar has read the current account through already.
+        if (FileProtection(name) == 0 && FormFaultFound(name) == FormFault::None &&
+            std::string_view(name) != CurrentAccountName) {
+            AccountFile.Bind(name);
+            AccountFile.OpenRead();
+            if (IoResult() != 0) {
+                AccountFile.Close();
+                IoResult();
+                ProtectWhenUnreadable(AccountFile);
+                continue;
+            }
+            FinishReading(AccountFile, ScanEntries(AccountFile, [](const CheckEntry&) {}));
         }
-        ReadResult result = ScanEntries(AccountFile, [](const CheckEntry&) {});
-        if (FinishReading(AccountFile, result) != 0 || result.Fault == FormFault::None) continue;
+        FormFault fault = FormFaultFound(name);
+        if (fault == FormFault::None) continue;
         IoResult();
         UseWorkingWindow();
         SetBackground(0);
         ClearTextWindow();
         SetForeground(12);
         MoveCursor(1, 10);
-        ConsoleWriteLine(CenterText(std::string(name) + " has " + FormFaultText(result.Fault) +
+        ConsoleWriteLine(CenterText(std::string(name) + " has " + FormFaultText(fault) +
                                         " - nothing will be saved over it",
                                     ' ', 78));
         MoveCursor(1, 12);

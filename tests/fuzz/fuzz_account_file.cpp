@@ -15,7 +15,6 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "fuzz_common.h"
-#include "platform/workers.h"
 
 namespace {
 
@@ -236,18 +235,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Loaded> pieces = TakeList();
     ReadPieceBytes = piece;
     CheckSameEntries(pieces, one, "a reading in small pieces differs from one pass");
-
-    // Read by several workers in stretches of a few dozen bytes, the file gives the
-    // same entries as one pass, whatever the workers' cuts land on.
-    size_t stretch = StretchBytes, cores = WorkCores;
-    StretchBytes = 64 + (size > 1 ? data[1] % 64 : 0);
-    WorkCores = 4;
-    WriteRaw(data, size);
-    Load(true);
-    std::vector<Loaded> stretches = TakeList();
-    StretchBytes = stretch;
-    WorkCores = cores;
-    CheckSameEntries(stretches, one, "a reading in stretches differs from one pass");
 
     // The direct amount form against the one rounded from the shortest digits: for the
     // amounts read, their neighbours, and the input's bytes taken as doubles.

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "account/check_sort.h"
 #include "account/entries.h"
 #include "fuzz_common.h"
 

@@ -62,6 +62,7 @@ ScreenRun::ScreenRun() {
     CurrentEntry = nullptr;
     AccountOpenResult = 0;
     ForgetProtectedFiles();
+    ForgetFormFaults();
     SetPrinterDestination("printer.out");
 }
 
