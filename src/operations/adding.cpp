@@ -76,9 +76,7 @@ void SaveAccount() {
         if (code == 0) code = AccountFile.SaveError();
     }
     ClearTextWindow();
-    ReleaseEntries(EntryListHead);
-    EntryListHead = nullptr;
-    CurrentEntry = nullptr;
+    ReleaseList();
     if (code != 0) ReportSaveFailure(code, CurrentAccountName);
 }
 }  // namespace

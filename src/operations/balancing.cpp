@@ -385,9 +385,7 @@ void BalanceAccount() {
     TagUnclearedEntries();
     UseWorkingWindow();
     if (!BalanceAborted && SaveSplit()) AccountBalanced = true;
-    ReleaseEntries(EntryListHead);
-    EntryListHead = nullptr;
-    CurrentEntry = nullptr;
+    ReleaseList();
     EnterTypingMode();
 }
 

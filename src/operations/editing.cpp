@@ -135,9 +135,7 @@ void SaveEditedAccount() {
     SecondFile.Close();
     int code = AccountFile.Close();
     if (code == 0) code = AccountFile.SaveError();
-    ReleaseEntries(EntryListHead);
-    EntryListHead = nullptr;
-    CurrentEntry = nullptr;
+    ReleaseList();
     if (code != 0) {
         IoResult();
         ReportSaveFailure(code, CurrentAccountName);

@@ -99,7 +99,5 @@ void ListActivity() {
     ConsoleWriteLine();
 
     ContinuePrompt();
-    ReleaseEntries(EntryListHead);
-    EntryListHead = nullptr;
-    CurrentEntry = nullptr;
+    ReleaseList();
 }

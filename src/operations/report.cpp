@@ -107,9 +107,7 @@ void PrintActivity() {
     PrintRows(EntryListHead);
     PrintTrailer();
     ClosePrinterStream();
-    ReleaseEntries(EntryListHead);
-    EntryListHead = nullptr;
-    CurrentEntry = nullptr;
+    ReleaseList();
 
     if (IoResult() != 0) ShowPrinterError();
 }

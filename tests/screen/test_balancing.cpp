@@ -156,28 +156,33 @@ TEST(Balancing, DownAfterScrollingBackEndsAsBefore) {
     EXPECT_EQ(PointerRow(run), 15);
 }
 
+// A tagged entry scrolled away and back: Esc leaves it shown white again, and F1 saves
+// it to the uncleared file.
+void ScrollAwayAndBack(ScreenRun& run) {
+    run.WriteFile("Tavol1.DAT", FileOf(Range(1, 17)));
+    run.Console.Extended(Scan::F9);
+    Press(run, Scan::Down, 16);
+    Press(run, Scan::Up, 16);
+}
+
 TEST(Balancing, TaggedEntryScrolledAwayComesBackWhite) {
-    for (uint8_t last : {uint8_t(27), Scan::F1}) {
-        ScreenRun run;
-        run.WriteFile("Tavol1.DAT", FileOf(Range(1, 17)));
-        run.Console.Extended(Scan::F9);
-        Press(run, Scan::Down, 16);
-        Press(run, Scan::Up, 16);
-        if (last == 27)
-            run.Console.Key({27, 0});
-        else
-            run.Console.Extended(last);
-        ASSERT_TRUE(run.Run(BalanceAccount));
-        if (last == 27) {
-            EXPECT_EQ(ShownCheckNo(run, 1), "  101");
-            EXPECT_EQ(run.Attr(28, 5), 15);
-            EXPECT_EQ(run.Attr(51, 5), 15);
-            EXPECT_EQ(run.Attr(28, 6), 7);
-        } else {
-            EXPECT_EQ(run.ReadFile("Tavol3.DAT"), Entry(1));
-            EXPECT_EQ(run.ReadFile("Tavol1.DAT"), FileOf(Range(2, 17)));
-        }
-    }
+    ScreenRun run;
+    ScrollAwayAndBack(run);
+    run.Console.Key({27, 0});
+    ASSERT_TRUE(run.Run(BalanceAccount));
+    EXPECT_EQ(ShownCheckNo(run, 1), "  101");
+    EXPECT_EQ(run.Attr(28, 5), 15);
+    EXPECT_EQ(run.Attr(51, 5), 15);
+    EXPECT_EQ(run.Attr(28, 6), 7);
+}
+
+TEST(Balancing, TaggedEntryScrolledAwayIsSavedUncleared) {
+    ScreenRun run;
+    ScrollAwayAndBack(run);
+    run.Console.Extended(Scan::F1);
+    ASSERT_TRUE(run.Run(BalanceAccount));
+    EXPECT_EQ(run.ReadFile("Tavol3.DAT"), Entry(1));
+    EXPECT_EQ(run.ReadFile("Tavol1.DAT"), FileOf(Range(2, 17)));
 }
 
 // Key scripts on the three-entry list, from the pointer on the first entry.
