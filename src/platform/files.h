@@ -171,8 +171,11 @@ std::string SaveTarget(const std::string& name);
 // The temporary file beside a save's target: "." before the target's name, six random
 // characters after it. True when a name in the account directory has that form.
 bool IsTemporaryName(std::string_view name);
-// Syncs a directory, so that renames and removals in it last.
-void SyncDirectory(const std::string& dir);
+// Syncs a directory, so that renames and removals in it last: 0, or the code of the
+// failure.
+int SyncDirectory(const std::string& dir);
+// For fault tests: asked before each directory sync; an errno fails the sync with it.
+extern int (*SyncFaultHook)();
 // The directory part of a path ("." for a bare name).
 std::string DirectoryOf(const std::string& name);
 // Renames without ever replacing an existing file; 0 or the errno.

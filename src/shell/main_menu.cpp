@@ -17,6 +17,7 @@
 #include "platform/screen.h"
 #include "shell/frame.h"
 #include "shell/state.h"
+#include "shell/unfinished_change.h"
 #include "support/text.h"
 
 namespace {
@@ -67,10 +68,7 @@ void StartUp() {
     EnterTypingMode();
     // Under the lock main took: a change that a crash stopped is finished before anything
     // is read, and only then do the temporary files of killed saves go.
-    if (int code = FinishRecordedChange(AccountChangeNames()); code != 0) {
-        ProtectFile(CurrentAccountName, code);
-        ProtectFile(UnclearedName, code);
-    }
+    FinishChangeAtStart();
     RemoveStaleTemporaries(AccountChangeNames());
     // An uncleared file left by an earlier run means that run balanced the account:
     // balancing again would overwrite the entries tagged then.
@@ -136,6 +134,7 @@ int RunTavolin() {
     StartUp();
     DrawFrame();
     RefreshDateTexts();
+    ShowUnfinishedChange();
     DrawSummaryBar();
     RunMainMenu();
     ShutDown();
