@@ -241,8 +241,8 @@ std::string Locate(const Expected& expected, const std::map<std::string, Recorde
             done = k;
             return {};
         }
-        // Ties go to the later point: the files are most likely as a later step left them.
-        if (wrong <= fewest) {
+        // Ties go to the earlier point: what is missing there is what the rest needs.
+        if (wrong < fewest) {
             fewest = wrong;
             why = first;
         }

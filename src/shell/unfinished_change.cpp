@@ -31,7 +31,8 @@ void ShowUnfinishedChange() {
     ClearTextWindow();
     MoveCursor(CursorColumn(), 10);
     SetForeground(12);
-    ConsoleWriteLine(CenterText(first, ' ', 78));
+    // A line as wide as the window wraps to the next row by itself.
+    ConsoleWrite(CenterText(first, ' ', 78));
     ConsoleWriteLine(CenterText(second, ' ', 78));
     ContinuePrompt();
 }
