@@ -9,10 +9,12 @@
 #include <string>
 #include <vector>
 
+#include "account/account_names.h"
 #include "export/export.h"
 #include "platform/run_lock.h"
 #include "platform/console.h"
 #include "platform/directory.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
 #include "shell/main_menu.h"
 
@@ -178,6 +180,8 @@ int main(int argc, char** argv) {
                      whyNot.c_str());
         return 1;
     }
+
+    GuardPrinterAgainst(&AccountChangeNames());
 
     if (options.Chosen == Action::Export) {
         if (!ExportAccount(options.Format, options.Files, stdout, whyNot)) {
