@@ -7,7 +7,9 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <functional>
@@ -16,10 +18,12 @@
 
 #include "account/account_files.h"
 #include "account/account_names.h"
+#include "export/export.h"
 #include "operations/adding.h"
 #include "operations/balancing.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
+#include "platform/run_lock.h"
 #include "shell/main_menu.h"
 #include "shell/state.h"
 #include "shell/unfinished_change.h"
@@ -397,6 +401,92 @@ TEST(RecordForm, ReadsBackWhatItWritesAndNothingElse) {
         odd.Steps[1].From = bad;
         EXPECT_FALSE(ParseChangeRecord(FormatChangeRecord(odd), back)) << bad.size();
     }
+}
+
+}  // namespace
+
+namespace {
+
+int ToChild[2], FromChild[2];
+
+std::string ExportNow(bool& ok, std::string& whyNot) {
+    std::FILE* out = std::tmpfile();
+    ok = ExportAccount(ExportFormat::Csv, {}, out, whyNot);
+    std::rewind(out);
+    std::string text;
+    for (int c; (c = std::fgetc(out)) != EOF;) text += char(c);
+    std::fclose(out);
+    return text;
+}
+
+size_t Lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
+
+// The export started while a balancing save is between its two renames waits for the
+// change, and reads every entry once; a copy that merely runs keeps it waiting not at all;
+// a record left for a start is refused.
+TEST(ExportUnderChange, NeverSeesHalfAChange) {
+    for (bool changing : {true, false}) {
+        ScreenRun run;
+        run.WriteFile(CurrentAccountName, AccountBytes(Account));
+        ASSERT_EQ(pipe(ToChild), 0);
+        ASSERT_EQ(pipe(FromChild), 0);
+        pid_t child = fork();
+        if (child == 0) {
+            std::string why;
+            if (!TakeAccountDirectory(why)) _exit(2);
+            if (!changing) {
+                char c = 0;
+                if (write(FromChild[1], "r", 1) != 1 || read(ToChild[0], &c, 1) != 1) _exit(3);
+                _exit(0);
+            }
+            DiskStepHook = [](const char* step) {
+                if (std::string(step) != "file renamed") return;
+                DiskStepHook = nullptr;
+                char c = 0;
+                if (write(FromChild[1], "r", 1) != 1 || read(ToChild[0], &c, 1) != 1) _exit(3);
+            };
+            run.Console.Extended(Scan::Down).Extended(Scan::F9).Extended(Scan::F1);
+            run.Run(BalanceAccount);
+            _exit(0);
+        }
+        char c = 0;
+        ASSERT_EQ(read(FromChild[0], &c, 1), 1);
+        static bool waited;
+        waited = false;
+        ChangeWaitHook = [] {
+            waited = true;
+            EXPECT_EQ(write(ToChild[1], "g", 1), 1);
+        };
+        bool ok = false;
+        std::string whyNot;
+        const std::string csv = ExportNow(ok, whyNot);
+        ChangeWaitHook = nullptr;
+        if (!changing) {
+            EXPECT_EQ(write(ToChild[1], "g", 1), 1);
+        }
+        EXPECT_EQ(Reap(child), 0);
+        EXPECT_TRUE(ok) << whyNot;
+        EXPECT_EQ(waited, changing);
+        // The header and each entry once, from before the change or after it.
+        EXPECT_EQ(Lines(csv), 1 + Account.size()) << csv;
+        if (changing) {
+            EXPECT_NE(csv.find("-25.50,no\n"), std::string::npos) << csv;
+        }
+        for (int* ends : {ToChild, FromChild}) {
+            close(ends[0]);
+            close(ends[1]);
+        }
+    }
+
+    ScreenRun run;
+    run.WriteFile(CurrentAccountName, AccountBytes(Account));
+    StopAfterTheRecord(run);
+    bool ok = true;
+    std::string whyNot;
+    EXPECT_EQ(ExportNow(ok, whyNot), "");
+    EXPECT_FALSE(ok);
+    EXPECT_NE(whyNot.find("has a change that is not finished (Tavol.JNL)"), std::string::npos)
+        << whyNot;
 }
 
 }  // namespace
