@@ -470,7 +470,7 @@ TEST(ExportUnderChange, NeverSeesHalfAChange) {
         // The header and each entry once, from before the change or after it.
         EXPECT_EQ(Lines(csv), 1 + Account.size()) << csv;
         if (changing) {
-            EXPECT_NE(csv.find("-25.50,no\n"), std::string::npos) << csv;
+            EXPECT_NE(csv.find("101,,-25.50,no"), std::string::npos) << csv;
         }
         for (int* ends : {ToChild, FromChild}) {
             close(ends[0]);
