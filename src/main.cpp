@@ -5,13 +5,16 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 #include <string>
 #include <vector>
 
+#include "account/account_names.h"
 #include "export/export.h"
 #include "platform/run_lock.h"
 #include "platform/console.h"
 #include "platform/directory.h"
+#include "platform/machine.h"
 #include "platform/screen.h"
 #include "shell/main_menu.h"
 
@@ -73,6 +76,25 @@ struct Options {
 };
 
 constexpr int ExportOption = 1000;
+
+// The years the calendar counts; a clock outside them would date every entry "no date".
+constexpr int FirstCalendarYear = 1600, LastCalendarYear = 3999;
+
+// False, with the reason, when the system clock's local year is outside the calendar.
+bool ClockWithinCalendar(std::string& whyNot) {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (now == std::time_t(-1) || localtime_r(&now, &local) == nullptr) {
+        whyNot = "the system clock cannot be read";
+        return false;
+    }
+    long long year = 1900LL + local.tm_year;
+    if (year >= FirstCalendarYear && year <= LastCalendarYear) return true;
+    whyNot = "the system clock says the year " + std::to_string(year) +
+             "; dates are kept for the years " + std::to_string(FirstCalendarYear) + " to " +
+             std::to_string(LastCalendarYear) + ", so set the clock first";
+    return false;
+}
 
 // Fills options from the command line; false after saying on standard error what is wrong.
 bool ParseOptions(int argc, char** argv, Options& options) {
@@ -159,6 +181,8 @@ int main(int argc, char** argv) {
         return 1;
     }
 
+    GuardPrinterAgainst(&AccountChangeNames());
+
     if (options.Chosen == Action::Export) {
         if (!ExportAccount(options.Format, options.Files, stdout, whyNot)) {
             std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());
@@ -167,7 +191,11 @@ int main(int argc, char** argv) {
         return 0;
     }
 
-    // Before the terminal: a second copy takes nothing of it.
+    // Before the terminal: a wrong clock and a second copy take nothing of it.
+    if (!ClockWithinCalendar(whyNot)) {
+        std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());
+        return 1;
+    }
     if (!TakeAccountDirectory(whyNot)) {
         std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());
         return 1;

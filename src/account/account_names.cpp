@@ -29,6 +29,11 @@ bool IsAccountFileName(std::string_view name) {
 }
 
 const ChangeRecordNames& AccountChangeNames() {
-    static const ChangeRecordNames names{ChangeRecordName, IsAccountFileName};
+    static const ChangeRecordNames names{
+        ChangeRecordName, IsAccountFileName, {CurrentAccountName, UnclearedName}};
     return names;
+}
+
+bool IsAccountDirectoryFile(std::string_view name) {
+    return name == ChangeRecordName || IsAccountFileName(name);
 }

@@ -9,6 +9,7 @@
 #include "export/formats.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "platform/run_lock.h"
 
 namespace {
 
@@ -159,6 +160,18 @@ std::string AccountFormFault(std::string_view text) {
 
 bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, std::FILE* out,
                    std::string& whyNot) {
+    // Under a share of the change lock the files are all from before a change or all from
+    // after it; a change that a start has yet to finish leaves them neither.
+    if (!ShareChanges(whyNot)) return false;
+    if (NameTaken(ChangeRecordName)) {
+        UnshareChanges();
+        std::string where = CurrentDirectory();
+        whyNot = "the account" + (where.empty() ? std::string() : " in " + where) +
+                 " has a change that is not finished (" + ChangeRecordName +
+                 "); start tavolin there to finish it";
+        return false;
+    }
+
     std::vector<std::string> files = names;
     if (files.empty()) {
         files.push_back(CurrentAccountName);
@@ -177,6 +190,9 @@ bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, s
         ok = ReadAccountFile(files[i], shown, file, whyNot);
         if (ok) loaded.push_back(file);
     }
+    // What is read is all there is to it: the output, which may wait on a pager, keeps
+    // no change waiting.
+    UnshareChanges();
     if (ok) {
         if (format == ExportFormat::Csv) ok = Put(out, CsvHeader);
         for (size_t i = 0; ok && i < loaded.size(); ++i) ok = WriteFile(format, loaded[i], out);

@@ -1,5 +1,6 @@
 // The record through which a change of several files lands whole: written and synced
-// before the first step, carried out again from any point at the next start.
+// before the first step, and carried out again from any point at the next start, but only
+// as far as every file is what the record says it is.
 #include "platform/change_record.h"
 
 #include <dirent.h>
@@ -7,48 +8,51 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
+#include <xxhash.h>
 
 #include <cerrno>
 #include <cstdio>
 #include <cstring>
+#include <map>
+#include <memory>
 #include <set>
 
 #include "platform/files.h"
+#include "platform/run_lock.h"
 
 namespace {
-constexpr const char* RecordHeader = "tavolin change\n";
-constexpr const char* RecordEnd = "end ";
+constexpr std::string_view RecordHeader = "tavolin change 2\n";
+constexpr std::string_view RecordEnd = "end ";
+constexpr size_t HashPiece = 1 << 20;
 
-const char* KindWord(ChangeStep::Kind kind) {
+using Kind = ChangeStep::Kind;
+
+const char* KindWord(Kind kind) {
     switch (kind) {
-        case ChangeStep::Kind::Move:
+        case Kind::Move:
             return "move";
-        case ChangeStep::Kind::Replace:
+        case Kind::Replace:
             return "replace";
-        case ChangeStep::Kind::Place:
+        case Kind::Place:
             return "place";
-        case ChangeStep::Kind::Remove:
+        case Kind::Remove:
             return "remove";
     }
     return "";
 }
 
-bool TakesTwoNames(ChangeStep::Kind kind) {
-    return kind != ChangeStep::Kind::Remove;
+bool TakesTwoNames(Kind kind) { return kind != Kind::Remove; }
+bool FromIsTemporary(Kind kind) { return kind == Kind::Replace || kind == Kind::Place; }
+
+std::string Hex(uint64_t value) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", (unsigned long long)value);
+    return text;
 }
 
-// FNV-1a: enough to tell a record that is whole from one that is not.
-uint64_t Checksum(std::string_view bytes) {
-    uint64_t hash = 14695981039346656037ull;
-    for (char c : bytes) hash = (hash ^ uint8_t(c)) * 1099511628211ull;
-    return hash;
-}
-
-// The last line of a record, which makes it whole: its checksum of all before it.
+// The last line of a record, which makes it whole: a checksum of all before it.
 std::string EndLine(std::string_view body) {
-    char end[32];
-    std::snprintf(end, sizeof end, "%s%016llx\n", RecordEnd, (unsigned long long)Checksum(body));
-    return end;
+    return std::string(RecordEnd) + Hex(XXH3_64bits(body.data(), body.size())) + "\n";
 }
 
 // Names are written with their length, so any byte may be in them.
@@ -59,131 +63,289 @@ void PutName(std::string& out, const std::string& name) {
     out += name;
 }
 
-std::string RecordText(const std::vector<ChangeStep>& steps) {
-    std::string text = RecordHeader;
-    for (const ChangeStep& step : steps) {
-        text += KindWord(step.Action);
-        PutName(text, step.From);
-        if (TakesTwoNames(step.Action)) PutName(text, step.To);
-        text += '\n';
+bool TakeNumber(std::string_view& in, uint64_t& value, int base, size_t most) {
+    size_t i = 0;
+    value = 0;
+    for (; i < in.size() && i < most; ++i) {
+        char c = in[i];
+        int digit = c >= '0' && c <= '9'   ? c - '0'
+                    : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
+                                                         : -1;
+        if (digit < 0) break;
+        value = value * uint64_t(base) + uint64_t(digit);
     }
-    return text + EndLine(text);
-}
-
-bool TakeName(std::string_view& in, std::string& name) {
-    if (in.empty() || in.front() != ' ') return false;
-    in.remove_prefix(1);
-    size_t length = 0, i = 0;
-    for (; i < in.size() && i < 10 && in[i] >= '0' && in[i] <= '9'; ++i)
-        length = length * 10 + size_t(in[i] - '0');
-    if (i == 0 || i >= in.size() || in[i] != ':' || in.size() - i - 1 < length) return false;
-    name = std::string(in.substr(i + 1, length));
-    in.remove_prefix(i + 1 + length);
-    return !name.empty();
-}
-
-// The steps of a whole record; false for anything else.
-bool ParseRecord(std::string_view bytes, std::vector<ChangeStep>& steps) {
-    size_t endAt = bytes.rfind(RecordEnd);
-    if (endAt == std::string_view::npos || endAt == 0) return false;
-    std::string_view body = bytes.substr(0, endAt);
-    if (bytes.substr(endAt) != EndLine(body)) return false;
-    if (body.substr(0, std::strlen(RecordHeader)) != RecordHeader) return false;
-    body.remove_prefix(std::strlen(RecordHeader));
-    while (!body.empty()) {
-        ChangeStep step;
-        bool known = false;
-        for (auto kind : {ChangeStep::Kind::Move, ChangeStep::Kind::Replace,
-                          ChangeStep::Kind::Place, ChangeStep::Kind::Remove}) {
-            std::string_view word = KindWord(kind);
-            if (body.substr(0, word.size()) == word) {
-                step.Action = kind;
-                body.remove_prefix(word.size());
-                known = true;
-                break;
-            }
-        }
-        if (!known || !TakeName(body, step.From)) return false;
-        if (TakesTwoNames(step.Action) && !TakeName(body, step.To)) return false;
-        if (body.empty() || body.front() != '\n') return false;
-        body.remove_prefix(1);
-        steps.push_back(step);
-    }
+    if (i == 0) return false;
+    in.remove_prefix(i);
     return true;
 }
 
-bool StepDone(const ChangeStep& step) {
-    if (step.Action == ChangeStep::Kind::Move) return NameTaken(step.To);
-    return !NameTaken(step.From);
+bool TakeText(std::string_view& in, std::string_view text) {
+    if (in.substr(0, text.size()) != text) return false;
+    in.remove_prefix(text.size());
+    return true;
+}
+
+bool TakeName(std::string_view& in, std::string& name) {
+    uint64_t length = 0;
+    if (!TakeText(in, " ") || !TakeNumber(in, length, 10, 5) || !TakeText(in, ":") ||
+        in.size() < length)
+        return false;
+    name = std::string(in.substr(0, length));
+    in.remove_prefix(length);
+    return !name.empty() && name.find('\0') == std::string::npos;
+}
+
+std::string BaseOf(const std::string& name) {
+    size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+// The name as a refusal may show it: printable, and short enough for one line.
+std::string Shown(const std::string& name) {
+    std::string shown;
+    for (char c : name) shown += uint8_t(c) < 32 || uint8_t(c) == 127 ? '?' : c;
+    if (shown.size() > 24) shown = "..." + shown.substr(shown.size() - 21);
+    return shown;
+}
+
+bool Same(const RecordedFile& a, const RecordedFile& b) {
+    if (a.Present != b.Present) return false;
+    return !a.Present || (a.Size == b.Size && a.Sum == b.Sum);
+}
+
+// What a record may name: the account's own files in the directory, the link targets
+// given, and beside either the temporary file of exactly that file. Empty when the step
+// may be carried out, else why not.
+class NameRules {
+public:
+    explicit NameRules(const ChangeRecordNames& names) : Names(names) {
+        for (const std::string& linked : names.Linked) {
+            std::string target = SaveTarget(linked);
+            if (!target.empty()) Targets.insert(target);
+        }
+    }
+
+    std::string Refusal(const ChangeStep& step) const {
+        const std::string& file = TakesTwoNames(step.Action) ? step.To : step.From;
+        if (!Allowed(file)) return "the record names " + Shown(file) + ", not an account file";
+        if (step.Action == Kind::Move && !Allowed(step.From))
+            return "the record names " + Shown(step.From) + ", not an account file";
+        if (FromIsTemporary(step.Action) && !TemporaryOf(step.From, step.To))
+            return "the record names " + Shown(step.From) + ", not a file of its own";
+        return {};
+    }
+
+private:
+    const ChangeRecordNames& Names;
+    std::set<std::string> Targets;
+
+    bool Allowed(const std::string& name) const {
+        if (Targets.count(name) != 0) return true;
+        return name.find('/') == std::string::npos && name != "." && name != ".." &&
+               Names.IsOwnFile != nullptr && Names.IsOwnFile(name);
+    }
+
+    // ".NAME.XXXXXX" in the directory of the file it is to become.
+    static bool TemporaryOf(const std::string& temp, const std::string& file) {
+        std::string base = BaseOf(file);
+        std::string dir = file.substr(0, file.size() - base.size());
+        if (temp.compare(0, dir.size(), dir) != 0) return false;
+        std::string tempBase = temp.substr(dir.size());
+        return tempBase.find('/') == std::string::npos && IsTemporaryName(tempBase) &&
+               tempBase.compare(1, base.size(), base) == 0 &&
+               tempBase.size() == base.size() + 8;
+    }
+};
+
+// The files after each number of steps: States[k] is how every file must be once k steps
+// are done.
+struct Expected {
+    std::vector<std::map<std::string, RecordedFile>> States;
+};
+
+// Follows the steps from the recorded start; false when a step could not be made from
+// the state before it (a source that is not there, a new name that is taken).
+bool Simulate(const ChangeRecordContent& content, Expected& expected, std::string& why) {
+    std::map<std::string, RecordedFile> state;
+    for (const RecordedFile& file : content.Files) {
+        if (!state.emplace(file.Name, file).second) {
+            why = "the record names " + Shown(file.Name) + " twice";
+            return false;
+        }
+    }
+    std::set<std::string> used;
+    for (const ChangeStep& step : content.Steps) {
+        used.insert(step.From);
+        if (TakesTwoNames(step.Action)) used.insert(step.To);
+    }
+    if (used.size() != state.size()) {
+        why = "the record's files are not those of its steps";
+        return false;
+    }
+    for (const std::string& name : used)
+        if (state.count(name) == 0) {
+            why = "the record's files are not those of its steps";
+            return false;
+        }
+    expected.States.push_back(state);
+    for (const ChangeStep& step : content.Steps) {
+        RecordedFile& from = state[step.From];
+        if (!from.Present) {
+            why = "the record moves " + Shown(step.From) + ", which is gone by then";
+            return false;
+        }
+        if (TakesTwoNames(step.Action)) {
+            RecordedFile& to = state[step.To];
+            if (step.Action != Kind::Replace && to.Present) {
+                why = "the record puts a file on " + Shown(step.To) + ", which is taken";
+                return false;
+            }
+            to.Present = true;
+            to.Size = from.Size;
+            to.Sum = from.Sum;
+        }
+        from = RecordedFile{from.Name};
+        expected.States.push_back(state);
+    }
+    for (const ChangeStep& step : content.Steps)
+        if (FromIsTemporary(step.Action) && state[step.From].Present) {
+            why = "the record leaves " + Shown(step.From) + " behind";
+            return false;
+        }
+    return true;
+}
+
+// How a file differs from what was expected, as a refusal says it.
+std::string Difference(const std::string& name, const RecordedFile& wanted,
+                       const RecordedFile& found) {
+    if (wanted.Present && !found.Present) return Shown(name) + " is missing";
+    if (!wanted.Present) return Shown(name) + " is there, where the change takes it away";
+    return Shown(name) + " has changed since the change began";
+}
+
+// Why the observed files are at no point of the change: the point with the fewest files
+// out of place gives the reason. Empty when they are at point done.
+std::string Locate(const Expected& expected, const std::map<std::string, RecordedFile>& seen,
+                   size_t& done) {
+    size_t fewest = SIZE_MAX;
+    std::string why;
+    for (size_t k = 0; k < expected.States.size(); ++k) {
+        size_t wrong = 0;
+        std::string first;
+        for (const auto& [name, wanted] : expected.States[k]) {
+            const RecordedFile& found = seen.at(name);
+            if (Same(wanted, found)) continue;
+            if (wrong++ == 0) first = Difference(name, wanted, found);
+        }
+        if (wrong == 0) {
+            done = k;
+            return {};
+        }
+        // Ties go to the earlier point: what is missing there is what the rest needs.
+        if (wrong < fewest) {
+            fewest = wrong;
+            why = first;
+        }
+    }
+    return why;
 }
 
 // 0 or the errno.
 int DoStep(const ChangeStep& step) {
     int err = 0;
     switch (step.Action) {
-        case ChangeStep::Kind::Move:
-        case ChangeStep::Kind::Place:
+        case Kind::Move:
+        case Kind::Place:
             err = RenameNoReplace(step.From.c_str(), step.To.c_str());
             break;
-        case ChangeStep::Kind::Replace:
+        case Kind::Replace:
             if (::rename(step.From.c_str(), step.To.c_str()) != 0) err = errno;
             break;
-        case ChangeStep::Kind::Remove:
+        case Kind::Remove:
             if (::unlink(step.From.c_str()) != 0) err = errno;
             break;
     }
-    if (err == 0)
-        DiskStep(step.Action == ChangeStep::Kind::Remove ? "file removed" : "file renamed");
+    if (err == 0) DiskStep(step.Action == Kind::Remove ? "file removed" : "file renamed");
     return err;
 }
 
-std::set<std::string> DirectoriesOf(const std::vector<ChangeStep>& steps) {
-    std::set<std::string> dirs;
-    for (const ChangeStep& step : steps) {
-        dirs.insert(DirectoryOf(step.From));
-        if (TakesTwoNames(step.Action)) dirs.insert(DirectoryOf(step.To));
-    }
-    return dirs;
+std::string StepFailure(const ChangeStep& step, int code) {
+    return Shown(step.From) + (step.Action == Kind::Remove ? " cannot be removed: "
+                                                           : " cannot be renamed: ") +
+           IoErrorText(code);
 }
 
-void Protect(const std::vector<ChangeStep>& steps, int code) {
-    for (const ChangeStep& step : steps) {
-        ProtectFile(step.From, code);
-        if (TakesTwoNames(step.Action)) ProtectFile(step.To, code);
-    }
+// Makes the step's renames or removal last before anything depends on it.
+int SyncStep(const ChangeStep& step) {
+    std::string from = DirectoryOf(step.From);
+    int code = SyncDirectory(from);
+    if (code == 0 && TakesTwoNames(step.Action) && DirectoryOf(step.To) != from)
+        code = SyncDirectory(DirectoryOf(step.To));
+    return code;
+}
+
+void Protect(const ChangeRecordContent& content, int code) {
+    for (const RecordedFile& file : content.Files) ProtectFile(file.Name, code);
 }
 
 int RemoveRecord(const ChangeRecordNames& names) {
     if (::unlink(names.Record) != 0 && errno != ENOENT) return IoCodeFromErrno(errno);
     DiskStep("record removed");
+    // The change is whole without it; a record that comes back finds every step done.
     SyncDirectory(".");
     return 0;
 }
 
-// Steps not yet done, in order; then every directory synced and the record removed.
-int CarryOutFrom(const ChangeRecordNames& names, const std::vector<ChangeStep>& steps,
-                 size_t& done) {
-    done = 0;
-    for (const ChangeStep& step : steps) {
-        if (!StepDone(step)) {
-            if (int err = DoStep(step); err != 0) return IoCodeFromErrno(err);
-        }
-        ++done;
-    }
-    for (const std::string& dir : DirectoriesOf(steps)) SyncDirectory(dir);
-    return RemoveRecord(names);
-}
-
 void RemoveTemporaries(const std::vector<ChangeStep>& steps) {
     for (const ChangeStep& step : steps)
-        if (step.Action == ChangeStep::Kind::Replace || step.Action == ChangeStep::Kind::Place)
-            ::unlink(step.From.c_str());
+        if (FromIsTemporary(step.Action)) ::unlink(step.From.c_str());
+}
+
+// Steps from done on, each checked against the record first and made durable after;
+// then the record removed. 0, or the code with why.
+int CarryOutFrom(const ChangeRecordNames& names, const ChangeRecordContent& content,
+                 const Expected& expected, size_t& done, bool check, std::string& why) {
+    for (; done < content.Steps.size(); ++done) {
+        const ChangeStep& step = content.Steps[done];
+        if (check) {
+            for (const std::string* name : {&step.From, &step.To}) {
+                if (name->empty()) continue;
+                RecordedFile found;
+                if (int code = ObserveFile(*name, found); code != 0) {
+                    why = Shown(*name) + " cannot be read: " + IoErrorText(code);
+                    return code;
+                }
+                const RecordedFile& wanted = expected.States[done].at(*name);
+                if (!Same(wanted, found)) {
+                    why = Difference(*name, wanted, found);
+                    return IoAccessDenied;
+                }
+            }
+        }
+        if (int err = DoStep(step); err != 0) {
+            why = StepFailure(step, IoCodeFromErrno(err));
+            return IoCodeFromErrno(err);
+        }
+        if (int code = SyncStep(step); code != 0) {
+            ++done;
+            why = "the directory cannot be synced: " + IoErrorText(code);
+            return code;
+        }
+    }
+    if (int code = RemoveRecord(names); code != 0) {
+        why = std::string(names.Record) + " cannot be removed: " + IoErrorText(code);
+        return code;
+    }
+    return 0;
 }
 
 // Writes the record under a temporary name and renames it into place, so that it is
 // there whole or not at all; an existing record (a change still stuck) is never replaced.
-int WriteRecord(const ChangeRecordNames& names, const std::vector<ChangeStep>& steps) {
-    std::string text = RecordText(steps);
+// placed tells whether it is in place, which it can be even after a failure.
+int WriteRecord(const ChangeRecordNames& names, const ChangeRecordContent& content,
+                bool& placed) {
+    placed = false;
+    std::string text = FormatChangeRecord(content);
     std::string temp = std::string(".") + names.Record + ".XXXXXX";
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return IoCodeFromErrno(errno);
@@ -196,36 +358,142 @@ int WriteRecord(const ChangeRecordNames& names, const std::vector<ChangeStep>& s
         ::unlink(temp.c_str());
         return IoCodeFromErrno(err);
     }
+    placed = true;
     DiskStep("record renamed");
-    SyncDirectory(".");
-    return 0;
+    return SyncDirectory(".");
 }
 
-bool ReadRecord(const ChangeRecordNames& names, std::string& bytes, int& code) {
-    code = 0;
-    int fd = ::open(names.Record, O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+// At most the largest record and one byte more, so that a larger one is told without
+// being read whole.
+int ReadRecord(const ChangeRecordNames& names, std::string& bytes, std::string& why) {
+    int fd = ::open(names.Record, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
     if (fd < 0) {
-        if (errno != ENOENT) code = IoCodeFromErrno(errno);
-        return false;
+        int code = errno == ELOOP ? IoNotAFile : IoCodeFromErrno(errno);
+        why = std::string(names.Record) + " cannot be read: " + IoErrorText(code);
+        return code;
+    }
+    struct stat info {};
+    int code = 0;
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        code = IoNotAFile;
+        why = std::string(names.Record) + " is not a regular file";
+    } else if (uint64_t(info.st_size) > LargestChangeRecord) {
+        code = IoAccessDenied;
+        why = std::string(names.Record) + " is larger than a change record can be";
+    }
+    char chunk[4096];
+    while (code == 0) {
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            code = IoDiskRead;
+            why = std::string(names.Record) + " cannot be read: " + IoErrorText(code);
+        }
+        if (got <= 0) break;
+        bytes.append(chunk, size_t(got));
+        if (bytes.size() > LargestChangeRecord) {
+            code = IoAccessDenied;
+            why = std::string(names.Record) + " is larger than a change record can be";
+        }
+    }
+    ::close(fd);
+    return code;
+}
+}  // namespace
+
+std::string FormatChangeRecord(const ChangeRecordContent& content) {
+    std::string text(RecordHeader);
+    for (const RecordedFile& file : content.Files) {
+        text += "file";
+        PutName(text, file.Name);
+        text += file.Present ? " " + std::to_string(file.Size) + " " + Hex(file.Sum) : " none";
+        text += '\n';
+    }
+    for (const ChangeStep& step : content.Steps) {
+        text += KindWord(step.Action);
+        PutName(text, step.From);
+        if (TakesTwoNames(step.Action)) PutName(text, step.To);
+        text += '\n';
+    }
+    return text + EndLine(text);
+}
+
+bool ParseChangeRecord(std::string_view bytes, ChangeRecordContent& content) {
+    content = ChangeRecordContent();
+    size_t endAt = bytes.rfind(RecordEnd);
+    if (endAt == std::string_view::npos || endAt == 0) return false;
+    std::string_view body = bytes.substr(0, endAt);
+    if (bytes.substr(endAt) != EndLine(body)) return false;
+    if (!TakeText(body, RecordHeader)) return false;
+    while (TakeText(body, "file")) {
+        RecordedFile file;
+        if (!TakeName(body, file.Name)) return false;
+        if (TakeText(body, " none")) {
+            file.Present = false;
+        } else {
+            file.Present = true;
+            if (!TakeText(body, " ") || !TakeNumber(body, file.Size, 10, 19) ||
+                !TakeText(body, " ") || body.size() < 16)
+                return false;
+            std::string_view sum = body.substr(0, 16);
+            if (!TakeNumber(sum, file.Sum, 16, 16) || !sum.empty()) return false;
+            body.remove_prefix(16);
+        }
+        if (!TakeText(body, "\n")) return false;
+        content.Files.push_back(file);
+    }
+    while (!body.empty()) {
+        ChangeStep step;
+        bool known = false;
+        for (Kind kind : {Kind::Move, Kind::Replace, Kind::Place, Kind::Remove}) {
+            if (TakeText(body, KindWord(kind))) {
+                step.Action = kind;
+                known = true;
+                break;
+            }
+        }
+        if (!known || !TakeName(body, step.From)) return false;
+        if (TakesTwoNames(step.Action) && !TakeName(body, step.To)) return false;
+        if (!TakeText(body, "\n")) return false;
+        content.Steps.push_back(step);
+    }
+    return !content.Steps.empty();
+}
+
+int ObserveFile(const std::string& name, RecordedFile& file) {
+    file = RecordedFile{name};
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return 0;
+        return errno == ELOOP ? IoNotAFile : IoCodeFromErrno(errno);
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);
-        code = IoNotAFile;
-        return false;
+        return IoNotAFile;
     }
-    char chunk[4096];
-    for (;;) {
-        ssize_t got = ::read(fd, chunk, sizeof chunk);
+    std::unique_ptr<char[]> piece(new (std::nothrow) char[HashPiece]);
+    XXH3_state_t* state = XXH3_createState();
+    int code = piece && state != nullptr ? 0 : IoOtherFailure;
+    if (code == 0) XXH3_64bits_reset(state);
+    uint64_t size = 0;
+    while (code == 0) {
+        ssize_t got = ::read(fd, piece.get(), HashPiece);
         if (got < 0 && errno == EINTR) continue;
-        if (got < 0) code = IoDiskRead;
+        if (got < 0) code = errno == EIO ? IoDiskRead : IoCodeFromErrno(errno);
         if (got <= 0) break;
-        bytes.append(chunk, size_t(got));
+        XXH3_64bits_update(state, piece.get(), size_t(got));
+        size += uint64_t(got);
     }
+    if (code == 0) {
+        file.Present = true;
+        file.Size = size;
+        file.Sum = XXH3_64bits_digest(state);
+    }
+    if (state != nullptr) XXH3_freeState(state);
     ::close(fd);
-    return code == 0;
+    return code;
 }
-}  // namespace
 
 int CarryOutChange(const ChangeRecordNames& names, const std::vector<ChangeStep>& steps,
                    bool& stuck) {
@@ -235,41 +503,115 @@ int CarryOutChange(const ChangeRecordNames& names, const std::vector<ChangeStep>
         if (refusal == 0) refusal = FileProtection(step.From);
         if (refusal == 0 && TakesTwoNames(step.Action)) refusal = FileProtection(step.To);
     }
-    // A step that could be taken for done before it is done would lose a file: a name
-    // to move or place onto is taken, or a file the change starts from is not there.
+    // A record this program would not trust at the next start is never written.
+    NameRules rules(names);
+    for (const ChangeStep& step : steps)
+        if (refusal == 0 && !rules.Refusal(step).empty()) refusal = IoAccessDenied;
+    // Every file as it is now, once for each name.
+    ChangeRecordContent content;
+    content.Steps = steps;
+    std::set<std::string> seen;
     for (const ChangeStep& step : steps) {
-        bool onto = step.Action == ChangeStep::Kind::Move || step.Action == ChangeStep::Kind::Place;
-        if (refusal == 0 && onto && NameTaken(step.To)) refusal = IoAccessDenied;
-        if (refusal == 0 && !NameTaken(step.From)) refusal = IoFileNotFound;
+        for (const std::string* name : {&step.From, &step.To}) {
+            if (refusal != 0 || name->empty() || !seen.insert(*name).second) continue;
+            RecordedFile file;
+            refusal = ObserveFile(*name, file);
+            content.Files.push_back(file);
+        }
     }
-    if (refusal == 0) refusal = WriteRecord(names, steps);
+    Expected expected;
+    std::string why;
+    if (refusal == 0 && !Simulate(content, expected, why)) {
+        // A name to move or place onto is taken, or a file the change starts from is not
+        // there: such a step could pass for done before it is done.
+        refusal = IoAccessDenied;
+        for (const ChangeStep& step : steps)
+            if (refusal == IoAccessDenied && !NameTaken(step.From))
+                refusal = IoFileNotFound;
+    }
+    // The temporary files' names last before a record that names them does.
+    std::set<std::string> tempDirs;
+    for (const ChangeStep& step : steps)
+        if (FromIsTemporary(step.Action)) tempDirs.insert(DirectoryOf(step.From));
+    for (const std::string& dir : tempDirs)
+        if (refusal == 0) refusal = SyncDirectory(dir);
+    if (refusal == 0) refusal = LockChanges();
+    bool placed = false;
+    if (refusal == 0) {
+        refusal = WriteRecord(names, content, placed);
+        if (refusal != 0) {
+            if (placed && RemoveRecord(names) != 0) {
+                // The record stays, naming files that are all as it says: the next start
+                // carries it out.
+                stuck = true;
+                Protect(content, refusal);
+                UnlockChanges();
+                return refusal;
+            }
+            UnlockChanges();
+        }
+    }
     if (refusal != 0) {
         RemoveTemporaries(steps);
         return refusal;
     }
     size_t done = 0;
-    int code = CarryOutFrom(names, steps, done);
-    if (code == 0) return 0;
-    if (done == 0 && RemoveRecord(names) == 0) {
+    int code = CarryOutFrom(names, content, expected, done, false, why);
+    if (code != 0 && done == 0 && RemoveRecord(names) == 0) {
         // Nothing was changed yet: forget the change, record first, so that no record is
         // ever left naming temporary files that are gone.
         RemoveTemporaries(steps);
-        return code;
+    } else if (code != 0) {
+        stuck = true;
+        Protect(content, code);
     }
-    stuck = true;
-    Protect(steps, code);
+    UnlockChanges();
     return code;
 }
 
-int FinishRecordedChange(const ChangeRecordNames& names) {
+int FinishRecordedChange(const ChangeRecordNames& names, std::string& why) {
+    why.clear();
+    if (!NameTaken(names.Record)) return 0;
+    ChangeRecordContent content;
     std::string bytes;
-    int code = 0;
-    if (!ReadRecord(names, bytes, code)) return code;
-    std::vector<ChangeStep> steps;
-    if (!ParseRecord(bytes, steps)) return RemoveRecord(names);
+    int code = LockChanges();
+    if (code != 0) {
+        why = "the account is being read by another program";
+        return code;
+    }
+    code = ReadRecord(names, bytes, why);
+    if (code == 0 && !ParseChangeRecord(bytes, content)) {
+        code = IoAccessDenied;
+        why = bytes.compare(0, RecordHeader.size(), RecordHeader) == 0
+                  ? std::string(names.Record) + " is not whole"
+                  : std::string(names.Record) + " is of a form this version cannot trust";
+    }
+    NameRules rules(names);
+    for (const ChangeStep& step : content.Steps) {
+        if (code != 0) break;
+        why = rules.Refusal(step);
+        if (!why.empty()) code = IoAccessDenied;
+    }
+    Expected expected;
+    if (code == 0 && !Simulate(content, expected, why)) code = IoAccessDenied;
+    std::map<std::string, RecordedFile> seen;
+    for (const RecordedFile& file : content.Files) {
+        if (code != 0) break;
+        RecordedFile found;
+        code = ObserveFile(file.Name, found);
+        if (code != 0)
+            why = Shown(file.Name) + (code == IoNotAFile ? " is not a regular file"
+                                                         : " cannot be read: " + IoErrorText(code));
+        seen[file.Name] = found;
+    }
     size_t done = 0;
-    code = CarryOutFrom(names, steps, done);
-    if (code != 0) Protect(steps, code);
+    if (code == 0) {
+        why = Locate(expected, seen, done);
+        if (!why.empty()) code = IoAccessDenied;
+    }
+    if (code == 0) code = CarryOutFrom(names, content, expected, done, true, why);
+    if (code != 0) Protect(content, code);
+    UnlockChanges();
     return code;
 }
 

@@ -80,13 +80,21 @@ std::string DirectoryOf(const std::string& name) {
     return name.substr(0, slash);
 }
 
-void SyncDirectory(const std::string& dir) {
+int (*SyncFaultHook)() = nullptr;
+
+int SyncDirectory(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return;
-    // The new file is in place already; a directory that cannot be synced changes nothing.
-    ::fsync(fd);
+    // A directory that cannot be opened for reading cannot be synced by anyone; what is
+    // in it is as durable as the file system makes it.
+    if (fd < 0) return 0;
+    int err = SyncFaultHook != nullptr ? SyncFaultHook() : 0;
+    if (err == 0 && ::fsync(fd) != 0) err = errno;
     ::close(fd);
+    // A file system that cannot sync a directory at all has nothing to fail.
+    if (err == EINVAL || err == EROFS || err == EBADF) err = 0;
+    if (err != 0) return IoCodeFromErrno(err);
     DiskStep("directory synced");
+    return 0;
 }
 
 int RenameNoReplace(const char* from, const char* to) {
@@ -196,6 +204,7 @@ std::string IoErrorText(int code) {
         case IoDeviceFault: return "device write fault";
         case IoNotAFile: return "not a regular file";
         case IoNotReadWhole: return "it could not be read whole";
+        case IoChangeUnfinished: return "a change of the account is not finished";
         default: return "input or output failed";
     }
 }
@@ -409,7 +418,8 @@ int TextChannel::Finish(bool commit) {
                 good = false;
             } else {
                 DiskStep("file renamed");
-                SyncDirectory(DirectoryOf(Target));
+                // In place but perhaps not for good: the save did not surely land.
+                closing = SyncDirectory(DirectoryOf(Target));
             }
         }
         if (!good) ::unlink(TempName.c_str());

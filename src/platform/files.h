@@ -27,6 +27,8 @@ constexpr int IoNotAFile = 170;
 // Nor this: a file whose content was not all taken in by its reader, so that writing back
 // what was read would lose some of it.
 constexpr int IoNotReadWhole = 171;
+// Nor this: a change of several files that could not be finished holds the file.
+constexpr int IoChangeUnfinished = 172;
 
 // Returns the pending code and clears it (0 when none is pending).
 int IoResult();
@@ -147,8 +149,11 @@ std::string SaveTarget(const std::string& name);
 // The temporary file beside a save's target: "." before the target's name, six random
 // characters after it. True when a name in the account directory has that form.
 bool IsTemporaryName(std::string_view name);
-// Syncs a directory, so that renames and removals in it last.
-void SyncDirectory(const std::string& dir);
+// Syncs a directory, so that renames and removals in it last: 0, or the code of the
+// failure.
+int SyncDirectory(const std::string& dir);
+// For fault tests: asked before each directory sync; an errno fails the sync with it.
+extern int (*SyncFaultHook)();
 // The directory part of a path ("." for a bare name).
 std::string DirectoryOf(const std::string& name);
 // Renames without ever replacing an existing file; 0 or the errno.

@@ -34,6 +34,11 @@ void PrinterOutput(std::string_view text);
 int ClosePrinterStream();
 // For tests: the destination in place of the environment's choice ("" gives it back).
 void SetPrinterDestination(const std::string& destination);
+// The account's files, by the test of their names that the account layer gives: a
+// destination that is one of them, by name or as the same file, fails to open (nullptr:
+// no guard).
+struct ChangeRecordNames;
+void GuardPrinterAgainst(const ChangeRecordNames* names);
 
 // The break key (Ctrl-C): the next NextKey or ConsoleWrite echoes ^C and a line end and
 // ends the program with exit code 255, without the program's own shutdown.

@@ -8,11 +8,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <dirent.h>
+
 #include <algorithm>
 #include <cerrno>
 #include <csignal>
 #include <cstdlib>
 
+#include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/platform_shared.h"
@@ -139,7 +142,54 @@ int StartCommand(const std::string& command) {
     return IoOk;
 }
 
+const ChangeRecordNames* Guarded = nullptr;
+
+// A name in the account directory that is the account's: one of its files, the change
+// record, or the temporary file of either.
+bool GuardedName(std::string_view name) {
+    if (name == Guarded->Record || (Guarded->IsOwnFile != nullptr && Guarded->IsOwnFile(name)))
+        return true;
+    if (!IsTemporaryName(name)) return false;
+    std::string_view base = name.substr(1, name.size() - 8);
+    return base == Guarded->Record || (Guarded->IsOwnFile != nullptr && Guarded->IsOwnFile(base));
+}
+
+bool SameFile(const char* name, const struct stat& file) {
+    struct stat info {};
+    return ::stat(name, &info) == 0 && info.st_dev == file.st_dev && info.st_ino == file.st_ino;
+}
+
+// A printout appended to an account file would be read back as entries: refused by name
+// (in the account directory, links followed) and as the same file (hard links too).
+bool NamesAccountFile(const std::string& path) {
+    if (Guarded == nullptr) return false;
+    struct stat here {};
+    if (::stat(".", &here) != 0) return false;
+    std::string target = SaveTarget(path);
+    if (target.empty()) target = path;
+    size_t slash = target.rfind('/');
+    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
+    struct stat dir {};
+    if (GuardedName(base) && ::stat(DirectoryOf(target).c_str(), &dir) == 0 &&
+        dir.st_dev == here.st_dev && dir.st_ino == here.st_ino)
+        return true;
+    struct stat file {};
+    if (::stat(path.c_str(), &file) != 0 || !S_ISREG(file.st_mode)) return false;
+    bool same = SameFile(Guarded->Record, file);
+    for (const std::string& linked : Guarded->Linked) same = same || SameFile(linked.c_str(), file);
+    if (DIR* listing = same ? nullptr : ::opendir(".")) {
+        while (const dirent* item = ::readdir(listing))
+            if (GuardedName(item->d_name) && SameFile(item->d_name, file)) {
+                same = true;
+                break;
+            }
+        ::closedir(listing);
+    }
+    return same;
+}
+
 int OpenPath(const std::string& path) {
+    if (NamesAccountFile(path)) return IoAccessDenied;
     // Without blocking: a FIFO with no reader fails at once (ENXIO) and a device that is
     // not ready is waited for with poll, not in open or write.
     Fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
@@ -213,6 +263,8 @@ void PlatformShared::KillPrinterCommandFromSignal() {
     // No time to wait for it: the program is dying, and nothing may be left behind.
     if (CommandGroup > 0) ::kill(-pid_t(CommandGroup), SIGKILL);
 }
+
+void GuardPrinterAgainst(const ChangeRecordNames* names) { Guarded = names; }
 
 void SetPrinterDestination(const std::string& destination) {
     ChosenDestination = destination;

@@ -1,11 +1,13 @@
-// The lock on the account directory: flock on the directory itself, so that nothing is
-// written into it, a read-only directory works and no stale lock outlives a crash; a lock
-// file only where the directory cannot be locked.
+// The locks of the account directory. The run lock is held by every copy through the same
+// file however it can reach the directory: flock on the directory itself where it can be
+// opened, and always a byte of the lock file where that can be made or opened, so a copy
+// that can only open the directory and one that can only open the file still meet. The
+// change lock is another byte of that file. Both are open-file-description locks: they
+// go with the process however it ends, and no other open or close of the file drops them.
 #include "platform/run_lock.h"
 
-#include <dirent.h>
 #include <fcntl.h>
-#include <stdlib.h>
+#include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
@@ -16,20 +18,56 @@
 #include <cstring>
 
 #include "platform/directory.h"
+#include "platform/files.h"
+#include "platform/platform_shared.h"
+
+int ChangeLockWaitMs = 5000;
+void (*ChangeWaitHook)() = nullptr;
 
 namespace {
-int LockFd = -1;
+int DirectoryFd = -1;
+int LockFileFd = -1;
+int ReaderFd = -1;
 constexpr const char* LockFileName = ".tavolin.lock";
+constexpr off_t RunByte = 0, ChangeByte = 1;
 
-// 0, or the errno of a lock that cannot be had at once.
-int LockExclusively(int fd) {
+// 0, or the errno of a flock that cannot be had at once.
+int FlockExclusively(int fd) {
     while (::flock(fd, LOCK_EX | LOCK_NB) != 0)
         if (errno != EINTR) return errno;
     return 0;
 }
 
+// One byte of the lock file, locked (type F_WRLCK or F_RDLCK) or unlocked (F_UNLCK):
+// 0, or the errno of a lock that cannot be had at once.
+int LockByte(int fd, off_t byte, short type) {
+    struct flock lock {};
+    lock.l_type = type;
+    lock.l_whence = SEEK_SET;
+    lock.l_start = byte;
+    lock.l_len = 1;
+    while (::fcntl(fd, F_OFD_SETLK, &lock) != 0) {
+        if (errno == EINTR) continue;
+        return errno == EACCES ? EWOULDBLOCK : errno;
+    }
+    return 0;
+}
+
+// Tries the byte until the wait is over, calling the hook once when it first waits.
+int LockByteWaiting(int fd, off_t byte, short type, void (*hook)()) {
+    long long deadline = PlatformShared::NowMs() + ChangeLockWaitMs;
+    bool waited = false;
+    for (;;) {
+        int err = LockByte(fd, byte, type);
+        if (err != EWOULDBLOCK || PlatformShared::NowMs() >= deadline) return err;
+        if (!waited && hook != nullptr) hook();
+        waited = true;
+        ::poll(nullptr, 0, 10);
+    }
+}
+
 // The process holding a flock on the inode, from /proc/locks; 0 when it cannot be told.
-long LockHolder(const struct stat& info) {
+long FlockHolder(const struct stat& info) {
     FILE* locks = std::fopen("/proc/locks", "re");
     if (locks == nullptr) return 0;
     char wanted[64];
@@ -51,34 +89,123 @@ long LockHolder(const struct stat& info) {
     std::fclose(locks);
     return holder;
 }
+
+// The holder of the lock file's run byte writes its process number into the file, since
+// a lock of an open file description names no process.
+long LockFileHolder(int fd) {
+    char text[24] = {};
+    ssize_t got = ::pread(fd, text, sizeof text - 1, 0);
+    if (got <= 0) return 0;
+    long pid = std::strtol(text, nullptr, 10);
+    return pid > 0 ? pid : 0;
+}
+
+// The lock file, made if it is not there: every user who may run the program here must
+// be able to lock it, whatever the umask of the first. -1 with errno when it cannot be.
+int OpenLockFile() {
+    int fd = ::open(LockFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    if (fd >= 0) {
+        if (::fchmod(fd, 0666) != 0) {
+            // Only other users are kept out; this copy is locked all the same.
+        }
+        return fd;
+    }
+    if (errno != EEXIST) return -1;
+    fd = ::open(LockFileName, O_RDWR | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) return -1;
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        errno = EINVAL;
+        return -1;
+    }
+    return fd;
+}
 }  // namespace
 
 bool TakeAccountDirectory(std::string& whyNot) {
-    if (LockFd >= 0) return true;
+    if (DirectoryFd >= 0 || LockFileFd >= 0) return true;
     std::string dir = CurrentDirectory();
     if (dir.empty()) dir = ".";
-    int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int err = fd < 0 ? errno : LockExclusively(fd);
-    if (err != 0 && err != EWOULDBLOCK) {
-        // NFS emulates flock with record locks, which need a file open for writing, and a
-        // directory may be searchable but not readable: a lock file stands in there.
-        if (fd >= 0) ::close(fd);
-        fd = ::open(LockFileName, O_RDWR | O_CREAT | O_NOFOLLOW | O_CLOEXEC, 0644);
-        err = fd < 0 ? errno : LockExclusively(fd);
+    long holder = 0;
+    bool busy = false;
+
+    int dirFd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    int dirErr = dirFd < 0 ? errno : FlockExclusively(dirFd);
+    if (dirErr == EWOULDBLOCK) {
+        busy = true;
+        struct stat info {};
+        if (::fstat(dirFd, &info) == 0) holder = FlockHolder(info);
     }
-    if (err == 0) {
-        LockFd = fd;
+    int fileFd = -1, fileErr = 0;
+    if (!busy) {
+        fileFd = OpenLockFile();
+        fileErr = fileFd < 0 ? errno : LockByte(fileFd, RunByte, F_WRLCK);
+        if (fileErr == EWOULDBLOCK) {
+            busy = true;
+            holder = LockFileHolder(fileFd);
+        }
+    }
+    bool dirLocked = dirErr == 0, fileLocked = fileFd >= 0 && fileErr == 0;
+    if (!busy && (dirLocked || fileLocked)) {
+        if (dirLocked) DirectoryFd = dirFd;
+        if (fileLocked) {
+            LockFileFd = fileFd;
+            std::string pid = std::to_string(::getpid()) + "\n";
+            if (::ftruncate(fileFd, 0) != 0 || !WriteAll(fileFd, pid.data(), pid.size())) {
+                // Only the name of the holder is lost for a second copy's refusal.
+            }
+        } else if (fileFd >= 0) {
+            ::close(fileFd);
+        }
+        if (!dirLocked && dirFd >= 0) ::close(dirFd);
         return true;
     }
-    if (err == EWOULDBLOCK) {
-        struct stat info {};
-        long holder = ::fstat(fd, &info) == 0 ? LockHolder(info) : 0;
+    if (busy) {
         whyNot = "the account in " + dir + " is in use by another tavolin";
         if (holder > 0) whyNot += " (process " + std::to_string(holder) + ")";
     } else {
-        whyNot = "the account in " + dir + " cannot be locked: " + std::strerror(err);
+        // NFS emulates flock with record locks, and a directory may be searchable but not
+        // readable: the lock file's reason is the one that tells what to change.
+        whyNot = "the account in " + dir +
+                 " cannot be locked: " + std::strerror(fileErr != 0 ? fileErr : dirErr);
     }
-    if (fd >= 0) ::close(fd);
+    if (dirFd >= 0) ::close(dirFd);
+    if (fileFd >= 0) ::close(fileFd);
     return false;
 }
 
+int LockChanges() {
+    if (LockFileFd < 0) return 0;
+    return LockByteWaiting(LockFileFd, ChangeByte, F_WRLCK, nullptr) == 0 ? 0 : IoAccessDenied;
+}
+
+void UnlockChanges() {
+    if (LockFileFd >= 0) LockByte(LockFileFd, ChangeByte, F_UNLCK);
+}
+
+bool ShareChanges(std::string& whyNot) {
+    UnshareChanges();
+    int fd = ::open(LockFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
+    if (fd < 0) {
+        if (errno == ENOENT) return true;
+        whyNot = std::string("the account's lock file cannot be opened: ") + std::strerror(errno);
+        return false;
+    }
+    int err = LockByteWaiting(fd, ChangeByte, F_RDLCK, ChangeWaitHook);
+    if (err != 0) {
+        ::close(fd);
+        whyNot = err == EWOULDBLOCK
+                     ? "the account is being changed by another tavolin; try again"
+                     : std::string("the account's lock file cannot be locked: ") +
+                           std::strerror(err);
+        return false;
+    }
+    ReaderFd = fd;
+    return true;
+}
+
+void UnshareChanges() {
+    if (ReaderFd >= 0) ::close(ReaderFd);
+    ReaderFd = -1;
+}

@@ -18,6 +18,7 @@
 #include "platform/screen.h"
 #include "frame/frame.h"
 #include "frame/state.h"
+#include "shell/unfinished_change.h"
 #include "support/text.h"
 
 namespace {
@@ -68,10 +69,7 @@ void StartUp() {
     EnterTypingMode();
     // Under the lock main took: a change that a crash stopped is finished before anything
     // is read, and only then do the temporary files of killed saves go.
-    if (int code = FinishRecordedChange(AccountChangeNames()); code != 0) {
-        ProtectFile(CurrentAccountName, code);
-        ProtectFile(UnclearedName, code);
-    }
+    FinishChangeAtStart();
     RemoveStaleTemporaries(AccountChangeNames());
     // An uncleared file left by an earlier run means that run balanced the account:
     // balancing again would overwrite the entries tagged then.
@@ -137,6 +135,7 @@ int RunTavolin() {
     StartUp();
     DrawFrame();
     RefreshDateTexts();
+    ShowUnfinishedChange();
     DrawSummaryBar();
     // A file that a save would not write back whole is named before anything is typed.
     CheckAccountForms();

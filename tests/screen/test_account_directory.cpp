@@ -1,5 +1,5 @@
 // The account directory as one unit: start-up decides nothing from what the files hold,
-// a record that is not whole is dropped, a change stuck part-way is finished by the next
+// a change stuck part-way is finished by the next
 // start, stale temporary files go, files that are there but unreadable are never saved
 // over, and symbolic links are written through.
 #include <fcntl.h>
@@ -109,37 +109,8 @@ Recorded StopAfterTheRecord(ScreenRun& run) {
     return recorded;
 }
 
-TEST(RecordedChange, ARecordThatIsNotWholeIsDroppedWithItsTemporaryFiles) {
-    struct Case {
-        const char* Name;
-        std::function<std::string(const std::string&)> Damage;
-    } cases[] = {
-        {"cut before its end line",
-         [](const std::string& r) { return r.substr(0, r.rfind("end ")); }},
-        {"cut inside its end line", [](const std::string& r) { return r.substr(0, r.size() - 3); }},
-        {"cut after its first line",
-         [](const std::string& r) { return r.substr(0, r.find('\n') + 1); }},
-        {"one byte changed",
-         [](const std::string& r) {
-             std::string d = r;
-             d[d.find('\n') + 3] ^= 1;
-             return d;
-         }},
-        {"empty", [](const std::string&) { return std::string(); }},
-        {"another program's text", [](const std::string&) { return std::string("hello\n"); }},
-    };
-    for (const Case& c : cases) {
-        ScreenRun run;
-        Recorded recorded = StopAfterTheRecord(run);
-        ASSERT_EQ(recorded.Temporaries.size(), 2u) << c.Name;
-        run.WriteFile(ChangeRecordName, c.Damage(recorded.Record));
-        ASSERT_TRUE(run.RunBare(StartUp)) << c.Name;
-        EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account)) << c.Name;
-        EXPECT_FALSE(run.Exists(UnclearedName)) << c.Name;
-        EXPECT_EQ(run.Leftovers(), Names{}) << c.Name;
-        EXPECT_FALSE(AccountBalanced) << c.Name;
-    }
-    // Whole, it is carried out.
+// A whole record is carried out at the next start (crafted ones: test_change_record).
+TEST(RecordedChange, AWholeRecordIsCarriedOut) {
     ScreenRun run;
     StopAfterTheRecord(run);
     ASSERT_TRUE(run.RunBare(StartUp));
@@ -184,40 +155,6 @@ TEST(RecordedChange, AChangeStuckPartWayIsFinishedByTheNextStart) {
     EXPECT_EQ(run.ReadFile(UnclearedName), AccountBytes({Account[1]}));
     EXPECT_EQ(run.Leftovers(), Names{});
     EXPECT_TRUE(AccountBalanced);
-}
-
-// A step that a later start could take for done before it is done is refused before
-// anything moves.
-TEST(RecordedChange, StepsThatCouldPassForDoneAreRefused) {
-    using Kind = ChangeStep::Kind;
-    struct Case {
-        const char* Name;
-        std::vector<ChangeStep> Steps;
-        int Code;
-    } cases[] = {
-        {"a move onto a taken name", {{Kind::Move, "a.DAT", "b.DAT"}}, IoAccessDenied},
-        {"a move onto a link to nowhere", {{Kind::Move, "a.DAT", "nowhere.DAT"}}, IoAccessDenied},
-        {"a placing onto a taken name", {{Kind::Place, ".a.DAT.123456", "b.DAT"}}, IoAccessDenied},
-        {"a missing temporary file", {{Kind::Replace, ".c.DAT.123456", "a.DAT"}}, IoFileNotFound},
-        {"a removal of nothing", {{Kind::Remove, "c.DAT", {}}}, IoFileNotFound},
-        {"a good step, then a bad one",
-         {{Kind::Replace, ".a.DAT.123456", "a.DAT"}, {Kind::Move, "a.DAT", "b.DAT"}},
-         IoAccessDenied},
-    };
-    for (const Case& c : cases) {
-        ScreenRun run;
-        run.WriteFile("a.DAT", "a");
-        run.WriteFile("b.DAT", "b");
-        run.WriteFile(".a.DAT.123456", "new a");
-        fs::create_symlink("gone.DAT", "nowhere.DAT");
-        bool stuck = true;
-        EXPECT_EQ(CarryOutChange(AccountChangeNames(), c.Steps, stuck), c.Code) << c.Name;
-        EXPECT_FALSE(stuck) << c.Name;
-        EXPECT_EQ(run.ReadFile("a.DAT"), "a") << c.Name;
-        EXPECT_EQ(run.ReadFile("b.DAT"), "b") << c.Name;
-        EXPECT_FALSE(run.Exists("gone.DAT")) << c.Name;
-        EXPECT_FALSE(run.Exists(ChangeRecordName)) << c.Name;
-    }
 }
 
 TEST(StartUp, TemporaryFilesOfKilledSavesGoAndNothingElse) {

@@ -603,14 +603,60 @@ TEST(KillPoints, EveryStepOfBalancingAndArchivingLandsWholeOrNotAtAll) {
     for (const KillRun* op : {&Balancing, &Archiving}) {
         for (int signal : {SIGKILL, SIGHUP}) {
             KillCounts counts = KillAtEveryStep(*op, signal);
-            // Both new files or the new account synced, the record synced, renamed and its
-            // directory synced, the renames, the removals: a change with fewer steps has
-            // lost one of its syncs.
-            EXPECT_GE(counts.Points, 10) << op->Name;
+            // Both new files or the new account synced, their directory synced, the record
+            // synced, renamed and its directory synced, each rename or removal with its
+            // directory synced: a change with fewer steps has lost one of its syncs.
+            EXPECT_GE(counts.Points, 12) << op->Name;
             EXPECT_GT(counts.Before, 0) << op->Name;
             EXPECT_GT(counts.After, 0) << op->Name;
             EXPECT_GT(counts.RestartPoints, 0) << op->Name;
         }
+    }
+}
+
+int SyncsSeen = 0, FailingSync = 0;
+
+// A directory sync that fails (EIO) at each point of the change: the change is reported
+// as saved only when it landed, as not saved only when nothing changed, and as not
+// finished when the next start finishes it.
+TEST(KillPoints, AFailedDirectorySyncIsNeverTakenForASave) {
+    for (const KillRun* op : {&Balancing, &Archiving}) {
+        int syncs = 0;
+        {
+            ScreenRun run;
+            op->Prepare(run);
+            SyncsSeen = 0;
+            FailingSync = 0;
+            SyncFaultHook = [] { return ++SyncsSeen == FailingSync ? EIO : 0; };
+            op->Work(run);
+            syncs = SyncsSeen;
+            SyncFaultHook = nullptr;
+        }
+        EXPECT_GE(syncs, 4) << op->Name;
+        for (int failing = 1; failing <= syncs; ++failing) {
+            ScreenRun run;
+            op->Prepare(run);
+            SyncsSeen = 0;
+            FailingSync = failing;
+            SyncFaultHook = [] { return ++SyncsSeen == FailingSync ? EIO : 0; };
+            op->Work(run);
+            SyncFaultHook = nullptr;
+            const std::string row = run.Row(11);
+            const bool notSaved = row.find("NOT saved") != std::string::npos ||
+                                  row.find("NOTHING ARCHIVED") != std::string::npos;
+            const bool notFinished = row.find("Change NOT finished") != std::string::npos;
+            const std::string now = StateOf(*op, run);
+            if (notSaved) {
+                EXPECT_EQ(now, "before") << op->Name << ", sync " << failing;
+            } else if (!notFinished) {
+                EXPECT_EQ(now, "after") << op->Name << ", sync " << failing << ": " << row;
+            }
+            ForgetProtectedFiles();
+            run.RunBare(StartUp);
+            EXPECT_EQ(StateOf(*op, run), notSaved ? "before" : "after")
+                << op->Name << ", sync " << failing << ": " << row;
+        }
+        SyncFaultHook = nullptr;
     }
 }
 

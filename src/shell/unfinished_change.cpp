@@ -1,0 +1,38 @@
+// A change of several files that start-up could not finish: the record stays, nothing is
+// saved in the run, and the user is told before the menu what stopped it.
+#include "shell/unfinished_change.h"
+
+#include "account/account_names.h"
+#include "platform/change_record.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "frame/pause.h"
+#include "support/text.h"
+
+std::string UnfinishedChangeReason;
+
+void FinishChangeAtStart() {
+    UnfinishedChangeReason.clear();
+    std::string why;
+    if (int code = FinishRecordedChange(AccountChangeNames(), why); code != 0) {
+        ProtectFile(CurrentAccountName, IoChangeUnfinished);
+        ProtectFile(UnclearedName, IoChangeUnfinished);
+        UnfinishedChangeReason = why.empty() ? IoErrorText(code) : why;
+    }
+}
+
+void ShowUnfinishedChange() {
+    if (UnfinishedChangeReason.empty()) return;
+    // One sentence on two rows: the reason, then what it means for the run.
+    std::string first = "Change NOT finished: " + UnfinishedChangeReason + " -";
+    if (first.size() > 78) first = first.substr(0, 74) + "... -";
+    const std::string second =
+        std::string(ChangeRecordName) + " is kept; nothing will be saved until it is resolved";
+    ClearTextWindow();
+    MoveCursor(CursorColumn(), 10);
+    SetForeground(12);
+    // A line as wide as the window wraps to the next row by itself.
+    ConsoleWrite(CenterText(first, ' ', 78));
+    ConsoleWriteLine(CenterText(second, ' ', 78));
+    ContinuePrompt();
+}
