@@ -162,11 +162,12 @@ void PairUp(const std::vector<size_t>& rows, const std::vector<size_t>& columns,
 }
 
 // Unnumbered lines by amount and date: the most pairs, then the nearest dates, one amount
-// at a time. A line of the period before may also take an archive's entry.
+// at a time. A line of the period before may also take an archive's entry. Lines of 0.00
+// say nothing about an entry, and are left out.
 void MatchUnnumberedLines(Work& work) {
     std::map<int64_t, std::vector<size_t>> linesByAmount;
     for (size_t l = 0; l < work.Lines.size(); ++l)
-        if (!work.Lines[l].Taken && work.Lines[l].Number.empty())
+        if (!work.Lines[l].Taken && work.Lines[l].Number.empty() && work.Lines[l].Cents != 0)
             linesByAmount[work.Lines[l].Cents].push_back(l);
     std::unordered_map<int64_t, std::vector<size_t>> entriesByAmount;
     for (size_t e = 0; e < work.Entries.size(); ++e)
