@@ -137,28 +137,52 @@ bool InWindow(const EntryItem& entry, const LineItem& line) {
 }
 
 // Pairs rows with columns at the least cost (cost gives NoPair where they may not pair)
-// and hands each pair to take. Rows and columns with no possible pair are left out of the
-// problem, which keeps it small.
+// and hands each pair to take. Rows and columns that can reach each other through
+// possible pairs make one problem, solved apart from the others: the same pairing as one
+// problem of them all, in problems small enough to solve exactly.
 template <class CostOf, class Take>
 void PairUp(const std::vector<size_t>& rows, const std::vector<size_t>& columns, CostOf cost,
             Take take) {
-    std::vector<char> rowUsed(rows.size(), 0), columnUsed(columns.size(), 0);
-    for (size_t i = 0; i < rows.size(); ++i)
-        for (size_t j = 0; j < columns.size(); ++j)
-            if (cost(rows[i], columns[j]) != NoPair) rowUsed[i] = columnUsed[j] = 1;
-    std::vector<size_t> r, c;
-    for (size_t i = 0; i < rows.size(); ++i)
-        if (rowUsed[i]) r.push_back(rows[i]);
-    for (size_t j = 0; j < columns.size(); ++j)
-        if (columnUsed[j]) c.push_back(columns[j]);
-    if (r.empty()) return;
-    PairingProblem problem;
-    problem.Size(int(r.size()), int(c.size()));
-    for (size_t i = 0; i < r.size(); ++i)
-        for (size_t j = 0; j < c.size(); ++j) problem.At(int(i), int(j)) = cost(r[i], c[j]);
-    std::vector<int> paired = BestPairing(problem);
-    for (size_t i = 0; i < r.size(); ++i)
-        if (paired[i] >= 0) take(r[i], c[size_t(paired[i])]);
+    const size_t r = rows.size(), c = columns.size();
+    std::vector<int64_t> costs(r * c);
+    std::vector<size_t> group(r + c);
+    for (size_t k = 0; k < group.size(); ++k) group[k] = k;
+    auto find = [&](size_t k) {
+        while (group[k] != k) k = group[k] = group[group[k]];
+        return k;
+    };
+    for (size_t i = 0; i < r; ++i)
+        for (size_t j = 0; j < c; ++j) {
+            costs[i * c + j] = cost(rows[i], columns[j]);
+            if (costs[i * c + j] == NoPair) continue;
+            size_t a = find(i), b = find(r + j);
+            if (a != b) group[std::max(a, b)] = std::min(a, b);
+        }
+    std::vector<char> linked(r + c, 0);
+    for (size_t i = 0; i < r; ++i)
+        for (size_t j = 0; j < c; ++j)
+            if (costs[i * c + j] != NoPair) linked[i] = linked[r + j] = 1;
+    std::vector<char> solved(r, 0);
+    for (size_t first = 0; first < r; ++first) {
+        if (!linked[first] || solved[first]) continue;
+        size_t root = find(first);
+        std::vector<size_t> inRows, inColumns;
+        for (size_t i = first; i < r; ++i)
+            if (linked[i] && find(i) == root) {
+                inRows.push_back(i);
+                solved[i] = 1;
+            }
+        for (size_t j = 0; j < c; ++j)
+            if (linked[r + j] && find(r + j) == root) inColumns.push_back(j);
+        PairingProblem problem;
+        problem.Size(int(inRows.size()), int(inColumns.size()));
+        for (size_t i = 0; i < inRows.size(); ++i)
+            for (size_t j = 0; j < inColumns.size(); ++j)
+                problem.At(int(i), int(j)) = costs[inRows[i] * c + inColumns[j]];
+        std::vector<int> paired = BestPairing(problem);
+        for (size_t i = 0; i < inRows.size(); ++i)
+            if (paired[i] >= 0) take(rows[inRows[i]], columns[inColumns[size_t(paired[i])]]);
+    }
 }
 
 // Unnumbered lines by amount and date: the most pairs, then the nearest dates, one amount
