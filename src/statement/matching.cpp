@@ -103,16 +103,33 @@ bool OpenToUnnumbered(const Work& work, const EntryItem& entry) {
     return !(work.FileHasNumbers && entry.Numbered);
 }
 
+// Entries by one key in entry order, for looking up the few a line can take.
+template <class Key>
+std::unordered_map<Key, std::vector<size_t>> EntriesBy(const Work& work,
+                                                       bool (*keep)(const Work&, const EntryItem&),
+                                                       Key (*key)(const EntryItem&)) {
+    std::unordered_map<Key, std::vector<size_t>> index;
+    for (size_t e = 0; e < work.Entries.size(); ++e)
+        if (keep(work, work.Entries[e])) index[key(work.Entries[e])].push_back(e);
+    return index;
+}
+
 // Rule of the check number: same number, the same amount first, else the nearest date.
 void MatchNumberedLines(Work& work) {
+    auto byNumber = EntriesBy<std::string>(
+        work,
+        [](const Work&, const EntryItem& e) { return e.Numbered && !e.Number.empty(); },
+        [](const EntryItem& e) { return e.Number; });
     for (bool sameAmount : {true, false}) {
         for (size_t l = 0; l < work.Lines.size(); ++l) {
             const LineItem& line = work.Lines[l];
             if (line.Taken || line.Number.empty()) continue;
+            auto found = byNumber.find(line.Number);
+            if (found == byNumber.end()) continue;
             size_t best = work.Entries.size();
-            for (size_t e = 0; e < work.Entries.size(); ++e) {
+            for (size_t e : found->second) {
                 const EntryItem& entry = work.Entries[e];
-                if (entry.Taken || !entry.Numbered || entry.Number != line.Number) continue;
+                if (entry.Taken) continue;
                 if (!entry.InAccount() && !line.Before) continue;
                 if (sameAmount && entry.Cents != line.Cents) continue;
                 if (best == work.Entries.size() ||
@@ -131,96 +148,108 @@ void MatchNumberedLines(Work& work) {
     }
 }
 
-bool InWindow(const EntryItem& entry, const LineItem& line) {
-    int64_t after = int64_t(entry.Date()) - line.Date();
-    return after <= DaysAfterLine && -after <= DaysBeforeLine;
-}
+// A pair that may be made: a line, an entry and its cost.
+struct Edge {
+    size_t Line;
+    size_t Entry;
+    int64_t Cost;
+};
 
-// Pairs rows with columns at the least cost (cost gives NoPair where they may not pair)
-// and hands each pair to take. Rows and columns that can reach each other through
-// possible pairs make one problem, solved apart from the others: the same pairing as one
-// problem of them all, in problems small enough to solve exactly.
-template <class CostOf, class Take>
-void PairUp(const std::vector<size_t>& rows, const std::vector<size_t>& columns, CostOf cost,
-            Take take) {
-    const size_t r = rows.size(), c = columns.size();
-    std::vector<int64_t> costs(r * c);
-    std::vector<size_t> group(r + c);
-    for (size_t k = 0; k < group.size(); ++k) group[k] = k;
+// Makes the pairs of least cost among the edges, handing each to take. Lines and entries
+// that reach each other through edges make one problem, solved apart from the others:
+// the same pairing as one problem of them all, in problems small enough to solve exactly.
+// A problem's rows are its lines in their order, its columns its entries in theirs.
+template <class Take>
+void PairUp(const Work& work, const std::vector<Edge>& edges, Take take) {
+    const size_t lineCount = work.Lines.size();
+    std::unordered_map<size_t, size_t> group;  // lines as they are, entries after them
     auto find = [&](size_t k) {
-        while (group[k] != k) k = group[k] = group[group[k]];
+        auto it = group.try_emplace(k, k).first;
+        while (it->second != k) {
+            k = it->second;
+            it = group.find(k);
+        }
         return k;
     };
-    for (size_t i = 0; i < r; ++i)
-        for (size_t j = 0; j < c; ++j) {
-            costs[i * c + j] = cost(rows[i], columns[j]);
-            if (costs[i * c + j] == NoPair) continue;
-            size_t a = find(i), b = find(r + j);
-            if (a != b) group[std::max(a, b)] = std::min(a, b);
-        }
-    std::vector<char> linked(r + c, 0);
-    for (size_t i = 0; i < r; ++i)
-        for (size_t j = 0; j < c; ++j)
-            if (costs[i * c + j] != NoPair) linked[i] = linked[r + j] = 1;
-    std::vector<char> solved(r, 0);
-    for (size_t first = 0; first < r; ++first) {
-        if (!linked[first] || solved[first]) continue;
-        size_t root = find(first);
-        std::vector<size_t> inRows, inColumns;
-        for (size_t i = first; i < r; ++i)
-            if (linked[i] && find(i) == root) {
-                inRows.push_back(i);
-                solved[i] = 1;
-            }
-        for (size_t j = 0; j < c; ++j)
-            if (linked[r + j] && find(r + j) == root) inColumns.push_back(j);
-        PairingProblem problem;
-        problem.Size(int(inRows.size()), int(inColumns.size()));
-        for (size_t i = 0; i < inRows.size(); ++i)
-            for (size_t j = 0; j < inColumns.size(); ++j)
-                problem.At(int(i), int(j)) = costs[inRows[i] * c + inColumns[j]];
-        std::vector<int> paired = BestPairing(problem);
-        for (size_t i = 0; i < inRows.size(); ++i)
-            if (paired[i] >= 0) take(rows[inRows[i]], columns[inColumns[size_t(paired[i])]]);
+    for (const Edge& edge : edges) {
+        size_t a = find(edge.Line), b = find(lineCount + edge.Entry);
+        if (a != b) group[std::max(a, b)] = std::min(a, b);
     }
+    std::map<size_t, std::vector<const Edge*>> byGroup;  // by the group's first line
+    for (const Edge& edge : edges) byGroup[find(edge.Line)].push_back(&edge);
+    for (const auto& [root, members] : byGroup) {
+        std::vector<size_t> rows, columns;
+        for (const Edge* edge : members) {
+            rows.push_back(edge->Line);
+            columns.push_back(edge->Entry);
+        }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        std::sort(columns.begin(), columns.end());
+        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+        PairingProblem problem;
+        problem.Size(int(rows.size()), int(columns.size()));
+        for (const Edge* edge : members) {
+            int i = int(std::lower_bound(rows.begin(), rows.end(), edge->Line) - rows.begin());
+            int j = int(std::lower_bound(columns.begin(), columns.end(), edge->Entry) -
+                        columns.begin());
+            problem.At(i, j) = edge->Cost;
+        }
+        std::vector<int> paired = BestPairing(problem);
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (paired[i] >= 0) take(rows[i], columns[size_t(paired[i])]);
+    }
+}
+
+// The entries of list dated from first to last, list being in order of date.
+template <class Visit>
+void EntriesDated(const Work& work, const std::vector<size_t>& list, int64_t first, int64_t last,
+                  Visit visit) {
+    auto from = std::lower_bound(list.begin(), list.end(), first, [&](size_t e, int64_t day) {
+        return work.Entries[e].Date() < day;
+    });
+    for (auto it = from; it != list.end() && work.Entries[*it].Date() <= last; ++it) visit(*it);
+}
+
+// Sorts entry indexes by date, then by their order.
+void ByDate(const Work& work, std::vector<size_t>& list) {
+    std::sort(list.begin(), list.end(), [&](size_t a, size_t b) {
+        return std::make_pair(work.Entries[a].Date(), a) < std::make_pair(work.Entries[b].Date(), b);
+    });
 }
 
 // Unnumbered lines by amount and date: the most pairs, then the nearest dates, one amount
 // at a time. A line of the period before may also take an archive's entry. Lines of 0.00
 // say nothing about an entry, and are left out.
 void MatchUnnumberedLines(Work& work) {
-    std::map<int64_t, std::vector<size_t>> linesByAmount;
-    for (size_t l = 0; l < work.Lines.size(); ++l)
-        if (!work.Lines[l].Taken && work.Lines[l].Number.empty() && work.Lines[l].Cents != 0)
-            linesByAmount[work.Lines[l].Cents].push_back(l);
-    std::unordered_map<int64_t, std::vector<size_t>> entriesByAmount;
-    for (size_t e = 0; e < work.Entries.size(); ++e)
-        if (!work.Entries[e].Taken && OpenToUnnumbered(work, work.Entries[e]))
-            entriesByAmount[work.Entries[e].Cents].push_back(e);
-    for (const auto& [cents, lines] : linesByAmount) {
-        auto found = entriesByAmount.find(cents);
-        if (found == entriesByAmount.end()) continue;
-        PairUp(
-            lines, found->second,
-            [&](size_t l, size_t e) -> int64_t {
-                const LineItem& line = work.Lines[l];
-                const EntryItem& entry = work.Entries[e];
-                if (!entry.InAccount() && !line.Before) return NoPair;
-                if (!InWindow(entry, line)) return NoPair;
-                return Distance(entry.Date(), line.Date());
-            },
-            [&](size_t l, size_t e) {
-                ++work.ExactPairs;
-                work.Pair(work.Entries[e].InAccount() ? MatchStatus::Cleared : MatchStatus::Earlier,
-                          {e}, {l});
-            });
+    auto byAmount = EntriesBy<int64_t>(
+        work, [](const Work& w, const EntryItem& e) { return OpenToUnnumbered(w, e); },
+        [](const EntryItem& e) { return e.Cents; });
+    for (auto& [cents, list] : byAmount) ByDate(work, list);
+    std::vector<Edge> edges;
+    for (size_t l = 0; l < work.Lines.size(); ++l) {
+        const LineItem& line = work.Lines[l];
+        if (line.Taken || !line.Number.empty() || line.Cents == 0) continue;
+        auto found = byAmount.find(line.Cents);
+        if (found == byAmount.end()) continue;
+        EntriesDated(work, found->second, int64_t(line.Date()) - DaysBeforeLine,
+                     int64_t(line.Date()) + DaysAfterLine, [&](size_t e) {
+                         const EntryItem& entry = work.Entries[e];
+                         if (entry.Taken || (!entry.InAccount() && !line.Before)) return;
+                         edges.push_back(Edge{l, e, Distance(entry.Date(), line.Date())});
+                     });
     }
+    PairUp(work, edges, [&](size_t l, size_t e) {
+        ++work.ExactPairs;
+        work.Pair(work.Entries[e].InAccount() ? MatchStatus::Cleared : MatchStatus::Earlier, {e},
+                  {l});
+    });
 }
 
 int Sign(int64_t cents) { return cents > 0 ? 1 : cents < 0 ? -1 : 0; }
 
 // What the probable pairs may use: unnumbered lines of this period and the account's
-// entries left over, none of 0.00.
+// entries left over (these in order of date), none of 0.00.
 void ProbableCandidates(const Work& work, std::vector<size_t>& lines, std::vector<size_t>& entries) {
     lines.clear();
     entries.clear();
@@ -234,6 +263,7 @@ void ProbableCandidates(const Work& work, std::vector<size_t>& lines, std::vecto
         if (!entry.Taken && entry.InAccount() && entry.Cents != 0 && OpenToUnnumbered(work, entry))
             entries.push_back(e);
     }
+    ByDate(work, entries);
 }
 
 // The best set of 2 or 3 of candidates whose amounts add up to target: the fewest, then
@@ -262,6 +292,7 @@ std::vector<size_t> FindSplit(const std::vector<size_t>& candidates, int64_t tar
         }
     std::vector<size_t> chosen;
     for (size_t k : best) chosen.push_back(candidates[k]);
+    std::sort(chosen.begin(), chosen.end());
     return chosen;
 }
 
@@ -273,30 +304,51 @@ void MatchSplits(Work& work) {
     for (size_t l : lines) {
         const LineItem& line = work.Lines[l];
         std::vector<size_t> near;
-        std::vector<int64_t> cents;
-        std::vector<int64_t> distance;
-        for (size_t e : entries) {
-            const EntryItem& entry = work.Entries[e];
-            if (entry.Taken || Sign(entry.Cents) != Sign(line.Cents)) continue;
-            if (Distance(entry.Date(), line.Date()) > ProbableDays) continue;
-            near.push_back(e);
-            cents.push_back(entry.Cents);
-            distance.push_back(Distance(entry.Date(), line.Date()));
+        std::vector<int64_t> cents, distance;
+        EntriesDated(work, entries, int64_t(line.Date()) - ProbableDays,
+                     int64_t(line.Date()) + ProbableDays, [&](size_t e) {
+                         const EntryItem& entry = work.Entries[e];
+                         if (entry.Taken || Sign(entry.Cents) != Sign(line.Cents)) return;
+                         near.push_back(e);
+                         cents.push_back(entry.Cents);
+                         distance.push_back(Distance(entry.Date(), line.Date()));
+                     });
+        // In the entries' own order, so that the first of equally good sets is the one
+        // first in the file.
+        std::vector<size_t> order(near.size());
+        for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return near[a] < near[b]; });
+        std::vector<size_t> sortedNear;
+        std::vector<int64_t> sortedCents, sortedDistance;
+        for (size_t k : order) {
+            sortedNear.push_back(near[k]);
+            sortedCents.push_back(cents[k]);
+            sortedDistance.push_back(distance[k]);
         }
-        std::vector<size_t> split = FindSplit(near, line.Cents, cents, distance);
+        std::vector<size_t> split = FindSplit(sortedNear, line.Cents, sortedCents, sortedDistance);
         if (!split.empty()) work.Pair(MatchStatus::Probable, split, {l});
     }
-    for (size_t e : entries) {
+    // Lines by date, for the entries to look up the lines near them.
+    std::vector<size_t> linesByDate = lines;
+    std::stable_sort(linesByDate.begin(), linesByDate.end(), [&](size_t a, size_t b) {
+        return work.Lines[a].Date() < work.Lines[b].Date();
+    });
+    std::vector<size_t> entryOrder = entries;
+    std::sort(entryOrder.begin(), entryOrder.end());
+    for (size_t e : entryOrder) {
         const EntryItem& entry = work.Entries[e];
         if (entry.Taken) continue;
         std::vector<size_t> near;
-        std::vector<int64_t> cents;
-        std::vector<int64_t> distance;
-        for (size_t l : lines) {
-            const LineItem& line = work.Lines[l];
+        std::vector<int64_t> cents, distance;
+        auto from = std::lower_bound(linesByDate.begin(), linesByDate.end(),
+                                     int64_t(entry.Date()) - ProbableDays,
+                                     [&](size_t l, int64_t day) { return work.Lines[l].Date() < day; });
+        for (auto it = from; it != linesByDate.end() &&
+                             work.Lines[*it].Date() <= int64_t(entry.Date()) + ProbableDays;
+             ++it) {
+            const LineItem& line = work.Lines[*it];
             if (line.Taken || Sign(entry.Cents) != Sign(line.Cents)) continue;
-            if (Distance(entry.Date(), line.Date()) > ProbableDays) continue;
-            near.push_back(l);
+            near.push_back(*it);
             cents.push_back(line.Cents);
             distance.push_back(Distance(entry.Date(), line.Date()));
         }
@@ -310,22 +362,38 @@ void MatchSplits(Work& work) {
 void MatchProbablePairs(Work& work, bool equalAmounts) {
     std::vector<size_t> lines, entries;
     ProbableCandidates(work, lines, entries);
-    PairUp(
-        lines, entries,
-        [&](size_t l, size_t e) -> int64_t {
+    std::vector<Edge> edges;
+    if (equalAmounts) {
+        std::unordered_map<int64_t, std::vector<size_t>> byAmount;
+        for (size_t e : entries) byAmount[work.Entries[e].Cents].push_back(e);
+        for (size_t l : lines) {
             const LineItem& line = work.Lines[l];
-            const EntryItem& entry = work.Entries[e];
-            int64_t apart = Distance(entry.Date(), line.Date());
-            if (equalAmounts) return entry.Cents == line.Cents ? std::min(apart, FarApart) : NoPair;
-            if (Sign(entry.Cents) != Sign(line.Cents) || apart > ProbableDays) return NoPair;
-            int64_t off = std::llabs(entry.Cents - line.Cents);
-            if (off * 10 > std::llabs(line.Cents)) return NoPair;
-            // The nearer amount first, by thousandths of the line's; the dates only part
-            // amounts equally near.
-            int64_t permille = int64_t(__int128(off) * 1000 / std::llabs(line.Cents));
-            return permille * (ProbableDays + 1) + apart;
-        },
-        [&](size_t l, size_t e) { work.Pair(MatchStatus::Probable, {e}, {l}); });
+            auto found = byAmount.find(line.Cents);
+            if (found == byAmount.end()) continue;
+            for (size_t e : found->second)
+                edges.push_back(
+                    Edge{l, e, std::min(Distance(work.Entries[e].Date(), line.Date()), FarApart)});
+        }
+    } else {
+        for (size_t l : lines) {
+            const LineItem& line = work.Lines[l];
+            EntriesDated(work, entries, int64_t(line.Date()) - ProbableDays,
+                         int64_t(line.Date()) + ProbableDays, [&](size_t e) {
+                             const EntryItem& entry = work.Entries[e];
+                             if (Sign(entry.Cents) != Sign(line.Cents)) return;
+                             int64_t off = std::llabs(entry.Cents - line.Cents);
+                             if (off * 10 > std::llabs(line.Cents)) return;
+                             // The nearer amount first, by thousandths of the line's; the
+                             // dates only part amounts equally near.
+                             int64_t permille =
+                                 int64_t(__int128(off) * 1000 / std::llabs(line.Cents));
+                             edges.push_back(Edge{
+                                 l, e, permille * (ProbableDays + 1) +
+                                           Distance(entry.Date(), line.Date())});
+                         });
+        }
+    }
+    PairUp(work, edges, [&](size_t l, size_t e) { work.Pair(MatchStatus::Probable, {e}, {l}); });
 }
 
 void ListLeftovers(Work& work, DayNumber firstDay) {
