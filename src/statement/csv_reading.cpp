@@ -121,7 +121,7 @@ Column ClassifyHeader(std::string_view cell) {
     if (has({"type"})) return Column::Type;
     // A column of this name is the debit/credit mark in some banks' files, text in others.
     if (words.size() == 1 && has({"details", "transaction"})) return Column::Either;
-    if (has({"description", "desc", "payee", "name", "narrative", "particulars"}))
+    if (has({"description", "desc", "payee", "name", "narrative", "particulars", "text"}))
         return Column::Text;
     if (has({"memo", "notes", "note", "reference"})) return Column::Memo;
     return Column::None;
@@ -177,9 +177,9 @@ bool HeaderLayout(const CsvRecord& record, DecimalMark mark, Layout& layout) {
             case Column::Memo: layout.Memos.push_back(at); break;
             case Column::Text: {
                 static const char* const ranks[] = {"description", "desc", "payee", "name",
-                                                    "narrative", "particulars"};
+                                                    "narrative", "particulars", "text"};
                 std::vector<std::string> words = Words(cell);
-                for (int r = 0; r < 6; ++r)
+                for (int r = 0; r < 7; ++r)
                     if (std::find(words.begin(), words.end(), ranks[r]) != words.end() &&
                         r < textRank) {
                         textRank = r;
