@@ -121,7 +121,7 @@ Column ClassifyHeader(std::string_view cell) {
     if (has({"type"})) return Column::Type;
     // A column of this name is the debit/credit mark in some banks' files, text in others.
     if (words.size() == 1 && has({"details", "transaction"})) return Column::Either;
-    if (has({"description", "desc", "payee", "name", "narrative", "particulars"}))
+    if (has({"description", "desc", "payee", "name", "narrative", "particulars", "text"}))
         return Column::Text;
     if (has({"memo", "notes", "note", "reference"})) return Column::Memo;
     return Column::None;
@@ -177,9 +177,9 @@ bool HeaderLayout(const CsvRecord& record, DecimalMark mark, Layout& layout) {
             case Column::Memo: layout.Memos.push_back(at); break;
             case Column::Text: {
                 static const char* const ranks[] = {"description", "desc", "payee", "name",
-                                                    "narrative", "particulars"};
+                                                    "narrative", "particulars", "text"};
                 std::vector<std::string> words = Words(cell);
-                for (int r = 0; r < 6; ++r)
+                for (int r = 0; r < 7; ++r)
                     if (std::find(words.begin(), words.end(), ranks[r]) != words.end() &&
                         r < textRank) {
                         textRank = r;
@@ -323,17 +323,31 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
     const Layout& columns = bestLayout;
     size_t first = headerless ? 0 : bestHeader + 1;
 
-    // A column named like "Details" marks debits and credits when its values say so.
-    int typeColumn = columns.Type, textColumn = columns.Text;
+    // The type column is the one that marks debits and credits in so many words most
+    // often (a bank's "Type" may say DEPOSIT now and then, its "Details" DEBIT on every
+    // line); a column named like "Details" that marks nothing is text.
+    auto signMarks = [&](int column) {
+        int marks = 0;
+        for (size_t r = first; r < best.size(); ++r)
+            if (size_t(column) < best[r].Fields.size() &&
+                TypeSign(best[r].Fields[size_t(column)]) != 0)
+                ++marks;
+        return marks;
+    };
+    int typeColumn = -1, typeMarks = 0;
+    std::vector<int> candidates = columns.Either;
+    if (columns.Type >= 0) candidates.insert(candidates.begin(), columns.Type);
+    for (int candidate : candidates)
+        if (int marks = signMarks(candidate); marks > typeMarks) {
+            typeColumn = candidate;
+            typeMarks = marks;
+        }
+    int textColumn = columns.Text;
     std::vector<int> memos = columns.Memos;
     for (int either : columns.Either) {
-        bool marks = false;
-        for (size_t r = first; r < best.size() && !marks; ++r)
-            marks = size_t(either) < best[r].Fields.size() &&
-                    TypeSign(best[r].Fields[size_t(either)]) != 0;
-        if (marks && typeColumn < 0) typeColumn = either;
-        else if (!marks && textColumn < 0) textColumn = either;
-        else if (!marks) memos.push_back(either);
+        if (either == typeColumn || signMarks(either) > 0) continue;
+        if (textColumn < 0) textColumn = either;
+        else memos.push_back(either);
     }
 
     std::vector<Row> rows;

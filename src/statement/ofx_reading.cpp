@@ -9,14 +9,13 @@
 #include <cstdio>
 #include <ctime>
 #include <fstream>
-#include <map>
 
 #include "platform/child_process.h"
 #include "statement/statement_fields.h"
 
-namespace {
+int OfxChildSeconds = 20;
 
-constexpr int ChildSeconds = 20;
+namespace {
 
 bool SameNoCase(std::string_view text, size_t at, std::string_view word) {
     if (at + word.size() > text.size()) return false;
@@ -335,7 +334,7 @@ bool ReadOfxStatement(std::string_view text, const std::string& account, Stateme
     std::string given = WithoutZones(text);
     ChildWork work{&given};
     ChildSetup setup;
-    setup.TimeoutSeconds = ChildSeconds;
+    setup.TimeoutSeconds = OfxChildSeconds;
     setup.Environment = {{"TZ", "UTC"}};
     ChildRun run;
     RunInChild(
@@ -349,7 +348,7 @@ bool ReadOfxStatement(std::string_view text, const std::string& account, Stateme
         return false;
     }
     if (run.TimedOut) {
-        reason = "libofx took more than " + std::to_string(ChildSeconds) + " seconds over it";
+        reason = "libofx took more than " + std::to_string(OfxChildSeconds) + " seconds over it";
         return false;
     }
     if (run.TooLarge) {

@@ -92,5 +92,7 @@ int ChooseAccount(const std::vector<FileAccount>& accounts, const std::string& w
 bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& reason);
 bool ReadQifStatement(std::string_view text, const std::string& account, Statement& statement,
                       std::string& reason);
+// How long libofx may take over one file before it counts as stuck; fuzzing makes it short.
+extern int OfxChildSeconds;
 bool ReadOfxStatement(std::string_view text, const std::string& account, Statement& statement,
                       std::string& reason);
