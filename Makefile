@@ -8,6 +8,8 @@ RUNTIME_PACKAGES += ninja-build
 RUNTIME_PACKAGES += g++
 RUNTIME_PACKAGES += libncurses-dev
 RUNTIME_PACKAGES += libxxhash-dev
+RUNTIME_PACKAGES += libofx-dev
+RUNTIME_PACKAGES += pkgconf
 
 TEST_PACKAGES += libgtest-dev
 TEST_PACKAGES += tmux

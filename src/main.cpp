@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "account/account_files.h"
 #include "account/account_names.h"
 #include "export/export.h"
 #include "platform/run_lock.h"
@@ -17,6 +18,7 @@
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "shell/main_menu.h"
+#include "statement/match_report.h"
 
 namespace {
 // From the build, so the program, the manual page and the package agree.
@@ -25,6 +27,7 @@ constexpr const char* Version = TAVOLIN_VERSION;
 constexpr const char* Usage =
     "Usage: tavolin [-C DIR]\n"
     "       tavolin [-C DIR] --export=ledger|csv [FILE...]\n"
+    "       tavolin [-C DIR] --match=STATEMENT\n"
     "       tavolin -h | --help | -V | --version\n"
     "\n"
     "Tavolin is a full-screen checkbook register for one checking account, in a\n"
@@ -38,6 +41,11 @@ constexpr const char* Usage =
     "  --export=csv             write it as CSV: date,number,code,amount,cleared\n"
     "  FILE...                  with --export: these account files of DIR, such as\n"
     "                           NOV90.DAT, in place of Tavol1.DAT and Tavol3.DAT\n"
+    "  --match=STATEMENT        match the bank's statement file (OFX, QFX, QIF or\n"
+    "                           CSV) to the account and write each line and entry\n"
+    "                           as CSV: cleared, differs, probable, outstanding,\n"
+    "                           before-file, missing, earlier, before-period; the\n"
+    "                           balances go to standard error; nothing is changed\n"
     "  -h, --help               show this help\n"
     "  -V, --version            show the version\n"
     "\n"
@@ -65,7 +73,7 @@ constexpr const char* Usage =
     "\n"
     "The manual page tells more: man tavolin\n";
 
-enum class Action { FullScreen, Help, Version, Export };
+enum class Action { FullScreen, Help, Version, Export, Match };
 
 struct Options {
     Action Chosen = Action::FullScreen;
@@ -73,9 +81,11 @@ struct Options {
     std::string Directory;
     bool DirectoryGiven = false;
     std::vector<std::string> Files;
+    std::string Statement;
 };
 
 constexpr int ExportOption = 1000;
+constexpr int MatchOption = 1001;
 
 // The years the calendar counts; a clock outside them would date every entry "no date".
 constexpr int FirstCalendarYear = 1600, LastCalendarYear = 3999;
@@ -103,9 +113,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         {"version", no_argument, nullptr, 'V'},
         {"directory", required_argument, nullptr, 'C'},
         {"export", required_argument, nullptr, ExportOption},
+        {"match", required_argument, nullptr, MatchOption},
         {nullptr, 0, nullptr, 0},
     };
-    bool help = false, version = false, exporting = false;
+    bool help = false, version = false, exporting = false, matching = false;
     opterr = 0;  // the messages are the program's own
     int c;
     while ((c = getopt_long(argc, argv, ":hVC:", LongOptions, nullptr)) != -1) {
@@ -128,6 +139,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                 }
                 exporting = true;
                 break;
+            case MatchOption:
+                options.Statement = optarg;
+                matching = true;
+                break;
             case ':':
                 std::fprintf(stderr, "tavolin: '%s' needs a value (try tavolin --help)\n",
                              argv[optind - 1]);
@@ -148,9 +163,14 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                      options.Files.front().c_str());
         return false;
     }
+    if (exporting && matching) {
+        std::fprintf(stderr, "tavolin: --export and --match cannot go together\n");
+        return false;
+    }
     options.Chosen = help        ? Action::Help
                      : version   ? Action::Version
                      : exporting ? Action::Export
+                     : matching  ? Action::Match
                                  : Action::FullScreen;
     return true;
 }
@@ -166,6 +186,14 @@ int main(int argc, char** argv) {
     if (options.Chosen == Action::Version) {
         std::printf("tavolin %s\n", Version);
         return 0;
+    }
+
+    // The statement is named from where the user is, before the account's directory
+    // becomes the current one.
+    if (options.Chosen == Action::Match && !options.Statement.empty() &&
+        options.Statement.front() != '/') {
+        std::string here = CurrentDirectory();
+        if (!here.empty()) options.Statement = here + "/" + options.Statement;
     }
 
     // Every file name is relative, so the account's directory becomes the current one.
@@ -185,6 +213,20 @@ int main(int argc, char** argv) {
 
     if (options.Chosen == Action::Export) {
         if (!ExportAccount(options.Format, options.Files, stdout, whyNot)) {
+            std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());
+            return 1;
+        }
+        return 0;
+    }
+
+    if (options.Chosen == Action::Match) {
+        const char* account = std::getenv("TAVOLIN_STATEMENT_ACCOUNT");
+        // The account is read whole: never half of a change.
+        bool shared = ShareWholeAccount(whyNot);
+        bool matched = shared && RunMatch(options.Statement, account != nullptr ? account : "",
+                                          stdout, stderr, whyNot);
+        if (shared) UnshareWholeAccount();
+        if (!matched) {
             std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());
             return 1;
         }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 #include "account/account_form.h"
 #include "account/account_names.h"
@@ -18,3 +19,9 @@ extern int16_t AccountOpenResult;
 // Protects the file when its last open failed for any reason but "no such file"; true
 // when it did.
 bool ProtectWhenUnreadable(const TextChannel& channel);
+
+// For a reader from the command line: a share of the change lock, so that the files are
+// all from before a change or all from after it. False, with the reason, while a change
+// is being made for longer than a reader waits, or a change record is pending.
+bool ShareWholeAccount(std::string& whyNot);
+void UnshareWholeAccount();

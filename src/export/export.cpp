@@ -162,15 +162,7 @@ bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, s
                    std::string& whyNot) {
     // Under a share of the change lock the files are all from before a change or all from
     // after it; a change that a start has yet to finish leaves them neither.
-    if (!ShareChanges(whyNot)) return false;
-    if (NameTaken(ChangeRecordName)) {
-        UnshareChanges();
-        std::string where = CurrentDirectory();
-        whyNot = "the account" + (where.empty() ? std::string() : " in " + where) +
-                 " has a change that is not finished (" + ChangeRecordName +
-                 "); start tavolin there to finish it";
-        return false;
-    }
+    if (!ShareWholeAccount(whyNot)) return false;
 
     std::vector<std::string> files = names;
     if (files.empty()) {
@@ -192,7 +184,7 @@ bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, s
     }
     // What is read is all there is to it: the output, which may wait on a pager, keeps
     // no change waiting.
-    UnshareChanges();
+    UnshareWholeAccount();
     if (ok) {
         if (format == ExportFormat::Csv) ok = Put(out, CsvHeader);
         for (size_t i = 0; ok && i < loaded.size(); ++i) ok = WriteFile(format, loaded[i], out);

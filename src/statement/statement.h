@@ -3,6 +3,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "support/calendar.h"
@@ -30,7 +31,13 @@ struct Statement {
 };
 
 // Reads the statement file at path. account picks one of several checking accounts by its
-// last digits (empty: the file's only one, or its only checking account). False with a
-// one-line reason that names the file when the file is refused.
+// last digits (empty: TAVOLIN_STATEMENT_ACCOUNT, else the file's only bank account, or its
+// only checking account). False with a one-line reason that names the file when the file
+// is refused. Slashed dates that nothing in the file decides are month first, unless
+// TAVOLIN_CSV_DATES=dmy.
 bool ReadStatementFile(const std::string& path, const std::string& account, Statement& statement,
+                       std::string& reason);
+// The same for a file's whole text, the format found from its content; the reason names
+// no file.
+bool ReadStatementText(std::string_view text, const std::string& account, Statement& statement,
                        std::string& reason);

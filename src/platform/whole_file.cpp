@@ -1,0 +1,46 @@
+// Whole files read at once, opened so that nothing but a regular file is read.
+#include "platform/whole_file.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+
+int ReadWholeFile(const std::string& path, size_t limit, std::string& text) {
+    text.clear();
+    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+    if (fd < 0) return IoCodeFromErrno(errno);
+    struct stat about;
+    if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) {
+        close(fd);
+        return IoNotAFile;
+    }
+    if (size_t(about.st_size) > limit) {
+        close(fd);
+        return IoFileTooLarge;
+    }
+    text.reserve(size_t(about.st_size));
+    char piece[65536];
+    for (;;) {
+        ssize_t got = read(fd, piece, sizeof piece);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) {
+            int code = IoCodeFromErrno(errno);
+            close(fd);
+            text.clear();
+            return code;
+        }
+        if (got == 0) break;
+        text.append(piece, size_t(got));
+        if (text.size() > limit) {
+            close(fd);
+            text.clear();
+            return IoFileTooLarge;
+        }
+    }
+    close(fd);
+    return IoOk;
+}

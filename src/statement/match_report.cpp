@@ -1,0 +1,220 @@
+// The command line's matching: the account files read as the program reads them, the
+// statement read, the rows written as CSV. Nothing here draws, waits or writes a file.
+#include "statement/match_report.h"
+
+#include "account/account_names.h"
+
+#include <algorithm>
+#include <cerrno>
+#include <cinttypes>
+#include <cmath>
+
+#include "account/account_files.h"
+#include "account/entries.h"
+#include "platform/cp437.h"
+#include "platform/directory.h"
+#include "platform/directory_names.h"
+#include "platform/files.h"
+
+namespace {
+
+std::string DateText(DayNumber day) {
+    int16_t d = 0, m = 0, y = 0;
+    DateFromDayNumber(day, d, m, y);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(y), int(m), int(d));
+    return text;
+}
+
+std::string AmountText(double amount) {
+    char text[400];
+    if (std::fabs(amount) < 1e15) {
+        long long cents = std::llround(amount * 100.0);
+        unsigned long long magnitude = cents < 0 ? 0ULL - (unsigned long long)cents : cents;
+        std::snprintf(text, sizeof text, "%s%llu.%02llu", cents < 0 ? "-" : "", magnitude / 100,
+                      magnitude % 100);
+    } else {
+        std::snprintf(text, sizeof text, "%.2f", amount);
+    }
+    return text;
+}
+
+std::string Utf8Text(std::string_view text) {
+    std::string out;
+    for (char c : text) AppendUtf8(out, Cp437ToUnicode(uint8_t(c)));
+    return out;
+}
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}
+
+std::string Record(MatchStatus status, const CheckEntry* entry, const StatementLine* line) {
+    std::string fields[8];
+    fields[0] = MatchStatusName(status);
+    if (entry != nullptr) {
+        fields[1] = Utf8Text(entry->CheckNo.View());
+        fields[2] = DateText(entry->Date);
+        fields[3] = AmountText(entry->Amount);
+    }
+    if (line != nullptr) {
+        fields[4] = DateText(line->Date);
+        fields[5] = line->Number;
+        fields[6] = AmountText(line->Amount);
+        fields[7] = line->Text;
+    }
+    std::string record;
+    for (size_t i = 0; i < 8; ++i) {
+        if (i > 0) record += ',';
+        record += CsvField(fields[i]);
+    }
+    return record + "\n";
+}
+
+// The list of one account file, or false with why; a missing file is no account.
+bool LoadFile(const std::string& name, const std::string& shown, CheckEntry*& head,
+              std::string& whyNot) {
+    head = nullptr;
+    TextChannel channel;
+    channel.Bind(name);
+    IoResult();
+    channel.OpenRead();
+    int code = IoResult();
+    if (code != IoOk) {
+        channel.Close();
+        IoResult();
+        whyNot = shown + ": " + IoErrorText(code);
+        return false;
+    }
+    EntryListHead = CurrentEntry = nullptr;
+    ReadEntries(channel, true);
+    int failed = channel.ReadFailure();
+    channel.Close();
+    IoResult();
+    head = EntryListHead;
+    EntryListHead = CurrentEntry = nullptr;
+    if (failed != 0) {
+        ReleaseEntries(head);
+        head = nullptr;
+        whyNot = shown + ": " + IoErrorText(failed);
+        return false;
+    }
+    return true;
+}
+
+DayNumber LatestDate(const CheckEntry* head) {
+    DayNumber latest = NoDate;
+    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next)
+        latest = std::max(latest, entry->Date);
+    return latest;
+}
+
+struct LoadedAccount {
+    CheckEntry* Head = nullptr;
+    std::vector<CheckEntry*> Heads;  // the archives', to be released
+    std::vector<ArchiveEntries> Archives;
+    LoadedAccount() = default;
+    LoadedAccount(const LoadedAccount&) = delete;
+    LoadedAccount& operator=(const LoadedAccount&) = delete;
+    ~LoadedAccount() {
+        ReleaseEntries(Head);
+        for (CheckEntry* head : Heads) ReleaseEntries(head);
+    }
+};
+
+bool LoadAccountAndArchives(LoadedAccount& account, std::string& whyNot) {
+    std::string directory = CurrentDirectory();
+    auto shown = [&](const std::string& name) {
+        return directory.empty() ? name : directory + "/" + name;
+    };
+    if (!LoadFile(CurrentAccountName, shown(CurrentAccountName), account.Head, whyNot))
+        return false;
+    std::vector<std::string> names;
+    std::string why;
+    if (!CurrentDirectoryNames(names, why)) {
+        whyNot = shown(".") + ": " + why;
+        return false;
+    }
+    for (const std::string& name : names) {
+        if (!IsArchiveName(name)) continue;
+        CheckEntry* head = nullptr;
+        if (!LoadFile(name, shown(name), head, whyNot)) return false;
+        account.Heads.push_back(head);
+        account.Archives.push_back(ArchiveEntries{name, head});
+    }
+    // The most recent period first: it is the likeliest to hold a line the files share.
+    std::vector<std::pair<DayNumber, size_t>> order;
+    for (size_t i = 0; i < account.Archives.size(); ++i)
+        order.emplace_back(LatestDate(account.Archives[i].Head), i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    std::vector<ArchiveEntries> sorted;
+    for (const auto& [latest, i] : order) sorted.push_back(account.Archives[i]);
+    account.Archives = std::move(sorted);
+    return true;
+}
+
+}  // namespace
+
+std::string MatchCsv(const Statement& statement, const MatchResult& result) {
+    std::string csv = MatchCsvHeader;
+    for (const MatchRow& row : result.Rows) {
+        size_t records = std::max<size_t>({row.Entries.size(), row.Lines.size(), 1});
+        for (size_t k = 0; k < records; ++k) {
+            const CheckEntry* entry = nullptr;
+            const StatementLine* line = nullptr;
+            if (!row.Entries.empty())
+                entry = row.Entries[std::min(k, row.Entries.size() - 1)].Entry;
+            if (!row.Lines.empty())
+                line = &statement.Lines[row.Lines[std::min(k, row.Lines.size() - 1)]];
+            csv += Record(row.Status, entry, line);
+        }
+    }
+    return csv;
+}
+
+std::string MatchSummary(const Statement& statement, const MatchResult& result) {
+    std::string text;
+    if (result.BalanceKnown)
+        text = "statement " + AmountText(result.StatementBalance) + "  cleared " +
+               AmountText(result.Cleared) + "  difference " + AmountText(result.Difference) +
+               "\n";
+    else
+        text = "statement balance unknown\n";
+    for (const std::string& note : statement.Notes) text += note + "\n";
+    bool startsLate = std::any_of(result.Rows.begin(), result.Rows.end(), [](const MatchRow& row) {
+        return row.Status == MatchStatus::BeforeFile;
+    });
+    if (startsLate) {
+        text += "file starts " + DateText(StatementFirstDay(statement)) + "\n";
+    }
+    return text;
+}
+
+bool RunMatch(const std::string& path, const std::string& account, std::FILE* out,
+              std::FILE* err, std::string& whyNot) {
+    Statement statement;
+    if (!ReadStatementFile(path, account, statement, whyNot)) return false;
+    LoadedAccount loaded;
+    if (!LoadAccountAndArchives(loaded, whyNot)) return false;
+    MatchResult result;
+    std::string reason;
+    if (!MatchStatement(statement, loaded.Head, loaded.Archives, result, reason)) {
+        whyNot = path + ": " + reason;
+        return false;
+    }
+    std::string csv = MatchCsv(statement, result);
+    std::string summary = MatchSummary(statement, result);
+    std::fputs(summary.c_str(), err);
+    if (std::fwrite(csv.data(), 1, csv.size(), out) != csv.size() || std::fflush(out) != 0) {
+        whyNot = "writing the matching: " + IoErrorText(IoCodeFromErrno(errno));
+        return false;
+    }
+    return true;
+}

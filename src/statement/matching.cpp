@@ -1,0 +1,592 @@
+// The matching, in the order its rules settle things: numbered lines by check number, the
+// other lines by amount and date (the period before against the archives too), probable
+// pairs and splits among what is left, then the outstanding entries and the missing lines.
+#include "statement/matching.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdlib>
+#include <map>
+#include <tuple>
+#include <unordered_map>
+
+#include "account/carried_balance.h"
+#include "statement/assignment.h"
+
+namespace {
+
+// How far an entry may stand from its line: at most this many days after it...
+constexpr DayNumber DaysAfterLine = 5;
+// ...and at most this many before it.
+constexpr DayNumber DaysBeforeLine = 60;
+// Probable pairs and splits: dates at most this far apart.
+constexpr DayNumber ProbableDays = 5;
+// Dates further apart than this (only a hand-edited file has them) count as this far.
+constexpr int64_t FarApart = 1 << 30;
+// A split is looked for among at most this many candidates near one line (or entry),
+// far more than a real statement has in a few days.
+constexpr size_t SplitCandidates = 64;
+
+// Amounts past this many cents (a hand-edited file) are all held as this much, so that
+// sums and differences of a few of them stay inside 64 bits.
+constexpr double LargestCents = 1e17;
+
+int64_t Cents(double amount) {
+    double cents = amount * 100.0;
+    if (!(cents > -LargestCents)) return -int64_t(LargestCents);
+    if (!(cents < LargestCents)) return int64_t(LargestCents);
+    return std::llround(cents);
+}
+
+// The digits of a check number without leading zeros, or "" when the text is no number.
+// A CheckNo with blanks around its digits is still that number.
+bool NumberDigits(std::string_view text, std::string& digits) {
+    while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
+    while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
+    if (text.empty()) return false;
+    for (char c : text)
+        if (c < '0' || c > '9') return false;
+    size_t first = text.find_first_not_of('0');
+    digits = first == std::string_view::npos ? std::string() : std::string(text.substr(first));
+    return true;
+}
+
+int64_t NumberValue(const std::string& digits) {
+    if (digits.empty() || digits.size() > 18) return 0;
+    return std::strtoll(digits.c_str(), nullptr, 10);
+}
+
+struct EntryItem {
+    MatchedEntry Where;
+    int64_t Cents = 0;
+    bool Numbered = false;  // its CheckNo is a number
+    std::string Number;     // that number's digits, leading zeros dropped
+    bool Taken = false;
+    DayNumber Date() const { return Where.Entry->Date; }
+    bool InAccount() const { return Where.File == 0; }
+};
+
+struct LineItem {
+    size_t Index = 0;  // in Statement.Lines
+    const StatementLine* Line = nullptr;
+    int64_t Cents = 0;
+    std::string Number;  // empty for an unnumbered line
+    bool Before = false;  // dated on or before the carried-forward balance
+    bool Taken = false;
+    DayNumber Date() const { return Line->Date; }
+};
+
+struct Row {
+    MatchStatus Status;
+    std::vector<size_t> Entries;  // into Work::Entries
+    std::vector<size_t> Lines;    // into Work::Lines
+};
+
+struct Work {
+    std::vector<EntryItem> Entries;  // the account's in file order, then each archive's
+    std::vector<LineItem> Lines;     // by date, amount, number, text
+    bool FileHasNumbers = false;
+    std::vector<Row> Rows;
+    size_t ExactPairs = 0;
+
+    void Pair(MatchStatus status, std::vector<size_t> entries, std::vector<size_t> lines) {
+        for (size_t e : entries) Entries[e].Taken = true;
+        for (size_t l : lines) Lines[l].Taken = true;
+        Rows.push_back(Row{status, std::move(entries), std::move(lines)});
+    }
+};
+
+int64_t Distance(DayNumber a, DayNumber b) { return a > b ? int64_t(a) - b : int64_t(b) - a; }
+
+// An unnumbered line may take the entry when the file's numbers leave the entry to it.
+bool OpenToUnnumbered(const Work& work, const EntryItem& entry) {
+    return !(work.FileHasNumbers && entry.Numbered);
+}
+
+// Entries by one key in entry order, for looking up the few a line can take.
+template <class Key>
+std::unordered_map<Key, std::vector<size_t>> EntriesBy(const Work& work,
+                                                       bool (*keep)(const Work&, const EntryItem&),
+                                                       Key (*key)(const EntryItem&)) {
+    std::unordered_map<Key, std::vector<size_t>> index;
+    for (size_t e = 0; e < work.Entries.size(); ++e)
+        if (keep(work, work.Entries[e])) index[key(work.Entries[e])].push_back(e);
+    return index;
+}
+
+// Rule of the check number: same number, the same amount first, else the nearest date.
+void MatchNumberedLines(Work& work) {
+    auto byNumber = EntriesBy<std::string>(
+        work,
+        [](const Work&, const EntryItem& e) { return e.Numbered && !e.Number.empty(); },
+        [](const EntryItem& e) { return e.Number; });
+    for (bool sameAmount : {true, false}) {
+        for (size_t l = 0; l < work.Lines.size(); ++l) {
+            const LineItem& line = work.Lines[l];
+            if (line.Taken || line.Number.empty()) continue;
+            auto found = byNumber.find(line.Number);
+            if (found == byNumber.end()) continue;
+            size_t best = work.Entries.size();
+            for (size_t e : found->second) {
+                const EntryItem& entry = work.Entries[e];
+                if (entry.Taken) continue;
+                if (!entry.InAccount() && !line.Before) continue;
+                if (sameAmount && entry.Cents != line.Cents) continue;
+                if (best == work.Entries.size() ||
+                    Distance(entry.Date(), line.Date()) <
+                        Distance(work.Entries[best].Date(), line.Date()))
+                    best = e;
+            }
+            if (best == work.Entries.size()) continue;
+            const EntryItem& entry = work.Entries[best];
+            MatchStatus status = !entry.InAccount()            ? MatchStatus::Earlier
+                                 : entry.Cents == line.Cents ? MatchStatus::Cleared
+                                                             : MatchStatus::Differs;
+            if (entry.Cents == line.Cents) ++work.ExactPairs;
+            work.Pair(status, {best}, {l});
+        }
+    }
+}
+
+// A pair that may be made: a line, an entry and its cost.
+struct Edge {
+    size_t Line;
+    size_t Entry;
+    int64_t Cost;
+};
+
+// Makes the pairs of least cost among the edges, handing each to take. Lines and entries
+// that reach each other through edges make one problem, solved apart from the others:
+// the same pairing as one problem of them all, in problems small enough to solve exactly.
+// A problem's rows are its lines in their order, its columns its entries in theirs.
+template <class Take>
+void PairUp(const Work& work, const std::vector<Edge>& edges, Take take) {
+    const size_t lineCount = work.Lines.size();
+    std::unordered_map<size_t, size_t> group;  // lines as they are, entries after them
+    auto find = [&](size_t k) {
+        auto it = group.try_emplace(k, k).first;
+        while (it->second != k) {
+            k = it->second;
+            it = group.find(k);
+        }
+        return k;
+    };
+    for (const Edge& edge : edges) {
+        size_t a = find(edge.Line), b = find(lineCount + edge.Entry);
+        if (a != b) group[std::max(a, b)] = std::min(a, b);
+    }
+    std::map<size_t, std::vector<const Edge*>> byGroup;  // by the group's first line
+    for (const Edge& edge : edges) byGroup[find(edge.Line)].push_back(&edge);
+    for (const auto& [root, members] : byGroup) {
+        std::vector<size_t> rows, columns;
+        for (const Edge* edge : members) {
+            rows.push_back(edge->Line);
+            columns.push_back(edge->Entry);
+        }
+        std::sort(rows.begin(), rows.end());
+        rows.erase(std::unique(rows.begin(), rows.end()), rows.end());
+        std::sort(columns.begin(), columns.end());
+        columns.erase(std::unique(columns.begin(), columns.end()), columns.end());
+        PairingProblem problem;
+        problem.Size(int(rows.size()), int(columns.size()));
+        for (const Edge* edge : members) {
+            int i = int(std::lower_bound(rows.begin(), rows.end(), edge->Line) - rows.begin());
+            int j = int(std::lower_bound(columns.begin(), columns.end(), edge->Entry) -
+                        columns.begin());
+            problem.At(i, j) = edge->Cost;
+        }
+        std::vector<int> paired = BestPairing(problem);
+        for (size_t i = 0; i < rows.size(); ++i)
+            if (paired[i] >= 0) take(rows[i], columns[size_t(paired[i])]);
+    }
+}
+
+// The entries of list dated from first to last, list being in order of date.
+template <class Visit>
+void EntriesDated(const Work& work, const std::vector<size_t>& list, int64_t first, int64_t last,
+                  Visit visit) {
+    auto from = std::lower_bound(list.begin(), list.end(), first, [&](size_t e, int64_t day) {
+        return work.Entries[e].Date() < day;
+    });
+    for (auto it = from; it != list.end() && work.Entries[*it].Date() <= last; ++it) visit(*it);
+}
+
+// Sorts entry indexes by date, then by their order.
+void ByDate(const Work& work, std::vector<size_t>& list) {
+    std::sort(list.begin(), list.end(), [&](size_t a, size_t b) {
+        return std::make_pair(work.Entries[a].Date(), a) < std::make_pair(work.Entries[b].Date(), b);
+    });
+}
+
+// Unnumbered lines by amount and date: the most pairs, then the nearest dates, one amount
+// at a time. A line of the period before may also take an archive's entry. Lines of 0.00
+// say nothing about an entry, and are left out.
+void MatchUnnumberedLines(Work& work) {
+    auto byAmount = EntriesBy<int64_t>(
+        work, [](const Work& w, const EntryItem& e) { return OpenToUnnumbered(w, e); },
+        [](const EntryItem& e) { return e.Cents; });
+    for (auto& [cents, list] : byAmount) ByDate(work, list);
+    std::vector<Edge> edges;
+    for (size_t l = 0; l < work.Lines.size(); ++l) {
+        const LineItem& line = work.Lines[l];
+        if (line.Taken || !line.Number.empty() || line.Cents == 0) continue;
+        auto found = byAmount.find(line.Cents);
+        if (found == byAmount.end()) continue;
+        EntriesDated(work, found->second, int64_t(line.Date()) - DaysBeforeLine,
+                     int64_t(line.Date()) + DaysAfterLine, [&](size_t e) {
+                         const EntryItem& entry = work.Entries[e];
+                         if (entry.Taken || (!entry.InAccount() && !line.Before)) return;
+                         edges.push_back(Edge{l, e, Distance(entry.Date(), line.Date())});
+                     });
+    }
+    PairUp(work, edges, [&](size_t l, size_t e) {
+        ++work.ExactPairs;
+        work.Pair(work.Entries[e].InAccount() ? MatchStatus::Cleared : MatchStatus::Earlier, {e},
+                  {l});
+    });
+}
+
+int Sign(int64_t cents) { return cents > 0 ? 1 : cents < 0 ? -1 : 0; }
+
+// What the probable pairs may use: unnumbered lines of this period and the account's
+// entries left over (these in order of date), none of 0.00.
+void ProbableCandidates(const Work& work, std::vector<size_t>& lines, std::vector<size_t>& entries) {
+    lines.clear();
+    entries.clear();
+    for (size_t l = 0; l < work.Lines.size(); ++l) {
+        const LineItem& line = work.Lines[l];
+        if (!line.Taken && !line.Before && line.Number.empty() && line.Cents != 0)
+            lines.push_back(l);
+    }
+    for (size_t e = 0; e < work.Entries.size(); ++e) {
+        const EntryItem& entry = work.Entries[e];
+        if (!entry.Taken && entry.InAccount() && entry.Cents != 0 && OpenToUnnumbered(work, entry))
+            entries.push_back(e);
+    }
+    ByDate(work, entries);
+}
+
+// The best set of 2 or 3 of candidates whose amounts add up to target: the fewest, then
+// the smallest sum of distances, then the first. Empty when none does.
+std::vector<size_t> FindSplit(const std::vector<size_t>& candidates, int64_t target,
+                              const std::vector<int64_t>& cents,
+                              const std::vector<int64_t>& distance) {
+    const size_t n = std::min(candidates.size(), SplitCandidates);
+    std::vector<size_t> best;
+    int64_t bestDistance = 0;
+    auto consider = [&](std::vector<size_t> set) {
+        int64_t sum = 0;
+        for (size_t k : set) sum += distance[k];
+        if (!best.empty() &&
+            std::make_pair(set.size(), sum) >= std::make_pair(best.size(), bestDistance))
+            return;
+        best = std::move(set);
+        bestDistance = sum;
+    };
+    for (size_t a = 0; a < n; ++a)
+        for (size_t b = a + 1; b < n; ++b) {
+            if (cents[a] + cents[b] == target) consider({a, b});
+            if (!best.empty() && best.size() == 2) continue;
+            for (size_t c = b + 1; c < n; ++c)
+                if (cents[a] + cents[b] + cents[c] == target) consider({a, b, c});
+        }
+    std::vector<size_t> chosen;
+    for (size_t k : best) chosen.push_back(candidates[k]);
+    std::sort(chosen.begin(), chosen.end());
+    return chosen;
+}
+
+// A line that is the sum of two or three entries near it, then an entry that is the sum
+// of two or three lines near it (a deposit the bank split).
+void MatchSplits(Work& work) {
+    std::vector<size_t> lines, entries;
+    ProbableCandidates(work, lines, entries);
+    for (size_t l : lines) {
+        const LineItem& line = work.Lines[l];
+        std::vector<size_t> near;
+        std::vector<int64_t> cents, distance;
+        EntriesDated(work, entries, int64_t(line.Date()) - ProbableDays,
+                     int64_t(line.Date()) + ProbableDays, [&](size_t e) {
+                         const EntryItem& entry = work.Entries[e];
+                         if (entry.Taken || Sign(entry.Cents) != Sign(line.Cents)) return;
+                         near.push_back(e);
+                         cents.push_back(entry.Cents);
+                         distance.push_back(Distance(entry.Date(), line.Date()));
+                     });
+        // In the entries' own order, so that the first of equally good sets is the one
+        // first in the file.
+        std::vector<size_t> order(near.size());
+        for (size_t k = 0; k < order.size(); ++k) order[k] = k;
+        std::sort(order.begin(), order.end(), [&](size_t a, size_t b) { return near[a] < near[b]; });
+        std::vector<size_t> sortedNear;
+        std::vector<int64_t> sortedCents, sortedDistance;
+        for (size_t k : order) {
+            sortedNear.push_back(near[k]);
+            sortedCents.push_back(cents[k]);
+            sortedDistance.push_back(distance[k]);
+        }
+        std::vector<size_t> split = FindSplit(sortedNear, line.Cents, sortedCents, sortedDistance);
+        if (!split.empty()) work.Pair(MatchStatus::Probable, split, {l});
+    }
+    // Lines by date, for the entries to look up the lines near them.
+    std::vector<size_t> linesByDate = lines;
+    std::stable_sort(linesByDate.begin(), linesByDate.end(), [&](size_t a, size_t b) {
+        return work.Lines[a].Date() < work.Lines[b].Date();
+    });
+    std::vector<size_t> entryOrder = entries;
+    std::sort(entryOrder.begin(), entryOrder.end());
+    for (size_t e : entryOrder) {
+        const EntryItem& entry = work.Entries[e];
+        if (entry.Taken) continue;
+        std::vector<size_t> near;
+        std::vector<int64_t> cents, distance;
+        auto from = std::lower_bound(linesByDate.begin(), linesByDate.end(),
+                                     int64_t(entry.Date()) - ProbableDays,
+                                     [&](size_t l, int64_t day) { return work.Lines[l].Date() < day; });
+        for (auto it = from; it != linesByDate.end() &&
+                             work.Lines[*it].Date() <= int64_t(entry.Date()) + ProbableDays;
+             ++it) {
+            const LineItem& line = work.Lines[*it];
+            if (line.Taken || Sign(entry.Cents) != Sign(line.Cents)) continue;
+            near.push_back(*it);
+            cents.push_back(line.Cents);
+            distance.push_back(Distance(entry.Date(), line.Date()));
+        }
+        std::vector<size_t> split = FindSplit(near, entry.Cents, cents, distance);
+        if (!split.empty()) work.Pair(MatchStatus::Probable, {e}, split);
+    }
+}
+
+// Single probable pairs: the same amount outside the window (equalAmounts), or amounts
+// within a tenth of the line's and dates within a few days.
+void MatchProbablePairs(Work& work, bool equalAmounts) {
+    std::vector<size_t> lines, entries;
+    ProbableCandidates(work, lines, entries);
+    std::vector<Edge> edges;
+    if (equalAmounts) {
+        std::unordered_map<int64_t, std::vector<size_t>> byAmount;
+        for (size_t e : entries) byAmount[work.Entries[e].Cents].push_back(e);
+        for (size_t l : lines) {
+            const LineItem& line = work.Lines[l];
+            auto found = byAmount.find(line.Cents);
+            if (found == byAmount.end()) continue;
+            for (size_t e : found->second)
+                edges.push_back(
+                    Edge{l, e, std::min(Distance(work.Entries[e].Date(), line.Date()), FarApart)});
+        }
+    } else {
+        for (size_t l : lines) {
+            const LineItem& line = work.Lines[l];
+            EntriesDated(work, entries, int64_t(line.Date()) - ProbableDays,
+                         int64_t(line.Date()) + ProbableDays, [&](size_t e) {
+                             const EntryItem& entry = work.Entries[e];
+                             if (Sign(entry.Cents) != Sign(line.Cents)) return;
+                             int64_t off = std::llabs(entry.Cents - line.Cents);
+                             if (off * 10 > std::llabs(line.Cents)) return;
+                             // The nearer amount first, by thousandths of the line's; the
+                             // dates only part amounts equally near.
+                             int64_t permille =
+                                 int64_t(__int128(off) * 1000 / std::llabs(line.Cents));
+                             edges.push_back(Edge{
+                                 l, e, permille * (ProbableDays + 1) +
+                                           Distance(entry.Date(), line.Date())});
+                         });
+        }
+    }
+    PairUp(work, edges, [&](size_t l, size_t e) { work.Pair(MatchStatus::Probable, {e}, {l}); });
+}
+
+void ListLeftovers(Work& work, DayNumber firstDay) {
+    for (size_t e = 0; e < work.Entries.size(); ++e) {
+        const EntryItem& entry = work.Entries[e];
+        if (entry.Taken || !entry.InAccount() || entry.Cents == 0) continue;
+        work.Rows.push_back(Row{entry.Date() < firstDay ? MatchStatus::BeforeFile
+                                                        : MatchStatus::Outstanding,
+                                {e},
+                                {}});
+    }
+    for (size_t l = 0; l < work.Lines.size(); ++l) {
+        const LineItem& line = work.Lines[l];
+        if (line.Taken || line.Cents == 0) continue;
+        work.Rows.push_back(
+            Row{line.Before ? MatchStatus::BeforePeriod : MatchStatus::Missing, {}, {l}});
+    }
+}
+
+void AddEntries(Work& work, const CheckEntry* head, int file) {
+    size_t count = size_t(CountEntries(head)), k = 0;
+    std::vector<EntryItem> items(count);
+    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next, ++k) {
+        EntryItem& item = items[count - 1 - k];
+        item.Where = MatchedEntry{entry, file, count - 1 - k};
+        item.Cents = Cents(entry->Amount);
+        item.Numbered = NumberDigits(entry->CheckNo.View(), item.Number);
+    }
+    for (EntryItem& item : items)
+        if (!(item.Where.Entry->CheckNo == BalanceCode)) work.Entries.push_back(std::move(item));
+}
+
+// The listing's order: status, then date, check number and amount; what is left equal
+// goes by the lines' order and the entries' places.
+void SortRows(Work& work) {
+    auto key = [&](const Row& row) {
+        DayNumber date = 0;
+        int64_t number = 0, cents = 0;
+        if (!row.Entries.empty()) {
+            const EntryItem& entry = work.Entries[row.Entries.front()];
+            date = entry.Date();
+            number = NumberValue(entry.Number);
+            cents = entry.Cents;
+        } else {
+            const LineItem& line = work.Lines[row.Lines.front()];
+            date = line.Date();
+            number = NumberValue(line.Number);
+            cents = line.Cents;
+        }
+        size_t line = row.Lines.empty() ? work.Lines.size() : row.Lines.front();
+        size_t entry = row.Entries.empty() ? work.Entries.size() : row.Entries.front();
+        return std::make_tuple(int(row.Status), date, number, cents, line, entry);
+    };
+    std::stable_sort(work.Rows.begin(), work.Rows.end(),
+                     [&](const Row& a, const Row& b) { return key(a) < key(b); });
+}
+
+bool LineOrder(const LineItem& a, const LineItem& b) {
+    int64_t an = NumberValue(a.Number), bn = NumberValue(b.Number);
+    return std::tie(a.Line->Date, a.Cents, an, a.Number, a.Line->Text, a.Line->Kind,
+                    a.Line->SourceLine, a.Index) <
+           std::tie(b.Line->Date, b.Cents, bn, b.Number, b.Line->Text, b.Line->Kind,
+                    b.Line->SourceLine, b.Index);
+}
+
+// Everything but the refusals. sign turns every line's amount round when it is -1.
+Work Match(const Statement& statement, const CheckEntry* accountHead,
+           const std::vector<ArchiveEntries>& archives, int sign) {
+    Work work;
+    AddEntries(work, accountHead, 0);
+    for (size_t a = 0; a < archives.size(); ++a) AddEntries(work, archives[a].Head, int(a) + 1);
+
+    const CheckEntry* carried = CarriedForwardEntry(accountHead);
+    for (size_t i = 0; i < statement.Lines.size(); ++i) {
+        const StatementLine& source = statement.Lines[i];
+        LineItem line;
+        line.Index = i;
+        line.Line = &source;
+        line.Cents = sign * Cents(source.Amount);
+        std::string digits;
+        if (NumberDigits(source.Number, digits) && !digits.empty()) line.Number = digits;
+        line.Before = carried != nullptr && source.Date <= carried->Date;
+        if (!line.Number.empty()) work.FileHasNumbers = true;
+        work.Lines.push_back(std::move(line));
+    }
+    std::sort(work.Lines.begin(), work.Lines.end(), LineOrder);
+
+    MatchNumberedLines(work);
+    MatchUnnumberedLines(work);
+    MatchProbablePairs(work, true);
+    MatchSplits(work);
+    MatchProbablePairs(work, false);
+
+    ListLeftovers(work, StatementFirstDay(statement));
+    SortRows(work);
+    return work;
+}
+
+}  // namespace
+
+DayNumber StatementFirstDay(const Statement& statement) {
+    if (statement.FirstDay > 0 || statement.Lines.empty()) return statement.FirstDay;
+    DayNumber first = statement.Lines.front().Date;
+    for (const StatementLine& line : statement.Lines) first = std::min(first, line.Date);
+    return first;
+}
+
+const char* MatchStatusName(MatchStatus status) {
+    switch (status) {
+        case MatchStatus::Cleared:
+            return "cleared";
+        case MatchStatus::Differs:
+            return "differs";
+        case MatchStatus::Probable:
+            return "probable";
+        case MatchStatus::Outstanding:
+            return "outstanding";
+        case MatchStatus::BeforeFile:
+            return "before-file";
+        case MatchStatus::Missing:
+            return "missing";
+        case MatchStatus::Earlier:
+            return "earlier";
+        case MatchStatus::BeforePeriod:
+            return "before-period";
+    }
+    return "";
+}
+
+bool TaggedAfterMatch(MatchStatus status, const CheckEntry& entry) {
+    switch (status) {
+        case MatchStatus::Differs:
+        case MatchStatus::Probable:
+        case MatchStatus::Outstanding:
+            return true;
+        case MatchStatus::BeforeFile:
+            return entry.Flag != 0;
+        default:
+            return false;
+    }
+}
+
+bool MatchStatement(const Statement& statement, const CheckEntry* accountHead,
+                    const std::vector<ArchiveEntries>& archives, MatchResult& result,
+                    std::string& reason) {
+    result = MatchResult{};
+    reason.clear();
+    const CheckEntry* carried = CarriedForwardEntry(accountHead);
+    if (carried != nullptr && !statement.Lines.empty() &&
+        std::all_of(statement.Lines.begin(), statement.Lines.end(),
+                    [&](const StatementLine& line) { return line.Date <= carried->Date; })) {
+        reason = "already balanced";
+        return false;
+    }
+    Work work = Match(statement, accountHead, archives, 1);
+    if (Match(statement, accountHead, archives, -1).ExactPairs > work.ExactPairs) {
+        reason = "amounts appear reversed (credit card?)";
+        return false;
+    }
+
+    result.ExactPairs = work.ExactPairs;
+    for (const Row& row : work.Rows) {
+        MatchRow out;
+        out.Status = row.Status;
+        for (size_t e : row.Entries) out.Entries.push_back(work.Entries[e].Where);
+        for (size_t l : row.Lines) out.Lines.push_back(work.Lines[l].Index);
+        result.Rows.push_back(std::move(out));
+    }
+
+    std::unordered_map<const CheckEntry*, MatchStatus> statusOf;
+    for (const MatchRow& row : result.Rows)
+        for (const MatchedEntry& entry : row.Entries)
+            if (entry.File == 0) statusOf[entry.Entry] = row.Status;
+    for (const CheckEntry* entry = accountHead; entry != nullptr; entry = entry->Next) {
+        auto found = statusOf.find(entry);
+        bool tagged = found == statusOf.end() ? entry->Flag != 0
+                                              : TaggedAfterMatch(found->second, *entry);
+        if (!tagged) result.Cleared += entry->Amount;
+    }
+    result.BalanceKnown = statement.BalanceKnown;
+    result.StatementBalance = statement.Balance;
+    if (result.BalanceKnown) result.Difference = result.StatementBalance - result.Cleared;
+    return true;
+}
+
+void ApplyMatchTags(const MatchResult& result, CheckEntry* accountHead) {
+    std::unordered_map<const CheckEntry*, MatchStatus> statusOf;
+    for (const MatchRow& row : result.Rows)
+        for (const MatchedEntry& entry : row.Entries)
+            if (entry.File == 0) statusOf[entry.Entry] = row.Status;
+    for (CheckEntry* entry = accountHead; entry != nullptr; entry = entry->Next) {
+        auto found = statusOf.find(entry);
+        if (found != statusOf.end())
+            entry->Flag = TaggedAfterMatch(found->second, *entry) ? 1 : 0;
+    }
+}

@@ -1,0 +1,79 @@
+// The matching of a bank statement's lines to the account's entries: which entries the
+// bank has cleared, which it shows with another amount, which are still outstanding, and
+// which lines the account lacks.
+#pragma once
+
+#include <string>
+#include <vector>
+
+#include "account/entries.h"
+#include "statement/statement.h"
+
+// In the order the rows are listed.
+enum class MatchStatus {
+    Cleared,       // line and entry agree
+    Differs,       // a check of that number with another amount: the entry is tagged
+    Probable,      // likely the same (amounts near, dates near, or a split): not cleared
+    Outstanding,   // an entry the bank has not shown: it will be tagged
+    BeforeFile,    // an entry dated before the file starts: its tag is left as it is
+    Missing,       // a line the account lacks
+    Earlier,       // a line of the period before, found in an archive
+    BeforePeriod,  // a line of the period before that matches nothing: never to be added
+};
+
+// The name the listing gives a status: "cleared", "differs", ...
+const char* MatchStatusName(MatchStatus status);
+
+// An archive of the data directory (MMMYY.DAT, MMMYY-N.DAT) as a list from its head, the
+// last entry read, as the account's list is.
+struct ArchiveEntries {
+    std::string Name;
+    const CheckEntry* Head = nullptr;
+};
+
+// One entry as the matching found it: in the account (File 0) or in archive File - 1,
+// at place Order of its file (0 the first in the file).
+struct MatchedEntry {
+    const CheckEntry* Entry = nullptr;
+    int File = 0;
+    size_t Order = 0;
+};
+
+struct MatchRow {
+    MatchStatus Status = MatchStatus::Outstanding;
+    std::vector<MatchedEntry> Entries;  // none for a line alone; several for a split
+    std::vector<size_t> Lines;          // indexes into Statement.Lines; several for a deposit
+                                        // the bank split
+};
+
+struct MatchResult {
+    std::vector<MatchRow> Rows;  // by status, then date, check number and amount
+    // The sum of the account's entries that stay untagged: the cleared ones, and the
+    // BAL, before-file and 0.00 entries whose Flag is 0.
+    double Cleared = 0;
+    bool BalanceKnown = false;
+    double StatementBalance = 0;
+    double Difference = 0;  // StatementBalance - Cleared, when the balance is known
+    // Pairs of the same amount to the cent: what the refusal of reversed signs counts.
+    size_t ExactPairs = 0;
+};
+
+// Matches the statement's lines to the entries of the account (the list from accountHead,
+// as loaded) and, for the lines of the period before its carried-forward BAL, of the
+// archives too. Nothing is changed. False with the reason when the statement is refused:
+// "already balanced" or "amounts appear reversed (credit card?)". The result does not
+// depend on the order of the statement's lines.
+bool MatchStatement(const Statement& statement, const CheckEntry* accountHead,
+                    const std::vector<ArchiveEntries>& archives, MatchResult& result,
+                    std::string& reason);
+
+// The file's first day: its own start date, else its earliest line's.
+DayNumber StatementFirstDay(const Statement& statement);
+
+// Whether the matching leaves an account entry of that status tagged as uncleared; the
+// before-file status keeps the entry's own Flag.
+bool TaggedAfterMatch(MatchStatus status, const CheckEntry& entry);
+
+// The Flag of every account entry in the result set to what the matching makes it
+// (entries the result does not list keep theirs), for the balancing screen.
+void ApplyMatchTags(const MatchResult& result, CheckEntry* accountHead);

@@ -1,0 +1,48 @@
+// Any bytes as a CSV or a QIF statement: each reader reads or refuses with one line, every
+// line it gives is a real day, whole cents, a check number only on money out and text
+// fit to show, and a second reading gives the same.
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+#include "statement_checks.h"
+
+namespace {
+
+void ReadBoth(bool (*read)(std::string_view, Statement&, std::string&), const std::string& text) {
+    Statement first, second;
+    std::string reason, again;
+    bool ok = read(text, first, reason);
+    FUZZ_CHECK(ok == read(text, second, again));
+    if (!ok) {
+        CheckRefusal(reason);
+        FUZZ_CHECK(reason == again);
+        return;
+    }
+    CheckStatementLines(first);
+    FUZZ_CHECK(SameStatement(first, second));
+    // No line comes from beyond the text's last line.
+    int lines = 1;
+    for (char c : text) lines += c == '\n' || c == '\r';
+    for (const StatementLine& line : first.Lines) FUZZ_CHECK(line.SourceLine <= lines);
+}
+
+bool Csv(std::string_view text, Statement& statement, std::string& reason) {
+    return ReadCsvStatement(text, statement, reason);
+}
+
+bool Qif(std::string_view text, Statement& statement, std::string& reason) {
+    return ReadQifStatement(text, "", statement, reason);
+}
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+    std::string text = TextAsUtf8(std::string_view(reinterpret_cast<const char*>(data), size));
+    FUZZ_CHECK(IsValidUtf8(text));
+    ReadBoth(Csv, text);
+    ReadBoth(Qif, text);
+    // As a QIF file for certain, whatever its first line said.
+    ReadBoth(Qif, "!Type:Bank\n" + text);
+    return 0;
+}
