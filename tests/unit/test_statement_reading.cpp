@@ -52,9 +52,9 @@ std::string Joined(const std::vector<std::string>& texts) {
 }
 
 // The month every format below holds: it ends at 2459.75 from 1000.00.
-const std::vector<std::string> Month = {
-    "2024-02-02 1500.00", "2024-02-05 -125.50 #101", "2024-02-09 -60.00 #102",
-    "2024-02-14 -100.00", "2024-02-20 250.25",       "2024-02-29 -5.00"};
+const std::vector<std::string> Month = {"2024-02-02 1500.00",     "2024-02-05 -125.50 #101",
+                                        "2024-02-09 -60.00 #102", "2024-02-14 -100.00",
+                                        "2024-02-20 250.25",      "2024-02-29 -5.00"};
 
 struct MonthCase {
     const char* File;
@@ -221,8 +221,10 @@ TEST(StatementReading, DaysAsWrittenWhateverTheZone) {
             EXPECT_EQ(LineKeys(statement), Month);
         }
     }
-    if (before != nullptr) setenv("TZ", kept.c_str(), 1);
-    else unsetenv("TZ");
+    if (before != nullptr)
+        setenv("TZ", kept.c_str(), 1);
+    else
+        unsetenv("TZ");
     tzset();
 }
 
