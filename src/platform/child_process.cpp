@@ -39,8 +39,8 @@ void CloseBoth(int pipeEnds[2]) {
 // In the child: none of the parent's handlers (its terminal restore) may run here, and a
 // crash must leave no core file behind.
 [[noreturn]] void RunChild(const ChildSetup& setup, const std::string& directory, int outEnd,
-                           int errorEnd,
-                           int (*work)(const std::string&, std::string&, void*), void* context) {
+                           int errorEnd, int (*work)(const std::string&, std::string&, void*),
+                           void* context) {
     for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP, SIGINT, SIGQUIT,
                        SIGTSTP, SIGPIPE, SIGXFSZ})
         ::signal(signal, SIG_DFL);
@@ -127,7 +127,8 @@ void RunInChild(const ChildSetup& setup,
                 continue;
             }
             into[i]->append(piece, size_t(got));
-            if (run.Output.size() + run.Errors.size() > setup.OutputLimit) run.TooLarge = stop = true;
+            if (run.Output.size() + run.Errors.size() > setup.OutputLimit)
+                run.TooLarge = stop = true;
         }
     }
     if (stop) kill(child, SIGKILL);

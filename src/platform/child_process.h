@@ -17,14 +17,14 @@ struct ChildSetup {
 };
 
 struct ChildRun {
-    bool Started = false;    // the directory, the pipes and the child could be made
-    bool Exited = false;     // it ended by itself, with ExitCode
+    bool Started = false;  // the directory, the pipes and the child could be made
+    bool Exited = false;   // it ended by itself, with ExitCode
     int ExitCode = -1;
-    int Signal = 0;          // the signal that ended it, 0 if none
-    bool TimedOut = false;   // stopped at the time limit
-    bool TooLarge = false;   // stopped at the output limit
-    std::string Output;      // what the work gave back
-    std::string Errors;      // what it wrote on its standard error and output
+    int Signal = 0;         // the signal that ended it, 0 if none
+    bool TimedOut = false;  // stopped at the time limit
+    bool TooLarge = false;  // stopped at the output limit
+    std::string Output;     // what the work gave back
+    std::string Errors;     // what it wrote on its standard error and output
     // True when the work ran to its end and said so with exit code 0.
     bool Succeeded() const { return Started && Exited && ExitCode == 0 && !TimedOut && !TooLarge; }
 };

@@ -12,7 +12,9 @@ struct CsvRecord {
     int Line = 0;
 };
 
-bool Blank(std::string_view field) { return field.find_first_not_of(" \t") == std::string::npos; }
+bool Blank(std::string_view field) {
+    return field.find_first_not_of(" \t") == std::string::npos;
+}
 
 bool BlankRecord(const CsvRecord& record) {
     for (const std::string& field : record.Fields)
@@ -83,8 +85,21 @@ bool SplitRecords(std::string_view text, char separator, std::vector<CsvRecord>&
     return true;
 }
 
-enum class Column { None, Date, PostDate, Amount, Debit, Credit, Check, Balance, Text, Memo,
-                    Status, Type, Either };
+enum class Column {
+    None,
+    Date,
+    PostDate,
+    Amount,
+    Debit,
+    Credit,
+    Check,
+    Balance,
+    Text,
+    Memo,
+    Status,
+    Type,
+    Either
+};
 
 std::vector<std::string> Words(std::string_view cell) {
     std::vector<std::string> words;
@@ -164,20 +179,42 @@ bool HeaderLayout(const CsvRecord& record, DecimalMark mark, Layout& layout) {
         if (LooksLikeData(cell, mark)) return false;
         int at = int(i);
         switch (ClassifyHeader(cell)) {
-            case Column::Date: if (date < 0) date = at; break;
-            case Column::PostDate: if (postDate < 0) postDate = at; break;
-            case Column::Amount: if (layout.Amount < 0) layout.Amount = at; break;
-            case Column::Debit: if (layout.Debit < 0) layout.Debit = at; break;
-            case Column::Credit: if (layout.Credit < 0) layout.Credit = at; break;
-            case Column::Check: if (layout.Check < 0) layout.Check = at; break;
-            case Column::Balance: if (layout.Balance < 0) layout.Balance = at; break;
-            case Column::Status: if (layout.Status < 0) layout.Status = at; break;
-            case Column::Type: if (layout.Type < 0) layout.Type = at; break;
-            case Column::Either: layout.Either.push_back(at); break;
-            case Column::Memo: layout.Memos.push_back(at); break;
+            case Column::Date:
+                if (date < 0) date = at;
+                break;
+            case Column::PostDate:
+                if (postDate < 0) postDate = at;
+                break;
+            case Column::Amount:
+                if (layout.Amount < 0) layout.Amount = at;
+                break;
+            case Column::Debit:
+                if (layout.Debit < 0) layout.Debit = at;
+                break;
+            case Column::Credit:
+                if (layout.Credit < 0) layout.Credit = at;
+                break;
+            case Column::Check:
+                if (layout.Check < 0) layout.Check = at;
+                break;
+            case Column::Balance:
+                if (layout.Balance < 0) layout.Balance = at;
+                break;
+            case Column::Status:
+                if (layout.Status < 0) layout.Status = at;
+                break;
+            case Column::Type:
+                if (layout.Type < 0) layout.Type = at;
+                break;
+            case Column::Either:
+                layout.Either.push_back(at);
+                break;
+            case Column::Memo:
+                layout.Memos.push_back(at);
+                break;
             case Column::Text: {
-                static const char* const ranks[] = {"description", "desc", "payee", "name",
-                                                    "narrative", "particulars", "text"};
+                static const char* const ranks[] = {"description", "desc",        "payee", "name",
+                                                    "narrative",   "particulars", "text"};
                 std::vector<std::string> words = Words(cell);
                 for (int r = 0; r < 7; ++r)
                     if (std::find(words.begin(), words.end(), ranks[r]) != words.end() &&
@@ -187,7 +224,8 @@ bool HeaderLayout(const CsvRecord& record, DecimalMark mark, Layout& layout) {
                     }
                 break;
             }
-            default: break;
+            default:
+                break;
         }
     }
     layout.Date = postDate >= 0 ? postDate : date;
@@ -278,7 +316,7 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
             if (unclosed == 0) unclosed = badLine;
             continue;
         }
-        DecimalMark mark = candidate == ';' ? DecimalMark::Comma
+        DecimalMark mark = candidate == ';'    ? DecimalMark::Comma
                            : candidate == '\t' ? DecimalMark::Either
                                                : DecimalMark::Point;
         for (size_t r = 0; r < records.size(); ++r) {
@@ -317,7 +355,7 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
                                  "and an amount column)";
         return false;
     }
-    DecimalMark mark = separator == ';' ? DecimalMark::Comma
+    DecimalMark mark = separator == ';'    ? DecimalMark::Comma
                        : separator == '\t' ? DecimalMark::Either
                                            : DecimalMark::Point;
     const Layout& columns = bestLayout;
@@ -346,8 +384,10 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
     std::vector<int> memos = columns.Memos;
     for (int either : columns.Either) {
         if (either == typeColumn || signMarks(either) > 0) continue;
-        if (textColumn < 0) textColumn = either;
-        else memos.push_back(either);
+        if (textColumn < 0)
+            textColumn = either;
+        else
+            memos.push_back(either);
     }
 
     std::vector<Row> rows;
@@ -360,9 +400,9 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
         bool fits = n == expected || (n == expected + 1 && Blank(record.Fields.back())) ||
                     (n + 1 == expected && columns.LastHeaderEmpty);
         if (!fits) {
-            reason = "line " + std::to_string(record.Line) + ": " + Plural(int(n), "field", "fields") +
-                     " where the " + (headerless ? "first line has " : "header has ") +
-                     std::to_string(expected);
+            reason = "line " + std::to_string(record.Line) + ": " +
+                     Plural(int(n), "field", "fields") + " where the " +
+                     (headerless ? "first line has " : "header has ") + std::to_string(expected);
             return false;
         }
         auto field = [&](int column) -> std::string_view {
@@ -402,11 +442,12 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
             AmountShape inShape = ReadWrittenAmount(field(columns.Credit), mark, in);
             if (outShape == AmountShape::Bad || inShape == AmountShape::Bad) {
                 got = AmountShape::Bad;
-                written = outShape == AmountShape::Bad ? field(columns.Debit) : field(columns.Credit);
+                written =
+                    outShape == AmountShape::Bad ? field(columns.Debit) : field(columns.Credit);
             } else if (outShape == AmountShape::Amount && inShape == AmountShape::Amount &&
                        out.Cents != 0 && in.Cents != 0) {
-                reason = "line " + std::to_string(record.Line) +
-                         ": it has both money out and money in";
+                reason =
+                    "line " + std::to_string(record.Line) + ": it has both money out and money in";
                 return false;
             } else if (outShape == AmountShape::Amount &&
                        (inShape != AmountShape::Amount || in.Cents == 0)) {
@@ -469,8 +510,10 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
         statement.BalanceKnown = true;
         statement.Balance = CentsToAmount(*ending);
     }
-    if (pending > 0) statement.Notes.push_back(Plural(pending, "pending row", "pending rows") + " skipped");
-    if (noDate > 0) statement.Notes.push_back(Plural(noDate, "row", "rows") + " with no date skipped");
+    if (pending > 0)
+        statement.Notes.push_back(Plural(pending, "pending row", "pending rows") + " skipped");
+    if (noDate > 0)
+        statement.Notes.push_back(Plural(noDate, "row", "rows") + " with no date skipped");
     if (noAmount > 0)
         statement.Notes.push_back(Plural(noAmount, "row", "rows") + " with no amount skipped");
     return true;

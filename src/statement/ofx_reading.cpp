@@ -112,11 +112,16 @@ std::string WithoutZones(std::string_view text) {
 std::string Escaped(const char* text) {
     std::string out;
     for (const char* c = text; *c != 0; ++c) {
-        if (*c == '\\') out += "\\\\";
-        else if (*c == '\t') out += "\\t";
-        else if (*c == '\n') out += "\\n";
-        else if (*c == '\r') out += "\\r";
-        else out += *c;
+        if (*c == '\\')
+            out += "\\\\";
+        else if (*c == '\t')
+            out += "\\t";
+        else if (*c == '\n')
+            out += "\\n";
+        else if (*c == '\r')
+            out += "\\r";
+        else
+            out += *c;
     }
     return out;
 }
@@ -222,7 +227,8 @@ int ReadInChild(const std::string& directory, std::string& output, const ChildWo
 double NumberOfText(const std::string& text) {
     double value = NAN;
     auto [end, error] = std::from_chars(text.data(), text.data() + text.size(), value);
-    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value)) return NAN;
+    if (error != std::errc() || end != text.data() + text.size() || !std::isfinite(value))
+        return NAN;
     return value;
 }
 
@@ -231,9 +237,8 @@ std::vector<std::string> SplitFields(std::string_view line) {
     size_t start = 0;
     for (;;) {
         size_t tab = line.find('\t', start);
-        fields.push_back(Unescaped(line.substr(start, tab == std::string_view::npos
-                                                          ? std::string_view::npos
-                                                          : tab - start)));
+        fields.push_back(Unescaped(line.substr(
+            start, tab == std::string_view::npos ? std::string_view::npos : tab - start)));
         if (tab == std::string_view::npos) break;
         start = tab + 1;
     }
@@ -266,18 +271,21 @@ std::string ShownDay(DayNumber day) {
     return text;
 }
 
-const char* const TransactionKinds[] = {"CREDIT", "DEBIT",   "INT",     "DIV",       "FEE",
-                                        "SRVCHG", "DEP",     "ATM",     "POS",       "XFER",
-                                        "CHECK",  "PAYMENT", "CASH",    "DIRECTDEP", "DIRECTDEBIT",
-                                        "REPEATPMT", "OTHER"};
+const char* const TransactionKinds[] = {
+    "CREDIT", "DEBIT", "INT",     "DIV",  "FEE",       "SRVCHG",      "DEP",       "ATM",  "POS",
+    "XFER",   "CHECK", "PAYMENT", "CASH", "DIRECTDEP", "DIRECTDEBIT", "REPEATPMT", "OTHER"};
 
 AccountKind KindOfAccountType(int type) {
     switch (type) {
-        case OfxAccountData::OFX_CHECKING: return AccountKind::Checking;
-        case OfxAccountData::OFX_CREDITCARD: return AccountKind::Card;
+        case OfxAccountData::OFX_CHECKING:
+            return AccountKind::Checking;
+        case OfxAccountData::OFX_CREDITCARD:
+            return AccountKind::Card;
         case OfxAccountData::OFX_INVESTMENT:
-        case OfxAccountData::OFX_401K: return AccountKind::Investment;
-        default: return AccountKind::OtherBank;
+        case OfxAccountData::OFX_401K:
+            return AccountKind::Investment;
+        default:
+            return AccountKind::OtherBank;
     }
 }
 
@@ -302,13 +310,15 @@ std::string FirstError(const std::string& errors) {
     size_t start = errors.rfind('\n', at);
     start = start == std::string::npos ? 0 : start + 1;
     size_t end = errors.find('\n', at);
-    std::string line = errors.substr(start, end == std::string::npos ? std::string::npos : end - start);
-    if (size_t colon = line.find("ERROR:"); colon != std::string::npos) line = line.substr(colon + 6);
+    std::string line =
+        errors.substr(start, end == std::string::npos ? std::string::npos : end - start);
+    if (size_t colon = line.find("ERROR:"); colon != std::string::npos)
+        line = line.substr(colon + 6);
     // OpenSP puts the detail on the next line: "<file>:<line>:<column>:E: <what>".
     if (end != std::string::npos) {
         size_t nextEnd = errors.find('\n', end + 1);
-        std::string next = errors.substr(end + 1, nextEnd == std::string::npos ? std::string::npos
-                                                                                : nextEnd - end - 1);
+        std::string next = errors.substr(
+            end + 1, nextEnd == std::string::npos ? std::string::npos : nextEnd - end - 1);
         if (size_t mark = next.find(":E: "); mark != std::string::npos)
             line = next.substr(mark + 4);
     }
@@ -324,7 +334,8 @@ bool ReadOfxStatement(std::string_view text, const std::string& account, Stateme
     statement.Format = StatementFormat::Ofx;
     RawOfx raw = ScanOfx(text);
     for (const RawTransaction& one : raw.Transactions) {
-        if (one.Amount.find(',') != std::string::npos && one.Amount.find('.') != std::string::npos) {
+        if (one.Amount.find(',') != std::string::npos &&
+            one.Amount.find('.') != std::string::npos) {
             reason = "line " + std::to_string(one.AmountLine) + ": the amount \"" + one.Amount +
                      "\" holds both a comma and a point";
             return false;
@@ -379,25 +390,27 @@ bool ReadOfxStatement(std::string_view text, const std::string& account, Stateme
                 return;
             }
         accountIds.push_back(id);
-        accounts.push_back(FileAccount{number.empty() ? id : number,
-                                       type >= 0 ? KindOfAccountType(type) : AccountKind::OtherBank});
+        accounts.push_back(FileAccount{number.empty() ? id : number, type >= 0
+                                                                         ? KindOfAccountType(type)
+                                                                         : AccountKind::OtherBank});
     };
     size_t start = 0;
     while (start < run.Output.size()) {
         size_t end = run.Output.find('\n', start);
         if (end == std::string::npos) break;
-        std::vector<std::string> f = SplitFields(std::string_view(run.Output).substr(start, end - start));
+        std::vector<std::string> f =
+            SplitFields(std::string_view(run.Output).substr(start, end - start));
         start = end + 1;
         if (f[0] == "A" && f.size() == 4) {
             noteAccount(f[1], f[2], std::atoi(f[3].c_str()));
         } else if (f[0] == "S" && f.size() == 6) {
             noteAccount(f[1], "", -1);
-            parts.push_back(ReadStatementPart{f[1], f[2], DayOfText(f[3]), DayOfText(f[4]),
-                                              DayOfText(f[5])});
+            parts.push_back(
+                ReadStatementPart{f[1], f[2], DayOfText(f[3]), DayOfText(f[4]), DayOfText(f[5])});
         } else if (f[0] == "T" && f.size() == 9) {
             noteAccount(f[1], "", -1);
-            transactions.push_back(ReadTransaction{f[1], DayOfText(f[2]), f[3],
-                                                   std::atoi(f[4].c_str()), f[5], f[6], f[7], f[8]});
+            transactions.push_back(ReadTransaction{
+                f[1], DayOfText(f[2]), f[3], std::atoi(f[4].c_str()), f[5], f[6], f[7], f[8]});
         } else if (f[0] == "E" && f.size() == 3) {
             if (bankError.empty()) bankError = f[1] + (f[2].empty() ? "" : " " + f[2]);
         } else if (f[0] == "R" && f.size() == 2) {
@@ -481,7 +494,8 @@ bool ReadOfxStatement(std::string_view text, const std::string& account, Stateme
     std::string balance;
     for (const ReadStatementPart& part : parts) {
         if (part.Account != id) continue;
-        if (part.Start != NoDate && (firstDay == NoDate || part.Start < firstDay)) firstDay = part.Start;
+        if (part.Start != NoDate && (firstDay == NoDate || part.Start < firstDay))
+            firstDay = part.Start;
         if (part.End != NoDate && (lastDay == NoDate || part.End > lastDay)) lastDay = part.End;
     }
     for (const ReadStatementPart& part : parts) {
@@ -498,7 +512,8 @@ bool ReadOfxStatement(std::string_view text, const std::string& account, Stateme
     }
     bool doubtful = false;
     for (const auto& [line, value] : raw.Balances)
-        if (value.find(',') != std::string::npos && value.find('.') != std::string::npos) doubtful = true;
+        if (value.find(',') != std::string::npos && value.find('.') != std::string::npos)
+            doubtful = true;
     double balanceValue = balance.empty() ? NAN : NumberOfText(balance);
     if (!balance.empty() && (!std::isfinite(balanceValue) || std::fabs(balanceValue) > 1e13)) {
         statement.Notes.push_back("balance not used: it is not a number");

@@ -37,7 +37,7 @@ bool ReadQifStatement(std::string_view text, const std::string& account, Stateme
     std::vector<QifAccount> accounts;
     enum class Block { None, AccountList, Transactions, Other } block = Block::None;
     std::string listedName;  // the last account of an "!Account" block
-    int current = -1;  // index in accounts
+    int current = -1;        // index in accounts
     QifRecord record;
     bool open = false;
     bool sawCard = false, sawInvestment = false;
@@ -65,7 +65,8 @@ bool ReadQifStatement(std::string_view text, const std::string& account, Stateme
         if (end < text.size() && text[end] == '\r' && at < text.size() && text[at] == '\n') ++at;
         ++lineNumber;
         while (!line.empty() && (line.back() == ' ' || line.back() == '\t')) line.remove_suffix(1);
-        while (!line.empty() && (line.front() == ' ' || line.front() == '\t')) line.remove_prefix(1);
+        while (!line.empty() && (line.front() == ' ' || line.front() == '\t'))
+            line.remove_prefix(1);
         if (line.empty()) continue;
 
         if (line[0] == '!') {
@@ -120,18 +121,31 @@ bool ReadQifStatement(std::string_view text, const std::string& account, Stateme
         }
         std::string_view value = line.substr(1);
         switch (line[0]) {
-            case 'D': record.Date = std::string(value); record.DateLine = lineNumber; break;
-            case 'T': record.Amount = std::string(value); record.AmountLine = lineNumber; break;
+            case 'D':
+                record.Date = std::string(value);
+                record.DateLine = lineNumber;
+                break;
+            case 'T':
+                record.Amount = std::string(value);
+                record.AmountLine = lineNumber;
+                break;
             case 'U':
                 if (record.Amount.empty()) {
                     record.Amount = std::string(value);
                     record.AmountLine = lineNumber;
                 }
                 break;
-            case 'N': record.Number = std::string(value); break;
-            case 'P': record.Payee = std::string(value); break;
-            case 'M': record.Memo = std::string(value); break;
-            default: break;  // cleared mark, category, address, splits
+            case 'N':
+                record.Number = std::string(value);
+                break;
+            case 'P':
+                record.Payee = std::string(value);
+                break;
+            case 'M':
+                record.Memo = std::string(value);
+                break;
+            default:
+                break;  // cleared mark, category, address, splits
         }
     }
     if (!finish()) return false;
@@ -139,7 +153,7 @@ bool ReadQifStatement(std::string_view text, const std::string& account, Stateme
     std::vector<FileAccount> choices;
     for (const QifAccount& known : accounts) choices.push_back(known.Account);
     if (choices.empty()) {
-        reason = sawCard ? "it is a credit card statement, not a bank account's"
+        reason = sawCard         ? "it is a credit card statement, not a bank account's"
                  : sawInvestment ? "it is an investment statement, not a bank account's"
                                  : "it holds no bank account";
         return false;

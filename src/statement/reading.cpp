@@ -34,9 +34,11 @@ Kind KindOfContent(std::string_view text) {
     if (start == std::string_view::npos) return Kind::Csv;
     std::string_view head = text.substr(start, 4096);
     if (StartsNoCase(head, "OFXHEADER") || StartsNoCase(head, "<OFX>") ||
-        (StartsNoCase(head, "<?XML") && (ContainsNoCase(head, "<?OFX") || ContainsNoCase(head, "<OFX>"))))
+        (StartsNoCase(head, "<?XML") &&
+         (ContainsNoCase(head, "<?OFX") || ContainsNoCase(head, "<OFX>"))))
         return Kind::Ofx;
-    if (StartsNoCase(head, "!TYPE:") || StartsNoCase(head, "!ACCOUNT") || StartsNoCase(head, "!OPTION:"))
+    if (StartsNoCase(head, "!TYPE:") || StartsNoCase(head, "!ACCOUNT") ||
+        StartsNoCase(head, "!OPTION:"))
         return Kind::Qif;
     return Kind::Csv;
 }
@@ -112,8 +114,12 @@ bool ReadStatementText(std::string_view text, const std::string& account, Statem
             // libofx reads the character set the file declares.
             read = ReadOfxStatement(text, account, statement, reason);
             break;
-        case Kind::Qif: read = ReadQifStatement(TextAsUtf8(text), account, statement, reason); break;
-        case Kind::Csv: read = ReadCsvStatement(TextAsUtf8(text), statement, reason); break;
+        case Kind::Qif:
+            read = ReadQifStatement(TextAsUtf8(text), account, statement, reason);
+            break;
+        case Kind::Csv:
+            read = ReadCsvStatement(TextAsUtf8(text), statement, reason);
+            break;
     }
     if (!read) {
         statement.Lines.clear();

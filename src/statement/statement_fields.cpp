@@ -25,11 +25,15 @@ void AppendUtf8(std::string& out, uint32_t code) {
     }
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 bool IsAlnum(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 32) : c;
+}
 
 bool StartsWithNoCase(std::string_view text, std::string_view start) {
     if (text.size() < start.size()) return false;
@@ -312,9 +316,12 @@ AmountShape ReadWrittenAmount(std::string_view text, DecimalMark mark, WrittenAm
 
     size_t points = 0, commas = 0;
     for (char c : s) {
-        if (c == '.') ++points;
-        else if (c == ',') ++commas;
-        else if (!IsDigit(c)) return AmountShape::Bad;
+        if (c == '.')
+            ++points;
+        else if (c == ',')
+            ++commas;
+        else if (!IsDigit(c))
+            return AmountShape::Bad;
     }
     char decimal = mark == DecimalMark::Comma ? ',' : '.';
     if (mark == DecimalMark::Either) {
@@ -363,7 +370,9 @@ AmountShape ReadWrittenAmount(std::string_view text, DecimalMark mark, WrittenAm
     return AmountShape::Amount;
 }
 
-double CentsToAmount(int64_t cents) { return double(cents) / 100.0; }
+double CentsToAmount(int64_t cents) {
+    return double(cents) / 100.0;
+}
 
 // --- Check numbers ----------------------------------------------------------------------
 
@@ -449,7 +458,8 @@ int ChooseAccount(const std::vector<FileAccount>& accounts, const std::string& w
             reason = "it has no bank account ending in " + wanted;
             if (!bank.empty()) reason += " (it has " + NameList(accounts, bank) + ")";
         } else {
-            reason = "several of its accounts end in " + wanted + ": " + NameList(accounts, matches);
+            reason =
+                "several of its accounts end in " + wanted + ": " + NameList(accounts, matches);
         }
         return -1;
     }
@@ -462,8 +472,8 @@ int ChooseAccount(const std::vector<FileAccount>& accounts, const std::string& w
     }
     if (checking.size() == 1) return checking[0];
     if (checking.empty()) {
-        reason = "it holds several accounts and no checking account: " +
-                 NameList(accounts, bank) + pick;
+        reason =
+            "it holds several accounts and no checking account: " + NameList(accounts, bank) + pick;
     } else {
         reason = "it holds several checking accounts: " + NameList(accounts, checking) + pick;
     }

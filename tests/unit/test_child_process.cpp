@@ -66,7 +66,8 @@ TEST(ChildProcess, FilesLeftInTheDirectoryGoWithIt) {
 TEST(ChildProcess, HowItEnds) {
     ChildRun run;
     RunInChild(
-        QuickSetup(), [](const std::string&, std::string& output) {
+        QuickSetup(),
+        [](const std::string&, std::string& output) {
             output = "partial";
             return 3;
         },
@@ -77,7 +78,8 @@ TEST(ChildProcess, HowItEnds) {
     EXPECT_EQ(run.Output, "partial");
 
     RunInChild(
-        QuickSetup(), [](const std::string&, std::string&) -> int {
+        QuickSetup(),
+        [](const std::string&, std::string&) -> int {
             std::raise(SIGSEGV);
             return 0;
         },
@@ -89,7 +91,8 @@ TEST(ChildProcess, HowItEnds) {
     ChildSetup brief = QuickSetup();
     brief.TimeoutSeconds = 1;
     RunInChild(
-        brief, [](const std::string&, std::string&) {
+        brief,
+        [](const std::string&, std::string&) {
             std::this_thread::sleep_for(std::chrono::seconds(60));
             return 0;
         },
@@ -101,7 +104,8 @@ TEST(ChildProcess, HowItEnds) {
     ChildSetup small = QuickSetup();
     small.OutputLimit = 1000;
     RunInChild(
-        small, [](const std::string&, std::string& output) {
+        small,
+        [](const std::string&, std::string& output) {
             output.assign(1 << 20, 'x');
             return 0;
         },
@@ -114,7 +118,8 @@ TEST(ChildProcess, HowItEnds) {
 TEST(ChildProcess, LargeOutputAndDiagnosticsTogether) {
     ChildRun run;
     RunInChild(
-        QuickSetup(), [](const std::string&, std::string& output) {
+        QuickSetup(),
+        [](const std::string&, std::string& output) {
             output.assign(3 << 20, 'o');
             std::string said(1 << 20, 'e');
             std::fwrite(said.data(), 1, said.size(), stderr);

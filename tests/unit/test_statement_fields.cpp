@@ -92,8 +92,12 @@ TEST(StatementFields, WrittenAmounts) {
         {"1.234,56", DecimalMark::Comma, AmountShape::Amount, 123456, 1, 0},
         {"-60,00", DecimalMark::Comma, AmountShape::Amount, 6000, -1, 0},
         {"1 234,56", DecimalMark::Comma, AmountShape::Amount, 123456, 1, 0},
-        {"\xE2\x82\xAC" "12,50", DecimalMark::Comma, AmountShape::Amount, 1250, 1, 0},
-        {"\xC2\xA3" "12.50", DecimalMark::Point, AmountShape::Amount, 1250, 1, 0},
+        {"\xE2\x82\xAC"
+         "12,50",
+         DecimalMark::Comma, AmountShape::Amount, 1250, 1, 0},
+        {"\xC2\xA3"
+         "12.50",
+         DecimalMark::Point, AmountShape::Amount, 1250, 1, 0},
         {"12,50", DecimalMark::Either, AmountShape::Amount, 1250, 1, 0},
         {"1,250", DecimalMark::Either, AmountShape::Amount, 125000, 1, 0},
         {"1.250,75", DecimalMark::Either, AmountShape::Amount, 125075, 1, 0},
@@ -129,12 +133,13 @@ TEST(StatementFields, CheckNumbers) {
         {"0", ""},      {"0000", ""},      {"123456", ""},  {"12A", ""},
         {"", ""},       {"DEP", ""},
     };
-    for (const auto& [field, number] : fields) EXPECT_EQ(CheckNumberFromField(field), number) << field;
+    for (const auto& [field, number] : fields)
+        EXPECT_EQ(CheckNumberFromField(field), number) << field;
     const std::pair<const char*, const char*> texts[] = {
-        {"CHECK 101", "101"},        {"Check #0102", "102"},   {"CHK#103", "103"},
-        {"ck 104 paid", "104"},      {"CHECK # 105", "105"},   {"CHECK PAID 106", ""},
-        {"PAYCHECK 107", ""},        {"CHECK 1234567", ""},    {"CHECK 12A", ""},
-        {"DEPOSIT", ""},             {"CHECK 0", ""},          {"POS CKE 12", ""},
+        {"CHECK 101", "101"},   {"Check #0102", "102"}, {"CHK#103", "103"},
+        {"ck 104 paid", "104"}, {"CHECK # 105", "105"}, {"CHECK PAID 106", ""},
+        {"PAYCHECK 107", ""},   {"CHECK 1234567", ""},  {"CHECK 12A", ""},
+        {"DEPOSIT", ""},        {"CHECK 0", ""},        {"POS CKE 12", ""},
     };
     for (const auto& [text, number] : texts) EXPECT_EQ(CheckNumberInText(text), number) << text;
 }
@@ -142,11 +147,13 @@ TEST(StatementFields, CheckNumbers) {
 TEST(StatementFields, Texts) {
     EXPECT_TRUE(IsValidUtf8("Caf\xC3\xA9"));
     EXPECT_FALSE(IsValidUtf8("Caf\xE9"));
-    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));          // an overlong "/"
-    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));      // a surrogate
-    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));          // cut short
-    EXPECT_EQ(TextAsUtf8("Caf\xE9 \x80" "5 \x93ok\x94"),
-              "Caf\xC3\xA9 \xE2\x82\xAC" "5 \xE2\x80\x9Cok\xE2\x80\x9D");
+    EXPECT_FALSE(IsValidUtf8("\xC0\xAF"));      // an overlong "/"
+    EXPECT_FALSE(IsValidUtf8("\xED\xA0\x80"));  // a surrogate
+    EXPECT_FALSE(IsValidUtf8("\xE2\x82"));      // cut short
+    EXPECT_EQ(TextAsUtf8("Caf\xE9 \x80"
+                         "5 \x93ok\x94"),
+              "Caf\xC3\xA9 \xE2\x82\xAC"
+              "5 \xE2\x80\x9Cok\xE2\x80\x9D");
     EXPECT_EQ(TextAsUtf8("Caf\xC3\xA9"), "Caf\xC3\xA9");
     EXPECT_EQ(TrimText("  a\tb\r\n"), "a b");
     EXPECT_EQ(JoinText("ATM", "MAIN ST"), "ATM MAIN ST");
@@ -215,11 +222,9 @@ TEST(StatementText, CsvShapes) {
          "2024-03-01 -5.00 A | 2024-03-02 7.00 B", ""},
         {"a zero in the other column is no amount of its own",
          "Date,Debit,Credit\n2024-03-01,5.00,0.00\n", "2024-03-01 -5.00", ""},
-        {"day first decided by a day over 12",
-         "Date,Amount\n05/03/2024,1.00\n13/03/2024,2.00\n",
+        {"day first decided by a day over 12", "Date,Amount\n05/03/2024,1.00\n13/03/2024,2.00\n",
          "2024-03-05 1.00 | 2024-03-13 2.00", ""},
-        {"month first decided by a day over 12",
-         "Date,Amount\n05/03/2024,1.00\n03/13/2024,2.00\n",
+        {"month first decided by a day over 12", "Date,Amount\n05/03/2024,1.00\n03/13/2024,2.00\n",
          "2024-05-03 1.00 | 2024-03-13 2.00", ""},
         {"quotes hold separators and line ends",
          "Date,Description,Amount\n2024-03-01,\"two\nlines, \"\"quoted\"\"\",-1.00\n"
@@ -234,11 +239,23 @@ TEST(StatementText, CsvShapes) {
         {"balances that do not add up are not a balance",
          "Date,Amount,Balance\n2024-03-01,1.00,10.00\n2024-03-02,1.00,12.00\n",
          "2024-03-01 1.00 | 2024-03-02 1.00", ""},
-        {"a description in Windows-1252",
-         "Date,Amount,Payee\n2024-03-01,1.00,Caf\xE9\n", "2024-03-01 1.00 Caf\xC3\xA9", ""},
+        {"a description in Windows-1252", "Date,Amount,Payee\n2024-03-01,1.00,Caf\xE9\n",
+         "2024-03-01 1.00 Caf\xC3\xA9", ""},
         {"UTF-16 with its byte-order mark",
-         std::string("\xFF\xFE" "D\0a\0t\0e\0,\0A\0m\0o\0u\0n\0t\0\n\0" "2\0" "0\0" "2\0" "4\0"
-                     "-\0" "0\0" "3\0" "-\0" "0\0" "1\0,\0" "5\0\n\0", 50),
+         std::string("\xFF\xFE"
+                     "D\0a\0t\0e\0,\0A\0m\0o\0u\0n\0t\0\n\0"
+                     "2\0"
+                     "0\0"
+                     "2\0"
+                     "4\0"
+                     "-\0"
+                     "0\0"
+                     "3\0"
+                     "-\0"
+                     "0\0"
+                     "1\0,\0"
+                     "5\0\n\0",
+                     50),
          "2024-03-01 5.00", ""},
     });
 }
@@ -252,9 +269,8 @@ TEST(StatementText, CsvRefusals) {
          "line 3: 2 fields where the header has 3"},
         {"a date that is no day", "Date,Amount\n2024-02-30,1.00\n", "",
          "line 2: the date \"2024-02-30\" is no day"},
-        {"dates that disagree on their order",
-         "Date,Amount\n13/03/2024,1.00\n03/14/2024,1.00\n", "",
-         "its dates disagree: line 2 has the day first, line 3 the month"},
+        {"dates that disagree on their order", "Date,Amount\n13/03/2024,1.00\n03/14/2024,1.00\n",
+         "", "its dates disagree: line 2 has the day first, line 3 the month"},
         {"both money out and money in on a line", "Date,Debit,Credit\n2024-03-01,1.00,2.00\n", "",
          "line 2: it has both money out and money in"},
         {"an unclosed quote", "Date,Amount,Text\n2024-03-01,1.00,\"open\n", "",

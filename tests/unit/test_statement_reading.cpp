@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <fstream>
 #include <string>
 #include <vector>
@@ -51,9 +52,9 @@ std::string Joined(const std::vector<std::string>& texts) {
 }
 
 // The month every format below holds: it ends at 2459.75 from 1000.00.
-const std::vector<std::string> Month = {
-    "2024-02-02 1500.00", "2024-02-05 -125.50 #101", "2024-02-09 -60.00 #102",
-    "2024-02-14 -100.00", "2024-02-20 250.25",       "2024-02-29 -5.00"};
+const std::vector<std::string> Month = {"2024-02-02 1500.00",     "2024-02-05 -125.50 #101",
+                                        "2024-02-09 -60.00 #102", "2024-02-14 -100.00",
+                                        "2024-02-20 250.25",      "2024-02-29 -5.00"};
 
 struct MonthCase {
     const char* File;
@@ -189,6 +190,9 @@ TEST(StatementReading, RefusedFiles) {
         {"ofx_lost.ofx", "libofx read 6 of its 7 transactions"},
         {"ofx_comma_point.ofx", "line 20: the amount \"1,250.25\" holds both a comma and a point"},
         {"ofx_bank_error.ofx", "the bank's file reports an error: 2000 General error"},
+        {"ofx_parse_error.ofx",
+         "libofx reports an error: start tag for \"FITID\" omitted, but its declaration does "
+         "not permit this"},
         {"no_such_file.csv", "no such file"},
     };
     for (const RefusedFile& c : cases) {
@@ -199,6 +203,29 @@ TEST(StatementReading, RefusedFiles) {
         EXPECT_EQ(reason, Fixture(c.File) + ": " + c.Reason);
         EXPECT_TRUE(statement.Lines.empty());
     }
+}
+
+// The day is the one the file writes, whatever the zone the program runs in: the OFX
+// file's lines carry times late in the evening of zones far west.
+TEST(StatementReading, DaysAsWrittenWhateverTheZone) {
+    const char* before = std::getenv("TZ");
+    std::string kept = before != nullptr ? before : "";
+    for (const char* zone : {"XYZ-14", "XYZ+11"}) {
+        SCOPED_TRACE(zone);
+        setenv("TZ", zone, 1);
+        tzset();
+        for (const char* file : {"ofx1_checking.ofx", "ofx2_checking.ofx"}) {
+            Statement statement;
+            std::string reason;
+            ASSERT_TRUE(ReadStatementFile(Fixture(file), "", statement, reason)) << reason;
+            EXPECT_EQ(LineKeys(statement), Month);
+        }
+    }
+    if (before != nullptr)
+        setenv("TZ", kept.c_str(), 1);
+    else
+        unsetenv("TZ");
+    tzset();
 }
 
 TEST(StatementReading, BalanceAsOfAfterTheFileIsNotUsed) {
