@@ -34,7 +34,8 @@ constexpr const char* Usage =
     "                           for ledger and hledger, then exit\n"
     "  --export=csv             write it as CSV: date,number,code,amount,cleared\n"
     "  FILE...                  with --export: these account files of DIR, such as\n"
-    "                           NOV90.DAT, in place of Tavol1.DAT and Tavol3.DAT\n"
+    "                           NOV90.DAT, in place of Tavol1.DAT and Tavol3.DAT;\n"
+    "                           several (archives, Tavol1.DAT) in their periods' order\n"
     "  -h, --help               show this help\n"
     "  -V, --version            show the version\n"
     "\n"
@@ -160,10 +161,12 @@ int main(int argc, char** argv) {
     }
 
     if (options.Chosen == Action::Export) {
-        if (!ExportAccount(options.Format, options.Files, stdout, whyNot)) {
+        std::vector<std::string> notes;
+        if (!ExportAccount(options.Format, options.Files, stdout, notes, whyNot)) {
             std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());
             return 1;
         }
+        for (const std::string& note : notes) std::fprintf(stderr, "tavolin: %s\n", note.c_str());
         return 0;
     }
 

@@ -35,7 +35,9 @@ size_t ReaderLines(std::string_view text) {
 bool ExportTo(ExportFormat format, std::string& output, std::string& whyNot) {
     std::FILE* out = std::tmpfile();
     FUZZ_CHECK(out != nullptr);
-    bool ok = ExportAccount(format, {FileName}, out, whyNot);
+    std::vector<std::string> notes;
+    bool ok = ExportAccount(format, {FileName}, out, notes, whyNot);
+    FUZZ_CHECK(notes.empty());
     std::rewind(out);
     char chunk[4096];
     for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, out)) > 0;)
@@ -117,8 +119,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<size_t> records = CsvFieldCounts(csv);
     FUZZ_CHECK(records.size() == entries + 1);
     for (size_t fields : records) FUZZ_CHECK(fields == 5);
+    // After the declarations, which end with the first blank line.
+    std::string_view transactions = journal;
+    if (entries > 0) {
+        FUZZ_CHECK(transactions.substr(0, 11) == "commodity $");
+        transactions.remove_prefix(transactions.find("\n\n") + 2);
+    }
     size_t lines = 0;
-    for (char c : journal) lines += c == '\n';
+    for (char c : transactions) lines += c == '\n';
     FUZZ_CHECK(lines == entries * 4);
     return 0;
 }

@@ -184,13 +184,14 @@ TEST(Export, FormatNames) {
 struct ExportRun {
     bool Ok = false;
     std::string Output;
+    std::vector<std::string> Notes;
     std::string WhyNot;
 };
 
 ExportRun RunExport(ExportFormat format, const std::vector<std::string>& names = {}) {
     ExportRun run;
     std::FILE* out = std::tmpfile();
-    run.Ok = ExportAccount(format, names, out, run.WhyNot);
+    run.Ok = ExportAccount(format, names, out, run.Notes, run.WhyNot);
     std::rewind(out);
     char chunk[4096];
     for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, out)) > 0;)
@@ -285,8 +286,9 @@ TEST(Export, AFailedOutputIsAFailure) {
     TempDir::Write("Tavol1.DAT", TwoEntries);
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
+    std::vector<std::string> notes;
     std::string whyNot;
-    EXPECT_FALSE(ExportAccount(ExportFormat::Journal, {}, full, whyNot));
+    EXPECT_FALSE(ExportAccount(ExportFormat::Journal, {}, full, notes, whyNot));
     EXPECT_EQ(whyNot, "writing the export: " + IoErrorText(IoDiskFull));
     std::fclose(full);
 }
