@@ -157,12 +157,24 @@ bool PeriodsOfNames(const std::vector<std::string>& names,
         return true;
     }
     for (size_t i = 0; i < names.size(); ++i) {
-        if (places[i].Kind == PeriodFileKind::Other) {
-            whyNot = names[i] +
-                     ": not an archive (such as NOV90.DAT or NOV90-1.DAT) nor Tavol1.DAT, "
-                     "so not a period to put in order";
+        if (places[i].Kind != PeriodFileKind::Other) continue;
+        whyNot = names[i] +
+                 ": not an archive (such as NOV90.DAT or NOV90-1.DAT) nor Tavol1.DAT, "
+                 "so not a period to put in order";
+        return false;
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (places[i].Kind != PeriodFileKind::Uncleared) continue;
+        bool withCurrent = false;
+        for (size_t j = 0; j < names.size(); ++j)
+            withCurrent = withCurrent || (places[j].Kind == PeriodFileKind::Current &&
+                                          DirectoryPart(names[j]) == DirectoryPart(names[i]));
+        if (!withCurrent) {
+            whyNot = names[i] + ": the uncleared part of Tavol1.DAT, which is not named";
             return false;
         }
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
         for (size_t j = 0; j < i; ++j) {
             if (!SamePeriod(places[i], places[j])) continue;
             // The uncleared file goes with the current account of its own directory.
@@ -175,17 +187,7 @@ bool PeriodsOfNames(const std::vector<std::string>& names,
         }
     }
     for (size_t i = 0; i < names.size(); ++i) {
-        if (places[i].Kind == PeriodFileKind::Uncleared) {
-            bool withCurrent = false;
-            for (size_t j = 0; j < names.size(); ++j)
-                withCurrent = withCurrent || (places[j].Kind == PeriodFileKind::Current &&
-                                              DirectoryPart(names[j]) == DirectoryPart(names[i]));
-            if (!withCurrent) {
-                whyNot = names[i] + ": the uncleared part of Tavol1.DAT, which is not named";
-                return false;
-            }
-            continue;
-        }
+        if (places[i].Kind == PeriodFileKind::Uncleared) continue;
         if (places[i].Kind == PeriodFileKind::Current)
             periods.push_back(CurrentPeriod(DirectoryPart(names[i]), places[i]));
         else
