@@ -229,8 +229,8 @@ bool WriteRows(ExportFormat format, const std::vector<ExportRow>& rows, std::FIL
         } else if (row.Kind == RowKind::Carried) {
             if (format == ExportFormat::Journal) text = JournalComment(row.Comment) + "\n";
         } else if (format == ExportFormat::Journal) {
-            text = JournalDifference(row.Date, row.Mark, row.Amount, AdjustmentAccount,
-                                     row.Comment);
+            text =
+                JournalDifference(row.Date, row.Mark, row.Amount, AdjustmentAccount, row.Comment);
         } else {
             CheckEntry difference;
             difference.CheckNo = BalanceCode;

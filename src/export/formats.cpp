@@ -142,12 +142,13 @@ const char* OtherAccount(std::string_view checkNo) {
 std::string JournalComment(const std::string& text) {
     // One line whatever the text holds.
     std::string line = "; " + text;
-    std::replace_if(line.begin(), line.end(), [](char c) { return uint8_t(c) < 32; }, '?');
+    for (char& c : line)
+        if (uint8_t(c) < 32) c = '?';
     return line + "\n";
 }
 
-std::string JournalDifference(DayNumber day, Clearing clearing, double amount,
-                              const char* account, const std::string& comment) {
+std::string JournalDifference(DayNumber day, Clearing clearing, double amount, const char* account,
+                              const std::string& comment) {
     std::string text = JournalComment(comment) + IsoDateText(day);
     if (clearing == Clearing::Cleared) text += " *";
     text += " (";

@@ -20,8 +20,8 @@ inline constexpr const char* CheckingAccount = "Assets:Checking";
 std::string JournalComment(const std::string& text);
 // The difference of a carried balance, dated day, against account: the comment, then
 // the transaction and a blank line.
-std::string JournalDifference(DayNumber day, Clearing clearing, double amount,
-                              const char* account, const std::string& comment);
+std::string JournalDifference(DayNumber day, Clearing clearing, double amount, const char* account,
+                              const std::string& comment);
 // The declarations that strict checks ask for: the dollar, then the accounts in their
 // order, then a blank line.
 std::string JournalDeclarations(const std::vector<std::string>& accounts);

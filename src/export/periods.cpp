@@ -42,16 +42,20 @@ std::vector<const CheckEntry*> InFileOrder(const CheckEntry* head) {
 }
 
 // The earliest carried balance of the period's files, the first file's among equal dates.
-const CheckEntry* PeriodCarriedEntry(const Period& period, size_t& file) {
+const CheckEntry* PeriodCarriedEntry(const Period& period) {
     const CheckEntry* found = nullptr;
-    for (size_t i = 0; i < period.size(); ++i) {
-        const CheckEntry* entry = CarriedForwardEntry(period[i].Head);
-        if (entry != nullptr && (found == nullptr || entry->Date < found->Date)) {
-            found = entry;
-            file = i;
-        }
+    for (const PeriodFile& file : period) {
+        const CheckEntry* entry = CarriedForwardEntry(file.Head);
+        if (entry != nullptr && (found == nullptr || entry->Date < found->Date)) found = entry;
     }
     return found;
+}
+
+// The note of a difference: what the file carries, the total before it and the posting.
+std::string DifferenceNote(const std::string& file, const std::string& carries,
+                           const std::string& upTo, const std::string& total, double difference) {
+    return file + ": " + carries + " the total up to " + upTo + ", " + total + ": " +
+           Dollars(difference) + " posted to " + AdjustmentAccount;
 }
 
 }  // namespace
@@ -113,8 +117,7 @@ std::vector<ExportRow> ExportRows(const std::vector<Period>& periods,
     DayNumber lastDate = 0;
     for (size_t p = 0; p < periods.size(); ++p) {
         const Period& period = periods[p];
-        size_t carriedFile = 0;
-        const CheckEntry* carried = p == 0 ? nullptr : PeriodCarriedEntry(period, carriedFile);
+        const CheckEntry* carried = p == 0 ? nullptr : PeriodCarriedEntry(period);
         std::string upTo = p == 0 || periods[p - 1].empty() ? "" : periods[p - 1].front().Name;
         std::string totalCents = CentsText(totalBefore), totalText = "$" + totalCents;
 
@@ -135,8 +138,7 @@ std::vector<ExportRow> ExportRows(const std::vector<Period>& periods,
                     std::string head = file.Name + " " + IsoDateText(entry->Date) + " (BAL) " +
                                        Dollars(entry->Amount);
                     double difference = PostedAmount(entry->Amount) - totalBefore;
-                    if (CentsText(entry->Amount) == totalCents ||
-                        CentsText(difference) == "0.00") {
+                    if (CentsText(entry->Amount) == totalCents || CentsText(difference) == "0.00") {
                         row.Kind = RowKind::Carried;
                         row.Amount = 0;
                         row.Comment = head + " carries forward the total up to " + upTo;
@@ -145,10 +147,10 @@ std::vector<ExportRow> ExportRows(const std::vector<Period>& periods,
                         row.Amount = difference;
                         row.Comment = head + " differs from the total up to " + upTo + ", " +
                                       totalText + ", by " + Dollars(difference);
-                        notes.push_back(file.Name + ": the carried balance " +
-                                        Dollars(entry->Amount) + " differs from the total up to " +
-                                        upTo + ", " + totalText + ": " + Dollars(difference) +
-                                        " posted to " + AdjustmentAccount);
+                        notes.push_back(DifferenceNote(
+                            file.Name,
+                            "the carried balance " + Dollars(entry->Amount) + " differs from", upTo,
+                            totalText, difference));
                     }
                 }
                 periodTotal += PostedAmount(row.Amount);
@@ -163,11 +165,11 @@ std::vector<ExportRow> ExportRows(const std::vector<Period>& periods,
             row.Date = dated ? earliest : lastDate;
             row.Mark = period.front().Mark;
             row.Amount = -totalBefore;
-            row.Comment = period.front().Name + " carries no balance (BAL) forward from the total up to " +
-                          upTo + ", " + totalText;
-            notes.push_back(period.front().Name + ": no carried balance (BAL) for the total up to " +
-                            upTo + ", " + totalText + ": " + Dollars(row.Amount) + " posted to " +
-                            AdjustmentAccount);
+            const std::string& name = period.front().Name;
+            row.Comment = name + " carries no balance (BAL) forward from the total up to " + upTo +
+                          ", " + totalText;
+            notes.push_back(
+                DifferenceNote(name, "no carried balance (BAL) for", upTo, totalText, row.Amount));
             periodTotal += row.Amount;
             rows.insert(rows.begin() + long(first), row);
         }

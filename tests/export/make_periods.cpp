@@ -25,7 +25,7 @@ struct Typed {
 };
 
 struct Step {
-    int Year, Month, Day;        // the day the entries are typed and the account balanced
+    int Year, Month, Day;  // the day the entries are typed and the account balanced
     std::vector<Typed> Entries;
     // From the head of the balancing list (the codes, then the checks by number) to the
     // entry tagged.
@@ -36,16 +36,34 @@ struct Step {
 // November's account is archived twice in December, so its second closing is NOV99-1;
 // January's in February; the years cross 2000.
 const Step Steps[] = {
-    {1999, 11, 20,
-     {{"BAL", "01NOV99", "1000"}, {"101", "02NOV99", "25.50"}, {"DEP", "05NOV99", "500"},
-      {"102", "06NOV99", "40"}, {"103", "18NOV99", "12.34"}},
-     3, 1999, 12, 3},
-    {1999, 12, 10,
+    {1999,
+     11,
+     20,
+     {{"BAL", "01NOV99", "1000"},
+      {"101", "02NOV99", "25.50"},
+      {"DEP", "05NOV99", "500"},
+      {"102", "06NOV99", "40"},
+      {"103", "18NOV99", "12.34"}},
+     3,
+     1999,
+     12,
+     3},
+    {1999,
+     12,
+     10,
      {{"104", "08DEC99", "30"}, {"SC", "10DEC99", "3"}, {"DEP", "09DEC99", "200.05"}},
-     4, 1999, 12, 28},
-    {2000, 1, 25,
+     4,
+     1999,
+     12,
+     28},
+    {2000,
+     1,
+     25,
      {{"105", "04JAN00", "99.99"}, {"XDEP", "05JAN00", "50"}, {"TELR", "20JAN00", "60"}},
-     1, 2000, 2, 2},
+     1,
+     2000,
+     2,
+     2},
 };
 const std::vector<Typed> Afterwards = {{"106", "", "7.25"}, {"DEP", "", "10"}};
 
@@ -58,14 +76,14 @@ bool Add(ScreenRun& run, const std::vector<Typed>& entries) {
     for (const Typed& entry : entries)
         run.Console.Line(entry.CheckNo).Line(entry.Date).Keys(std::string(entry.Amount) + "\r");
     run.Console.Line("QUIT");
-    return run.Run(AddEntries) && run.Console.KeysLeft() == 0 ? true
-                                                               : Fail("adding stopped", run);
+    return run.Run(AddEntries) && run.Console.KeysLeft() == 0 ? true : Fail("adding stopped", run);
 }
 
 bool Balance(ScreenRun& run, int downs) {
     for (int i = 0; i < downs; ++i) run.Console.Extended(Scan::Down);
     run.Console.Extended(Scan::F9).Extended(Scan::F1);
-    if (!run.Run(BalanceAccount) || run.Console.KeysLeft() != 0) return Fail("balancing stopped", run);
+    if (!run.Run(BalanceAccount) || run.Console.KeysLeft() != 0)
+        return Fail("balancing stopped", run);
     // The tagged entry is what the next period carries; the carried balance stays.
     std::string uncleared = run.ReadFile("Tavol3.DAT");
     if (uncleared.empty()) return Fail("nothing left uncleared", run);

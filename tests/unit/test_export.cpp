@@ -366,9 +366,10 @@ TEST(Export, PeriodsInTheOrderOfTheirMonths) {
     };
     for (const auto& c : cases) {
         std::vector<std::string> names = c.Names;
-        std::stable_sort(names.begin(), names.end(), [&c](const std::string& a, const std::string& b) {
-            return EarlierPeriod(PeriodOfName(a, c.TodayYear), PeriodOfName(b, c.TodayYear));
-        });
+        std::stable_sort(
+            names.begin(), names.end(), [&c](const std::string& a, const std::string& b) {
+                return EarlierPeriod(PeriodOfName(a, c.TodayYear), PeriodOfName(b, c.TodayYear));
+            });
         EXPECT_EQ(names, c.Ordered) << c.TodayYear;
     }
     EXPECT_TRUE(SamePeriod(PeriodOfName("Tavol1.DAT", 2026), PeriodOfName("Tavol3.DAT", 2026)));
@@ -398,7 +399,8 @@ struct BuiltPeriods {
     }
     ~BuiltPeriods() {
         for (const Period& period : Periods)
-            for (const PeriodFile& file : period) ReleaseEntries(const_cast<CheckEntry*>(file.Head));
+            for (const PeriodFile& file : period)
+                ReleaseEntries(const_cast<CheckEntry*>(file.Head));
     }
 };
 
@@ -440,16 +442,15 @@ TEST(Export, ACarriedBalanceIsPostedOnceAndItsDifferenceAlone) {
         return FileItems{"Tavol1.DAT", Unknown, entries};
     };
     const CarriedCase cases[] = {
-        {"the first period's balance is posted",
-         {{october}},
-         octoberRows,
-         {}},
+        {"the first period's balance is posted", {{october}}, octoberRows, {}},
         {"carried to the cent: a comment",
          {{october}, {current(974.5, {{"DEP", Nov(4), 100}})}},
          octoberRows + "10-30 P -10.00, 11-03 C, 11-04 P 100.00, ",
          {}},
-        {"the cent decides, not the last digits", {{october}, {current(974.504)}},
-         octoberRows + "10-30 P -10.00, 11-03 C, ", {}},
+        {"the cent decides, not the last digits",
+         {{october}, {current(974.504)}},
+         octoberRows + "10-30 P -10.00, 11-03 C, ",
+         {}},
         {"changed by hand",
          {{october}, {current(1000)}},
          octoberRows + "10-30 P -10.00, 11-03 D 25.50, ",
@@ -499,8 +500,10 @@ TEST(Export, ACarriedBalanceIsPostedOnceAndItsDifferenceAlone) {
            {"Tavol3.DAT", Uncleared, {{"104", Nov(1), -4}}}}},
          "11-01 P* -5.00, 11-01 P* -1.00, 11-01 P* 3.00, 11-01 C*, 11-01 P -4.00, ",
          {}},
-        {"an empty archive carries nothing", {{{"OCT90.DAT", Cleared, {}}}, {current(0)}},
-         "10-30 P -10.00, 11-03 C, ", {}},
+        {"an empty archive carries nothing",
+         {{{"OCT90.DAT", Cleared, {}}}, {current(0)}},
+         "10-30 P -10.00, 11-03 C, ",
+         {}},
     };
     for (const CarriedCase& c : cases) {
         BuiltPeriods built(c.Periods);
@@ -622,7 +625,8 @@ TEST(Export, SeveralNamesThatAreNoPeriodsInARow) {
         {"one month's archive from two places",
          {"NOV90.DAT", "old/NOV90.DAT"},
          "NOV90.DAT and old/NOV90.DAT: the same period"},
-        {"two current accounts", {"old/Tavol1.DAT", "Tavol1.DAT"},
+        {"two current accounts",
+         {"old/Tavol1.DAT", "Tavol1.DAT"},
          "old/Tavol1.DAT and Tavol1.DAT: the same period"},
         {"the uncleared file without its account",
          {"NOV90.DAT", "Tavol3.DAT"},
