@@ -40,7 +40,8 @@ constexpr const char* Usage =
     "                           for ledger and hledger, then exit\n"
     "  --export=csv             write it as CSV: date,number,code,amount,cleared\n"
     "  FILE...                  with --export: these account files of DIR, such as\n"
-    "                           NOV90.DAT, in place of Tavol1.DAT and Tavol3.DAT\n"
+    "                           NOV90.DAT, in place of Tavol1.DAT and Tavol3.DAT;\n"
+    "                           several (archives, Tavol1.DAT) in their periods' order\n"
     "  --match=STATEMENT        match the bank's statement file (OFX, QFX, QIF or\n"
     "                           CSV) to the account and write each line and entry\n"
     "                           as CSV: cleared, differs, probable, outstanding,\n"
@@ -212,10 +213,12 @@ int main(int argc, char** argv) {
     GuardPrinterAgainst(&AccountChangeNames());
 
     if (options.Chosen == Action::Export) {
-        if (!ExportAccount(options.Format, options.Files, stdout, whyNot)) {
+        std::vector<std::string> notes;
+        if (!ExportAccount(options.Format, options.Files, stdout, notes, whyNot)) {
             std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());
             return 1;
         }
+        for (const std::string& note : notes) std::fprintf(stderr, "tavolin: %s\n", note.c_str());
         return 0;
     }
 

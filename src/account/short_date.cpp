@@ -52,16 +52,15 @@ int YearOf(DayNumber today) {
     return year;
 }
 
-// The year ending in those two digits among the 89 years before today's and the 10
-// after: post-dated checks reach a little ahead, everything else typed lies behind.
+}  // namespace
+
+// Post-dated checks reach a little ahead, everything else typed lies behind.
 int WindowedYear(int lastTwo, int todayYear) {
     int first = todayYear - 89;
     int offset = (lastTwo - first) % 100;
     if (offset < 0) offset += 100;
     return first + offset;
 }
-
-}  // namespace
 
 DayNumber ShortDateValue(const std::string& typed, DayNumber today) {
     if (typed.empty()) return today;

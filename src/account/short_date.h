@@ -15,3 +15,6 @@ std::string ShortDateText(DayNumber n);
 void ParseShortDate(const std::string& typed, DayNumber today);
 // The same reading, returning the date.
 DayNumber ShortDateValue(const std::string& typed, DayNumber today);
+// The year ending in those two digits among the 89 years before todayYear and the 10
+// after: the window of typed dates, and of the years in archive names.
+int WindowedYear(int lastTwo, int todayYear);

@@ -2,11 +2,14 @@
 // out in its order. Nothing here draws, waits or writes a file.
 #include "export/export.h"
 
+#include <algorithm>
 #include <cerrno>
+#include <ctime>
 
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "export/formats.h"
+#include "export/periods.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/run_lock.h"
@@ -18,7 +21,6 @@ constexpr DayNumber LastCalendarDay = 876581;
 constexpr size_t LinesPerEntry = 3;
 
 struct LoadedFile {
-    Clearing Mark = Clearing::Unknown;
     CheckEntry* Head = nullptr;  // the list as the reader builds it: the last entry first
 };
 
@@ -106,13 +108,143 @@ bool Put(std::FILE* out, std::string_view text) {
     return std::fwrite(text.data(), 1, text.size(), out) == text.size();
 }
 
-bool WriteFile(ExportFormat format, const LoadedFile& file, std::FILE* out) {
-    const CheckEntry* first = file.Head;
-    while (first != nullptr && first->Next != nullptr) first = first->Next;
-    // Prev leads from the first entry of the file towards its last.
-    for (const CheckEntry* entry = first; entry != nullptr; entry = entry->Prev) {
-        std::string text = format == ExportFormat::Journal ? JournalTransaction(*entry, file.Mark)
-                                                           : CsvRecord(*entry, file.Mark);
+// One file to read: its name, where it stands among the periods and what its entries'
+// clearing is.
+struct NamedFile {
+    std::string Name;
+    PeriodPlace Place;
+    Clearing Mark = Clearing::Unknown;
+};
+
+std::string BaseName(const std::string& name) {
+    size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
+std::string DirectoryPart(const std::string& name) {
+    size_t slash = name.rfind('/');
+    return slash == std::string::npos ? std::string() : name.substr(0, slash + 1);
+}
+
+// The year the two-digit years of archive names are read around.
+int ClockYear() {
+    std::time_t now = std::time(nullptr);
+    std::tm local{};
+    if (localtime_r(&now, &local) == nullptr) return 2000;
+    return local.tm_year + 1900;
+}
+
+// The current account given as Tavol1.DAT in directory: the period of it and of its
+// uncleared file when there is one, which tells its entries cleared or not.
+std::vector<NamedFile> CurrentPeriod(const std::string& directory, const PeriodPlace& place) {
+    std::vector<NamedFile> period{{directory + CurrentAccountName, place, Clearing::Unknown}};
+    std::string uncleared = directory + UnclearedName;
+    if (FileExists(uncleared)) {
+        period.front().Mark = Clearing::Cleared;
+        period.push_back({uncleared, PeriodOfName(uncleared, 0), Clearing::Uncleared});
+    }
+    return period;
+}
+
+// The periods of the names, in their order; false with the reason when several names
+// cannot be put in a row.
+bool PeriodsOfNames(const std::vector<std::string>& names,
+                    std::vector<std::vector<NamedFile>>& periods, std::string& whyNot) {
+    int year = ClockYear();
+    std::vector<PeriodPlace> places;
+    for (const std::string& name : names) places.push_back(PeriodOfName(name, year));
+    if (names.size() == 1) {
+        if (places[0].Kind == PeriodFileKind::Current) {
+            periods.push_back(CurrentPeriod(DirectoryPart(names[0]), places[0]));
+        } else {
+            Clearing mark =
+                places[0].Kind == PeriodFileKind::Archive ? Clearing::Cleared : Clearing::Unknown;
+            periods.push_back({{names[0], places[0], mark}});
+        }
+        return true;
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (places[i].Kind != PeriodFileKind::Other) continue;
+        whyNot = names[i] +
+                 ": not an archive (such as NOV90.DAT or NOV90-1.DAT) nor Tavol1.DAT, "
+                 "so not a period to put in order";
+        return false;
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (places[i].Kind != PeriodFileKind::Uncleared) continue;
+        bool withCurrent = false;
+        for (size_t j = 0; j < names.size(); ++j)
+            withCurrent = withCurrent || (places[j].Kind == PeriodFileKind::Current &&
+                                          DirectoryPart(names[j]) == DirectoryPart(names[i]));
+        if (!withCurrent) {
+            whyNot = names[i] + ": the uncleared part of Tavol1.DAT, which is not named";
+            return false;
+        }
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        for (size_t j = 0; j < i; ++j) {
+            if (!SamePeriod(places[i], places[j])) continue;
+            // The uncleared file goes with the current account of its own directory.
+            if (places[i].Kind != places[j].Kind &&
+                DirectoryPart(names[i]) == DirectoryPart(names[j]))
+                continue;
+            whyNot = names[i] == names[j] ? names[i] + ": named twice"
+                                          : names[j] + " and " + names[i] + ": the same period";
+            return false;
+        }
+    }
+    for (size_t i = 0; i < names.size(); ++i) {
+        if (places[i].Kind == PeriodFileKind::Uncleared) continue;
+        if (places[i].Kind == PeriodFileKind::Current)
+            periods.push_back(CurrentPeriod(DirectoryPart(names[i]), places[i]));
+        else
+            periods.push_back({{names[i], places[i], Clearing::Cleared}});
+    }
+    std::stable_sort(periods.begin(), periods.end(), [](const auto& a, const auto& b) {
+        return EarlierPeriod(a.front().Place, b.front().Place);
+    });
+    return true;
+}
+
+// The accounts the rows post to, in their order, for the declarations.
+std::vector<std::string> AccountsOf(const std::vector<ExportRow>& rows) {
+    std::vector<std::string> accounts;
+    auto add = [&accounts](const char* account) {
+        if (std::find(accounts.begin(), accounts.end(), account) == accounts.end())
+            accounts.push_back(account);
+    };
+    for (const ExportRow& row : rows) {
+        if (row.Kind == RowKind::Carried) continue;
+        add(CheckingAccount);
+        add(row.Kind == RowKind::Difference ? AdjustmentAccount : OtherAccount(row.Entry->CheckNo));
+    }
+    return accounts;
+}
+
+bool WriteRows(ExportFormat format, const std::vector<ExportRow>& rows, std::FILE* out) {
+    if (format == ExportFormat::Csv) {
+        if (!Put(out, CsvHeader)) return false;
+    } else {
+        std::vector<std::string> accounts = AccountsOf(rows);
+        if (!accounts.empty() && !Put(out, JournalDeclarations(accounts))) return false;
+    }
+    for (const ExportRow& row : rows) {
+        std::string text;
+        if (row.Kind == RowKind::Posted) {
+            text = format == ExportFormat::Journal ? JournalTransaction(*row.Entry, row.Mark)
+                                                   : CsvRecord(*row.Entry, row.Mark);
+        } else if (row.Kind == RowKind::Carried) {
+            if (format == ExportFormat::Journal) text = JournalComment(row.Comment) + "\n";
+        } else if (format == ExportFormat::Journal) {
+            text =
+                JournalDifference(row.Date, row.Mark, row.Amount, AdjustmentAccount, row.Comment);
+        } else {
+            CheckEntry difference;
+            difference.CheckNo = BalanceCode;
+            difference.Date = row.Date;
+            difference.Amount = row.Amount;
+            text = CsvRecord(difference, row.Mark);
+        }
         if (!Put(out, text)) return false;
     }
     return true;
@@ -159,38 +291,41 @@ std::string AccountFormFault(std::string_view text) {
 }
 
 bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, std::FILE* out,
-                   std::string& whyNot) {
+                   std::vector<std::string>& notes, std::string& whyNot) {
+    std::vector<std::vector<NamedFile>> named;
+    if (names.empty())
+        named.push_back(CurrentPeriod("", PeriodOfName(CurrentAccountName, 0)));
+    else if (!PeriodsOfNames(names, named, whyNot))
+        return false;
     // Under a share of the change lock the files are all from before a change or all from
     // after it; a change that a start has yet to finish leaves them neither.
     if (!ShareWholeAccount(whyNot)) return false;
-
-    std::vector<std::string> files = names;
-    if (files.empty()) {
-        files.push_back(CurrentAccountName);
-        if (FileExists(UnclearedName)) files.push_back(UnclearedName);
-    }
-    bool balanced = names.empty() && files.size() == 2;
     // The current account is named with its directory, which may not be where the user is.
     std::string directory = names.empty() ? CurrentDirectory() : std::string();
 
-    std::vector<LoadedFile> loaded;
+    std::vector<Period> periods;
     bool ok = true;
-    for (size_t i = 0; ok && i < files.size(); ++i) {
-        LoadedFile file;
-        if (balanced) file.Mark = i == 0 ? Clearing::Cleared : Clearing::Uncleared;
-        std::string shown = directory.empty() ? files[i] : directory + "/" + files[i];
-        ok = ReadAccountFile(files[i], shown, file, whyNot);
-        if (ok) loaded.push_back(file);
+    for (size_t p = 0; ok && p < named.size(); ++p) {
+        periods.emplace_back();
+        for (size_t i = 0; ok && i < named[p].size(); ++i) {
+            const NamedFile& name = named[p][i];
+            LoadedFile file;
+            std::string shown = directory.empty() ? name.Name : directory + "/" + name.Name;
+            ok = ReadAccountFile(name.Name, shown, file, whyNot);
+            if (ok) periods.back().push_back({BaseName(name.Name), name.Mark, file.Head});
+        }
     }
     // What is read is all there is to it: the output, which may wait on a pager, keeps
     // no change waiting.
     UnshareWholeAccount();
     if (ok) {
-        if (format == ExportFormat::Csv) ok = Put(out, CsvHeader);
-        for (size_t i = 0; ok && i < loaded.size(); ++i) ok = WriteFile(format, loaded[i], out);
+        std::vector<std::string> found;
+        ok = WriteRows(format, ExportRows(periods, found), out);
         if (std::fflush(out) != 0 || std::ferror(out)) ok = false;
         if (!ok) whyNot = "writing the export: " + IoErrorText(IoCodeFromErrno(errno));
+        if (ok) notes.insert(notes.end(), found.begin(), found.end());
     }
-    for (const LoadedFile& file : loaded) ReleaseEntries(file.Head);
+    for (const Period& period : periods)
+        for (const PeriodFile& file : period) ReleaseEntries(const_cast<CheckEntry*>(file.Head));
     return ok;
 }

@@ -16,10 +16,14 @@ bool ExportFormatFromName(std::string_view name, ExportFormat& format);
 // the three-line form the program writes; empty when it is whole entries.
 std::string AccountFormFault(std::string_view text);
 
-// Writes the named files to out in their order, or without names the current account
-// (Tavol1.DAT, then Tavol3.DAT when it exists, with the entries marked cleared and
-// uncleared). Every file is read and checked before anything is written. False, with
-// one line on why in whyNot, when a file cannot be read, is not an account file, or the
-// output fails.
+// Writes the named files to out, or without names the current account (Tavol1.DAT, then
+// Tavol3.DAT when it exists, with the entries marked cleared and uncleared). Several
+// names are periods of the account, put in their order whatever the order named: archives
+// (NOV90.DAT, NOV90-1.DAT: cleared) by month and closing, then Tavol1.DAT with its
+// Tavol3.DAT. The entries go out in date order, and a later period's carried balance is
+// not posted again: notes gets one line for each that is not the total before it, whose
+// difference alone is posted. Every file is read and checked before anything is written.
+// False, with one line on why in whyNot, when a file cannot be read, is not an account
+// file, several names are not periods in a row, or the output fails.
 bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, std::FILE* out,
-                   std::string& whyNot);
+                   std::vector<std::string>& notes, std::string& whyNot);

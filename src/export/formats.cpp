@@ -25,7 +25,6 @@ constexpr EntryKind CodedKinds[] = {
 };
 constexpr EntryKind CheckKind = {"", "Check", "Expenses:Checks"};
 
-constexpr const char* CheckingAccount = "Assets:Checking";
 // From here on every double is a whole number.
 constexpr double WholeAmounts = 1e16;
 // Amounts end in this column, as a person lines them up.
@@ -133,6 +132,37 @@ std::string JournalTransaction(const CheckEntry& entry, Clearing clearing) {
     text += "\n";
     text += Posting(CheckingAccount, entry.Amount);
     text += Posting(kind.OtherAccount, -entry.Amount);
+    return text + "\n";
+}
+
+const char* OtherAccount(std::string_view checkNo) {
+    return KindOf(checkNo).OtherAccount;
+}
+
+std::string JournalComment(const std::string& text) {
+    // One line whatever the text holds.
+    std::string line = "; " + text;
+    for (char& c : line)
+        if (uint8_t(c) < 32) c = '?';
+    return line + "\n";
+}
+
+std::string JournalDifference(DayNumber day, Clearing clearing, double amount, const char* account,
+                              const std::string& comment) {
+    std::string text = JournalComment(comment) + IsoDateText(day);
+    if (clearing == Clearing::Cleared) text += " *";
+    text += " (";
+    text += BalanceCode;
+    text += ") Carried balance difference\n";
+    text += Posting(CheckingAccount, amount);
+    text += Posting(account, -amount);
+    return text + "\n";
+}
+
+std::string JournalDeclarations(const std::vector<std::string>& accounts) {
+    // Both tools take the display of the dollar from here: no separator, two decimals.
+    std::string text = "commodity $\n    format $1000.00\n";
+    for (const std::string& account : accounts) text += "account " + account + "\n";
     return text + "\n";
 }
 

@@ -3,6 +3,7 @@
 
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "account/entries.h"
 
@@ -12,6 +13,18 @@ enum class Clearing { Unknown, Cleared, Uncleared };
 
 // The transaction, ending with a blank line.
 std::string JournalTransaction(const CheckEntry& entry, Clearing clearing);
+// The account an entry's money comes from or goes to, beside the checking account.
+const char* OtherAccount(std::string_view checkNo);
+inline constexpr const char* CheckingAccount = "Assets:Checking";
+// A comment line of the journal.
+std::string JournalComment(const std::string& text);
+// The difference of a carried balance, dated day, against account: the comment, then
+// the transaction and a blank line.
+std::string JournalDifference(DayNumber day, Clearing clearing, double amount, const char* account,
+                              const std::string& comment);
+// The declarations that strict checks ask for: the dollar, then the accounts in their
+// order, then a blank line.
+std::string JournalDeclarations(const std::vector<std::string>& accounts);
 
 inline constexpr std::string_view CsvHeader = "date,number,code,amount,cleared\r\n";
 // The record, ending with CR LF.

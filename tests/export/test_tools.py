@@ -2,17 +2,20 @@
 # The export read by the real tools: a balanced account with every code, a future entry
 # and an uncleared file, exported from another directory with -C; hledger and ledger must
 # find the program's own end balance and every entry, and a CSV parser the same entries.
-# Then what the export refuses. Arguments: the program, the end-balance helper.
+# Then periods made by the program itself, named in every order, with a month missing and
+# with a carried balance changed by hand; and what the export refuses. Arguments: the
+# program, the end-balance helper, the helper that makes periods.
 import csv
 import datetime
 import io
+import itertools
 import os
 import shutil
 import subprocess
 import sys
 import tempfile
 
-PROGRAM, END_BALANCE = (os.path.abspath(arg) for arg in sys.argv[1:3])
+PROGRAM, END_BALANCE, MAKE_PERIODS = (os.path.abspath(arg) for arg in sys.argv[1:4])
 FIRST_DAY = datetime.date(1600, 1, 1)
 
 # (file, check number or code, date, signed amount). Tavol1.DAT holds what the bank has
@@ -71,6 +74,14 @@ def tool(args, journal, cwd):
     return result
 
 
+def strict_checks(journal, cwd, what):
+    # Declared accounts and commodity, dates in order: no error and no warning.
+    for args in (["hledger", "check", "--strict", "ordereddates"],
+                 ["ledger", "--strict", "--pedantic", "balance"]):
+        result = tool(args, journal, cwd)
+        check(result.stderr == "", "%s: %s warns: %s" % (what, args[0], result.stderr))
+
+
 def dollars(text):
     # The one amount of a balance report: "$1234.56  Assets:Checking", or 0 alone.
     words = text.split()
@@ -112,6 +123,7 @@ try:
                            journal, elsewhere).stdout)
         check(got == expected, "ledger balance %s: %s, the program %s" % (ledger, got, expected))
 
+    strict_checks(journal, elsewhere, "the balanced account")
     printed = tool(["hledger", "print"], journal, elsewhere)
     check(printed.stderr == "", "hledger print warns: " + printed.stderr)
     check(tool(["ledger", "print"], journal, elsewhere).stderr == "", "ledger print warns")
@@ -141,16 +153,21 @@ try:
     check(table.startswith("date,number,code,amount,cleared\r\n"), "CSV header line")
     records = list(csv.DictReader(io.StringIO(table, newline="")))
     got = [(r["number"] or r["code"], r["date"], r["amount"], r["cleared"]) for r in records]
-    want = [(n, d, a, "yes" if f == "Tavol1.DAT" else "no") for f, n, d, a in ENTRIES]
+    # In date order; within a day, the files' order.
+    want = sorted(((n, d, a, "yes" if f == "Tavol1.DAT" else "no") for f, n, d, a in ENTRIES),
+                  key=lambda row: row[1])
     check(got == want, "the CSV gives %s" % got)
     check(all((r["code"] in CODES) != (r["number"] != "") for r in records),
           "each record has a number or a code")
 
-    # A file named is taken in the account's directory, and says nothing of clearing.
+    # A file named is taken in the account's directory: an archive is cleared, a file of
+    # any other name says nothing of clearing.
     os.rename(os.path.join(account, "Tavol3.DAT"), os.path.join(account, "NOV90.DAT"))
-    table = export("csv", elsewhere, "-C", account, "NOV90.DAT")
-    check([r["cleared"] for r in csv.DictReader(io.StringIO(table, newline=""))] == [""] * 3,
-          "an archive's records have no clearing")
+    shutil.copy(os.path.join(account, "NOV90.DAT"), os.path.join(account, "KEEP.DAT"))
+    for name, mark in (("NOV90.DAT", "yes"), ("KEEP.DAT", "")):
+        table = export("csv", elsewhere, "-C", account, name)
+        check([r["cleared"] for r in csv.DictReader(io.StringIO(table, newline=""))] ==
+              [mark] * 3, "the records of %s are marked %r" % (name, mark))
 
     # An empty account: a journal the tools read, or the header alone.
     with open(os.path.join(account, "EMPTY.DAT"), "w"):
@@ -173,8 +190,10 @@ try:
          "table.csv: not an account file (line 1:"),
         ([PROGRAM, "--export=ledger", "plain.txt"], account, None,
          "plain.txt: not an account file (line 1:"),
-        ([PROGRAM, "--export=ledger", "Tavol1.DAT", "plain.txt"], account, None,
-         "plain.txt: not an account file"),
+        ([PROGRAM, "--export=ledger", "Tavol1.DAT", "KEEP.DAT"], account, None,
+         "KEEP.DAT: not an archive"),
+        ([PROGRAM, "--export=csv", "NOV90.DAT", "DEC90.DAT"], account, None,
+         "DEC90.DAT: no such file"),
         ([PROGRAM, "-C", missing, "--export=ledger"], elsewhere, None, "does not exist"),
         ([PROGRAM, "--directory=" + account + "/NOV90.DAT", "--export=csv"], elsewhere, None,
          "is not a directory"),
@@ -188,8 +207,107 @@ try:
         check(result.stdout == "", "%s: wrote %r" % (args[1:], result.stdout[:80]))
         check(result.stderr.count("\n") == 1 and text in result.stderr,
               "%s: said %r" % (args[1:], result.stderr))
-    check(sorted(os.listdir(account)) == ["EMPTY.DAT", "NOV90.DAT", "Tavol1.DAT", "plain.txt",
-                                          "table.csv"], "the export wrote no file")
+    check(sorted(os.listdir(account)) == ["EMPTY.DAT", "KEEP.DAT", "NOV90.DAT", "Tavol1.DAT",
+                                          "plain.txt", "table.csv"], "the export wrote no file")
+
+    # Periods made by the program: typed, balanced with one entry left uncleared, archived,
+    # and after the last archive a few entries more. The archives: NOV99.DAT, NOV99-1.DAT
+    # (a second closing that month), JAN00.DAT, across the turn of the century.
+    LAST_ARCHIVE = {2: "NOV99-1.DAT", 3: "JAN00.DAT"}
+
+    def make_periods(count, *extra):
+        directory = tempfile.mkdtemp(dir=root)
+        result = run([MAKE_PERIODS, directory, str(count), *extra], directory)
+        check(result.returncode == 0, "making %d periods: %s" % (count, result.stderr))
+        return directory, sorted(result.stdout.split())
+
+    def balance_in(directory, *names):
+        result = run([END_BALANCE, *names], directory)
+        check(result.returncode == 0, "end balance: " + result.stderr)
+        return result.stdout.strip()
+
+    def tool_balances(journal, cwd):
+        # Assets:Checking in all, and cleared, as each tool reads the journal.
+        got = {}
+        for name, cleared in (("hledger", ["-N"]), ("ledger", [])):
+            args = [name, "balance"] + cleared + ["Assets:Checking"]
+            got[name] = (dollars(tool(args, journal, cwd).stdout),
+                         dollars(tool(args + ["--cleared"], journal, cwd).stdout))
+        return got
+
+    def csv_total(table):
+        # In cents, as the amounts column adds up.
+        return "%.2f" % (sum(round(float(r["amount"]) * 100)
+                             for r in csv.DictReader(io.StringIO(table, newline=""))) / 100)
+
+    def check_export(directory, names, end, cleared, what, notes=()):
+        # Every order of the names gives one journal and one CSV, which the tools read as
+        # the account's end balance and, cleared, the last statement's; the notes on
+        # standard error are the lines expected, each naming its file.
+        outputs = set()
+        for order in itertools.permutations(names):
+            for fmt in ("ledger", "csv"):
+                result = run([PROGRAM, "--export=" + fmt, *order], directory)
+                lines = result.stderr.splitlines()
+                check(result.returncode == 0 and len(lines) == len(notes) and
+                      all(n in line and "Equity:Adjustments" in line
+                          for n, line in zip(notes, lines)),
+                      "%s, %s %s: code %d, %r" % (what, fmt, order, result.returncode,
+                                                  result.stderr))
+                outputs.add((fmt, result.stdout))
+        check(len(outputs) == 2, "%s: the order of the names changes the export" % what)
+        journal = next(text for fmt, text in outputs if fmt == "ledger")
+        table = next(text for fmt, text in outputs if fmt == "csv")
+        for name, got in tool_balances(journal, directory).items():
+            check(got == (end, cleared), "%s: %s finds %s and cleared %s, the program %s and %s"
+                  % (what, name, got[0], got[1], end, cleared))
+        strict_checks(journal, directory, what)
+        check(csv_total(table) == end, "%s: the CSV adds up to %s, the program %s"
+              % (what, csv_total(table), end))
+        dates = [r["date"] for r in csv.DictReader(io.StringIO(table, newline=""))]
+        check(dates == sorted(dates), "%s: the CSV is not in date order" % what)
+        return journal, table
+
+    for count in (2, 3):
+        directory, names = make_periods(count)
+        check(names == sorted(list(LAST_ARCHIVE.values())[:count - 1] + ["NOV99.DAT", "Tavol1.DAT"]),
+              "%d periods made %s" % (count, names))
+        end = balance_in(directory, "Tavol1.DAT")
+        statement = balance_in(directory, LAST_ARCHIVE[count])
+        journal, table = check_export(directory, names, end, statement, "%d periods" % count)
+        # Each carried balance is a comment, never a second posting.
+        check(journal.count("carries forward the total up to") == count,
+              "%d periods: the carried balances as comments" % count)
+        check(sum(r["code"] == "BAL" for r in csv.DictReader(io.StringIO(table, newline="")))
+              == 1, "%d periods: only the first beginning balance in the CSV" % count)
+
+        if count == 3:
+            # A month missing: what its archive held comes in as one difference.
+            present = [n for n in names if n != "NOV99-1.DAT"]
+            check_export(directory, present, end, statement, "NOV99-1.DAT missing",
+                         notes=["JAN00.DAT"])
+            # The carried balance changed by hand: the program's total follows it, and so
+            # does the export, by the difference alone.
+            path = os.path.join(directory, "Tavol1.DAT")
+            with open(path, newline="") as f:
+                lines = f.read().split("\r\n")
+            at = lines.index("BAL")
+            lines[at + 2] = format(float(lines[at + 2]) + 100.25, " .10E")
+            with open(path, "w", newline="") as f:
+                f.write("\r\n".join(lines))
+            changed = balance_in(directory, "Tavol1.DAT")
+            check(changed != end, "the hand-changed balance changes the account")
+            check_export(directory, names, changed, statement, "a hand-changed BAL",
+                         notes=["Tavol1.DAT"])
+
+    # Balanced but not archived: Tavol1.DAT brings its uncleared file, named or not, and
+    # what is cleared is this statement's balance.
+    directory, names = make_periods(2, "balanced")
+    check(names == ["NOV99.DAT", "Tavol1.DAT", "Tavol3.DAT"], "balanced periods made %s" % names)
+    end = balance_in(directory, "Tavol1.DAT", "Tavol3.DAT")
+    statement = balance_in(directory, "Tavol1.DAT")
+    check_export(directory, ["NOV99.DAT", "Tavol1.DAT"], end, statement, "balanced")
+    check_export(directory, names, end, statement, "balanced, Tavol3.DAT named")
 finally:
     shutil.rmtree(root)
 

@@ -1,6 +1,8 @@
 // Any bytes as an account file for the export: it never fails but by refusing, a text
 // it takes as an account file is read as exactly its three-line entries, and each entry
 // comes out as one record of five fields and one transaction of three lines, in UTF-8.
+// The same text as two periods, an archive and the current account, gives a CSV whose
+// amounts add up to the current account's own total, whatever its BAL entries say.
 #include <cstdint>
 #include <cstdio>
 #include <fstream>
@@ -15,7 +17,7 @@
 
 namespace {
 
-std::string FileName;
+std::string FileName, Directory;
 
 // The lines as the reader sees them: each CR ends one, a last one may have none.
 size_t ReaderLines(std::string_view text) {
@@ -32,10 +34,14 @@ size_t ReaderLines(std::string_view text) {
     return lines;
 }
 
-bool ExportTo(ExportFormat format, std::string& output, std::string& whyNot) {
+bool ExportTo(ExportFormat format, std::string& output, std::string& whyNot,
+              const std::vector<std::string>& names = {FileName}) {
     std::FILE* out = std::tmpfile();
     FUZZ_CHECK(out != nullptr);
-    bool ok = ExportAccount(format, {FileName}, out, whyNot);
+    std::vector<std::string> notes;
+    bool ok = ExportAccount(format, names, out, notes, whyNot);
+    FUZZ_CHECK(names.size() > 1 || notes.empty());
+    for (const std::string& note : notes) FUZZ_CHECK(note.find('\n') == std::string::npos);
     std::rewind(out);
     char chunk[4096];
     for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, out)) > 0;)
@@ -78,10 +84,52 @@ std::vector<size_t> CsvFieldCounts(std::string_view text) {
     return counts;
 }
 
+// The amounts column of a CSV export, added up in cents; false when one is too long to
+// add up exactly.
+bool CsvAmountCents(std::string_view text, long long& cents) {
+    cents = 0;
+    size_t field = 0, line = 0;
+    bool quoted = false;
+    std::string value;
+    for (size_t i = 0; i <= text.size(); ++i) {
+        char c = i < text.size() ? text[i] : '\r';
+        if (c == '"') quoted = !quoted;
+        bool ends = !quoted && (c == ',' || c == '\r');
+        if (!ends) {
+            if (field == 3) value += c;
+            continue;
+        }
+        if (field == 3 && line > 0) {
+            size_t point = value.find('.');
+            std::string digits = value.substr(0, point) + value.substr(point + 1);
+            if (point == std::string::npos || digits.size() > 15) return false;
+            cents += std::stoll(digits);
+        }
+        value.clear();
+        ++field;
+        if (c == '\r') {
+            field = 0;
+            ++line;
+            ++i;  // the LF
+        }
+    }
+    return true;
+}
+
+// The amount as the export posts it, in cents.
+long long PostedCents(double amount) {
+    char text[64];
+    std::snprintf(text, sizeof text, "%.2f", amount);
+    std::string digits(text);
+    digits.erase(digits.find('.'), 1);
+    return std::stoll(digits);
+}
+
 }  // namespace
 
 extern "C" int LLVMFuzzerInitialize(int*, char***) {
-    FileName = MakeFuzzDirectory() + "/ANY.DAT";
+    Directory = MakeFuzzDirectory();
+    FileName = Directory + "/ANY.DAT";
     return 0;
 }
 
@@ -109,6 +157,12 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     ReadEntries(AccountFile, false);
     AccountFile.Close();
     size_t entries = size_t(CountEntries(EntryListHead));
+    long long ownCents = 0;
+    bool small = true;
+    for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next) {
+        small = small && e->Amount > -1e9 && e->Amount < 1e9;
+        if (small) ownCents += PostedCents(e->Amount);
+    }
     ReleaseEntries(EntryListHead);
     EntryListHead = CurrentEntry = nullptr;
     FUZZ_CHECK(entries * 3 == ReaderLines(text));
@@ -117,8 +171,27 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<size_t> records = CsvFieldCounts(csv);
     FUZZ_CHECK(records.size() == entries + 1);
     for (size_t fields : records) FUZZ_CHECK(fields == 5);
+    // After the declarations, which end with the first blank line.
+    std::string_view transactions = journal;
+    if (entries > 0) {
+        FUZZ_CHECK(transactions.substr(0, 11) == "commodity $");
+        transactions.remove_prefix(transactions.find("\n\n") + 2);
+    }
     size_t lines = 0;
-    for (char c : journal) lines += c == '\n';
+    for (char c : transactions) lines += c == '\n';
     FUZZ_CHECK(lines == entries * 4);
+
+    // Two periods of the same entries: the second's carried balance, whatever it is, is
+    // either the first's total or posted as the difference alone.
+    for (const char* name : {"OCT90.DAT", "Tavol1.DAT"})
+        std::ofstream(Directory + "/" + name, std::ios::binary | std::ios::trunc)
+            .write(text.data(), long(size));
+    std::string periods;
+    FUZZ_CHECK(ExportTo(ExportFormat::Csv, periods, whyNot,
+                        {Directory + "/Tavol1.DAT", Directory + "/OCT90.DAT"}));
+    FUZZ_CHECK(ValidUtf8(periods));
+    for (size_t fields : CsvFieldCounts(periods)) FUZZ_CHECK(fields == 5);
+    long long cents = 0;
+    if (small && CsvAmountCents(periods, cents)) FUZZ_CHECK(cents == ownCents);
     return 0;
 }

@@ -415,7 +415,8 @@ int ToChild[2], FromChild[2];
 
 std::string ExportNow(bool& ok, std::string& whyNot) {
     std::FILE* out = std::tmpfile();
-    ok = ExportAccount(ExportFormat::Csv, {}, out, whyNot);
+    std::vector<std::string> notes;
+    ok = ExportAccount(ExportFormat::Csv, {}, out, notes, whyNot);
     std::rewind(out);
     std::string text;
     for (int c; (c = std::fgetc(out)) != EOF;) text += char(c);

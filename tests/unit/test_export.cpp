@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 
+#include <algorithm>
 #include <cstdio>
 #include <string>
 #include <vector>
@@ -10,8 +11,10 @@
 #include "account/entries.h"
 #include "export/export.h"
 #include "export/formats.h"
+#include "export/periods.h"
 #include "platform/files.h"
 #include "platform_fixture.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -184,13 +187,14 @@ TEST(Export, FormatNames) {
 struct ExportRun {
     bool Ok = false;
     std::string Output;
+    std::vector<std::string> Notes;
     std::string WhyNot;
 };
 
 ExportRun RunExport(ExportFormat format, const std::vector<std::string>& names = {}) {
     ExportRun run;
     std::FILE* out = std::tmpfile();
-    run.Ok = ExportAccount(format, names, out, run.WhyNot);
+    run.Ok = ExportAccount(format, names, out, run.Notes, run.WhyNot);
     std::rewind(out);
     char chunk[4096];
     for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, out)) > 0;)
@@ -217,15 +221,21 @@ TEST(Export, CurrentAccountWithAndWithoutTheUnclearedFile) {
     TempDir::Write("Tavol1.DAT", TwoEntries);
     EXPECT_EQ(DatesAndMarks(RunExport(ExportFormat::Csv).Output), "02: 05: ");
 
-    // Balanced: the account's entries are cleared, then the uncleared ones follow.
+    // Balanced: the account's entries are cleared, the uncleared ones not, all by date.
     TempDir::Write("Tavol3.DAT", "104\r\n142760\r\n-1\r\nXDEP\r\n142755\r\n2\r\n");
     ExportRun run = RunExport(ExportFormat::Csv);
     EXPECT_TRUE(run.Ok);
-    EXPECT_EQ(DatesAndMarks(run.Output), "02:yes 05:yes 12:no 07:no ");
+    EXPECT_EQ(DatesAndMarks(run.Output), "02:yes 05:yes 07:no 12:no ");
 
-    // Files named are only themselves: nothing tells whether the bank cleared them.
-    run = RunExport(ExportFormat::Csv, {"Tavol3.DAT", "Tavol1.DAT"});
-    EXPECT_EQ(DatesAndMarks(run.Output), "12: 07: 02: 05: ");
+    // Named, the current account brings its uncleared file, in whatever order.
+    for (const std::vector<std::string>& names :
+         {std::vector<std::string>{"Tavol1.DAT"}, {"Tavol3.DAT", "Tavol1.DAT"}}) {
+        run = RunExport(ExportFormat::Csv, names);
+        EXPECT_EQ(DatesAndMarks(run.Output), "02:yes 05:yes 07:no 12:no ") << names.size();
+    }
+    // Any other file named alone is only itself: nothing tells whether the bank cleared it.
+    run = RunExport(ExportFormat::Csv, {"Tavol3.DAT"});
+    EXPECT_EQ(DatesAndMarks(run.Output), "07: 12: ");
     EXPECT_EQ(dir.Listing(), "Tavol1.DAT Tavol3.DAT ");
 }
 
@@ -285,10 +295,354 @@ TEST(Export, AFailedOutputIsAFailure) {
     TempDir::Write("Tavol1.DAT", TwoEntries);
     std::FILE* full = std::fopen("/dev/full", "w");
     ASSERT_NE(full, nullptr);
+    std::vector<std::string> notes;
     std::string whyNot;
-    EXPECT_FALSE(ExportAccount(ExportFormat::Journal, {}, full, whyNot));
+    EXPECT_FALSE(ExportAccount(ExportFormat::Journal, {}, full, notes, whyNot));
     EXPECT_EQ(whyNot, "writing the export: " + IoErrorText(IoDiskFull));
     std::fclose(full);
+}
+
+struct NameCase {
+    const char* Name;
+    PeriodFileKind Kind;
+    int Year = 0, Month = 0, Closing = 0;
+};
+
+TEST(Export, ThePeriodOfAFileName) {
+    using K = PeriodFileKind;
+    // Read in 2026: two-digit years from 1937 to 2036.
+    const NameCase cases[] = {
+        {"NOV90.DAT", K::Archive, 1990, 11, 0},
+        {"NOV90-1.DAT", K::Archive, 1990, 11, 1},
+        {"NOV90-12.DAT", K::Archive, 1990, 11, 12},
+        {"DEC99.DAT", K::Archive, 1999, 12, 0},
+        {"JAN00.DAT", K::Archive, 2000, 1, 0},
+        {"DEC36.DAT", K::Archive, 2036, 12, 0},
+        {"JAN37.DAT", K::Archive, 1937, 1, 0},
+        {"old/2024/MAR24.DAT", K::Archive, 2024, 3, 0},
+        {"Tavol1.DAT", K::Current},
+        {"old/Tavol3.DAT", K::Uncleared},
+        // Only what archiving writes: capitals, two digits, a counter from 1.
+        {"nov90.DAT", K::Other},
+        {"NOV90.dat", K::Other},
+        {"NOV9.DAT", K::Other},
+        {"NOV900.DAT", K::Other},
+        {"NOV9A.DAT", K::Other},
+        {"NOV90-0.DAT", K::Other},
+        {"NOV90-01.DAT", K::Other},
+        {"NOV90-.DAT", K::Other},
+        {"NOV90_1.DAT", K::Other},
+        {"NOV90-1a.DAT", K::Other},
+        {"NOV90-12345678901.DAT", K::Other},
+        {"XYZ90.DAT", K::Other},
+        {"NOV90.DAT/", K::Other},
+        {"tavol1.dat", K::Other},
+        {"Tavol2.DAT", K::Other},
+        {"", K::Other},
+    };
+    for (const NameCase& c : cases) {
+        PeriodPlace place = PeriodOfName(c.Name, 2026);
+        EXPECT_EQ(place.Kind, c.Kind) << c.Name;
+        if (c.Kind != K::Archive) continue;
+        EXPECT_EQ(place.Year, c.Year) << c.Name;
+        EXPECT_EQ(place.Month, c.Month) << c.Name;
+        EXPECT_EQ(place.Closing, c.Closing) << c.Name;
+    }
+}
+
+TEST(Export, PeriodsInTheOrderOfTheirMonths) {
+    const struct {
+        int TodayYear;
+        std::vector<std::string> Names, Ordered;
+    } cases[] = {
+        {2026,
+         {"Tavol1.DAT", "JAN00.DAT", "DEC99.DAT", "NOV99-1.DAT", "NOV99.DAT", "NOV99-10.DAT",
+          "NOV99-2.DAT"},
+         {"NOV99.DAT", "NOV99-1.DAT", "NOV99-2.DAT", "NOV99-10.DAT", "DEC99.DAT", "JAN00.DAT",
+          "Tavol1.DAT"}},
+        // The window moves with the clock: in 2100, 00 is 2100 and 99 is 2099.
+        {2100, {"JAN00.DAT", "DEC99.DAT", "FEB37.DAT"}, {"FEB37.DAT", "DEC99.DAT", "JAN00.DAT"}},
+        {2026, {"SEP26.DAT", "AUG26.DAT", "DEC25.DAT"}, {"DEC25.DAT", "AUG26.DAT", "SEP26.DAT"}},
+    };
+    for (const auto& c : cases) {
+        std::vector<std::string> names = c.Names;
+        std::stable_sort(
+            names.begin(), names.end(), [&c](const std::string& a, const std::string& b) {
+                return EarlierPeriod(PeriodOfName(a, c.TodayYear), PeriodOfName(b, c.TodayYear));
+            });
+        EXPECT_EQ(names, c.Ordered) << c.TodayYear;
+    }
+    EXPECT_TRUE(SamePeriod(PeriodOfName("Tavol1.DAT", 2026), PeriodOfName("Tavol3.DAT", 2026)));
+    EXPECT_FALSE(SamePeriod(PeriodOfName("NOV90.DAT", 2026), PeriodOfName("NOV90-1.DAT", 2026)));
+}
+
+// A period's file for the rows: its name, its clearing and its entries in file order.
+struct FileItems {
+    std::string Name;
+    Clearing Mark;
+    Items Entries;
+};
+
+// The lists of the files, built as the reader builds them, released at the end.
+struct BuiltPeriods {
+    std::vector<Period> Periods;
+    explicit BuiltPeriods(const std::vector<std::vector<FileItems>>& given) {
+        for (const auto& files : given) {
+            Periods.emplace_back();
+            for (const FileItems& file : files) {
+                CheckEntry* head = nullptr;
+                for (const Item& item : file.Entries)
+                    head = new CheckEntry(item.CheckNo, item.Date, item.Amount, 0, nullptr, head);
+                Periods.back().push_back({file.Name, file.Mark, head});
+            }
+        }
+    }
+    ~BuiltPeriods() {
+        for (const Period& period : Periods)
+            for (const PeriodFile& file : period)
+                ReleaseEntries(const_cast<CheckEntry*>(file.Head));
+    }
+};
+
+// Each row as "MM-DD" and its kind (P posted, C carried, D difference), "*" when cleared,
+// and the amount it posts.
+std::string RowsText(const std::vector<ExportRow>& rows) {
+    std::string text;
+    for (const ExportRow& row : rows) {
+        text += IsoDateText(row.Date).substr(5) + " ";
+        text += row.Kind == RowKind::Posted ? "P" : row.Kind == RowKind::Carried ? "C" : "D";
+        if (row.Mark == Clearing::Cleared) text += "*";
+        if (row.Kind != RowKind::Carried) text += " " + CentsText(row.Amount);
+        text += ", ";
+    }
+    return text;
+}
+
+DayNumber Nov(int day) {
+    return Day(day, 11, 1990);
+}
+
+struct CarriedCase {
+    const char* Why;
+    std::vector<std::vector<FileItems>> Periods;
+    std::string Rows;
+    std::vector<std::string> Notes;
+};
+
+TEST(Export, ACarriedBalanceIsPostedOnceAndItsDifferenceAlone) {
+    const Clearing Cleared = Clearing::Cleared, Unknown = Clearing::Unknown,
+                   Uncleared = Clearing::Uncleared;
+    const FileItems october = {
+        "OCT90.DAT", Cleared, {{"BAL", Day(1, 10, 1990), 1000}, {"101", Day(2, 10, 1990), -25.5}}};
+    const std::string octoberRows = "10-01 P* 1000.00, 10-02 P* -25.50, ";
+    // The new account as archiving leaves it: an uncleared check, then the carried balance.
+    auto current = [](double carried, Items more = {}) {
+        Items entries = {{"102", Day(30, 10, 1990), -10}, {"BAL", Nov(3), carried}};
+        entries.insert(entries.end(), more.begin(), more.end());
+        return FileItems{"Tavol1.DAT", Unknown, entries};
+    };
+    const CarriedCase cases[] = {
+        {"the first period's balance is posted", {{october}}, octoberRows, {}},
+        {"carried to the cent: a comment",
+         {{october}, {current(974.5, {{"DEP", Nov(4), 100}})}},
+         octoberRows + "10-30 P -10.00, 11-03 C, 11-04 P 100.00, ",
+         {}},
+        {"the cent decides, not the last digits",
+         {{october}, {current(974.504)}},
+         octoberRows + "10-30 P -10.00, 11-03 C, ",
+         {}},
+        {"changed by hand",
+         {{october}, {current(1000)}},
+         octoberRows + "10-30 P -10.00, 11-03 D 25.50, ",
+         {"Tavol1.DAT: the carried balance $1000.00 differs from the total up to OCT90.DAT, "
+          "$974.50: $25.50 posted to Equity:Adjustments"}},
+        {"a month missing",
+         {{{"SEP90.DAT", Cleared, {{"BAL", Day(1, 9, 1990), 500}}}}, {current(974.5)}},
+         "09-01 P* 500.00, 10-30 P -10.00, 11-03 D 474.50, ",
+         {"Tavol1.DAT: the carried balance $974.50 differs from the total up to SEP90.DAT, "
+          "$500.00: $474.50 posted to Equity:Adjustments"}},
+        {"no balance carried: the total is taken back on the period's first day",
+         {{october}, {{"Tavol1.DAT", Unknown, {{"DEP", Nov(4), 100}, {"103", Nov(2), -1}}}}},
+         octoberRows + "11-02 D -974.50, 11-02 P -1.00, 11-04 P 100.00, ",
+         {"Tavol1.DAT: no carried balance (BAL) for the total up to OCT90.DAT, $974.50: "
+          "$-974.50 posted to Equity:Adjustments"}},
+        {"the earliest balance carries, a later one is an entry",
+         {{october}, {current(974.5, {{"BAL", Nov(2), 7}})}},
+         octoberRows + "10-30 P -10.00, 11-02 D -967.50, 11-03 P 974.50, ",
+         {"Tavol1.DAT: the carried balance $7.00 differs from the total up to OCT90.DAT, "
+          "$974.50: $-967.50 posted to Equity:Adjustments"}},
+        {"among equal dates the first in the file carries",
+         {{october}, {current(974.5, {{"BAL", Nov(3), 7}})}},
+         octoberRows + "10-30 P -10.00, 11-03 C, 11-03 P 7.00, ",
+         {}},
+        {"tagged uncleared, the carried balance is in the uncleared file",
+         {{october},
+          {{"Tavol1.DAT", Cleared, {{"DEP", Nov(4), 100}, {"BAL", Nov(5), 1}}},
+           {"Tavol3.DAT", Uncleared, {{"BAL", Nov(3), 974.5}}}}},
+         octoberRows + "11-03 C, 11-04 P* 100.00, 11-05 P* 1.00, ",
+         {}},
+        {"a difference is posted as its file is marked",
+         {{october},
+          {{"Tavol1.DAT", Cleared, {{"BAL", Nov(3), 974}}}, {"Tavol3.DAT", Uncleared, {}}}},
+         octoberRows + "11-03 D* -0.50, ",
+         {"Tavol1.DAT: the carried balance $974.00 differs from the total up to OCT90.DAT, "
+          "$974.50: $-0.50 posted to Equity:Adjustments"}},
+        {"the total before is of every period before, differences included",
+         {{october},
+          {{"NOV90.DAT", Cleared, {{"BAL", Nov(3), 900}, {"DEP", Nov(9), 5}}}},
+          {{"Tavol1.DAT", Unknown, {{"BAL", Day(2, 12, 1990), 905}}}}},
+         octoberRows + "11-03 D* -74.50, 11-09 P* 5.00, 12-02 C, ",
+         {"NOV90.DAT: the carried balance $900.00 differs from the total up to OCT90.DAT, "
+          "$974.50: $-74.50 posted to Equity:Adjustments"}},
+        {"one day's entries in the periods' and the files' order",
+         {{{"OCT90.DAT", Cleared, {{"105", Nov(1), -5}, {"101", Nov(1), -1}}}},
+          {{"Tavol1.DAT", Cleared, {{"DEP", Nov(1), 3}, {"BAL", Nov(1), -6}}},
+           {"Tavol3.DAT", Uncleared, {{"104", Nov(1), -4}}}}},
+         "11-01 P* -5.00, 11-01 P* -1.00, 11-01 P* 3.00, 11-01 C*, 11-01 P -4.00, ",
+         {}},
+        {"an empty archive carries nothing",
+         {{{"OCT90.DAT", Cleared, {}}}, {current(0)}},
+         "10-30 P -10.00, 11-03 C, ",
+         {}},
+    };
+    for (const CarriedCase& c : cases) {
+        BuiltPeriods built(c.Periods);
+        std::vector<std::string> notes;
+        std::vector<ExportRow> rows = ExportRows(built.Periods, notes);
+        EXPECT_EQ(RowsText(rows), c.Rows) << c.Why;
+        EXPECT_EQ(notes, c.Notes) << c.Why;
+        // The amounts add up to the last period's own total, as the program has it.
+        double posted = 0, own = 0;
+        for (const ExportRow& row : rows) posted += row.Amount;
+        for (const PeriodFile& file : built.Periods.back())
+            for (const CheckEntry* e = file.Head; e != nullptr; e = e->Next) own += e->Amount;
+        EXPECT_EQ(CentsText(posted), CentsText(own)) << c.Why;
+    }
+}
+
+// Two periods: October's archive, and the new account with its uncleared check and the
+// carried balance, changed by hand to 1000 when asked.
+void WriteTwoPeriods(double carried) {
+    TempDir::Write("OCT90.DAT", EntryLines("BAL", Day(1, 10, 1990), 1000) +
+                                    EntryLines("101", Day(2, 10, 1990), -25.5));
+    TempDir::Write("Tavol1.DAT", EntryLines("102", Day(30, 10, 1990), -10) +
+                                     EntryLines("BAL", Nov(3), carried) +
+                                     EntryLines("DEP", Nov(4), 100));
+}
+
+TEST(Export, TheJournalOfTwoPeriods) {
+    TempDir dir;
+    WriteTwoPeriods(974.5);
+    ExportRun run = RunExport(ExportFormat::Journal, {"Tavol1.DAT", "OCT90.DAT"});
+    EXPECT_TRUE(run.Ok);
+    EXPECT_EQ(run.Notes, std::vector<std::string>{});
+    EXPECT_EQ(run.Output,
+              "commodity $\n"
+              "    format $1000.00\n"
+              "account Assets:Checking\n"
+              "account Equity:Opening Balances\n"
+              "account Expenses:Checks\n"
+              "account Income:Deposits\n"
+              "\n"
+              "1990-10-01 * (BAL) Beginning balance\n"
+              "    Assets:Checking                         $1000.00\n"
+              "    Equity:Opening Balances                $-1000.00\n"
+              "\n"
+              "1990-10-02 * (101) Check\n"
+              "    Assets:Checking                          $-25.50\n"
+              "    Expenses:Checks                           $25.50\n"
+              "\n"
+              "1990-10-30 (102) Check\n"
+              "    Assets:Checking                          $-10.00\n"
+              "    Expenses:Checks                           $10.00\n"
+              "\n"
+              "; Tavol1.DAT 1990-11-03 (BAL) $974.50 carries forward the total up to OCT90.DAT\n"
+              "\n"
+              "1990-11-04 (DEP) Deposit\n"
+              "    Assets:Checking                          $100.00\n"
+              "    Income:Deposits                         $-100.00\n"
+              "\n");
+
+    WriteTwoPeriods(1000);
+    run = RunExport(ExportFormat::Journal, {"OCT90.DAT", "Tavol1.DAT"});
+    EXPECT_EQ(run.Notes.size(), 1u);
+    std::string difference =
+        "; Tavol1.DAT 1990-11-03 (BAL) $1000.00 differs from the total up to OCT90.DAT, "
+        "$974.50, by $25.50\n"
+        "1990-11-03 (BAL) Carried balance difference\n"
+        "    Assets:Checking                           $25.50\n"
+        "    Equity:Adjustments                       $-25.50\n"
+        "\n";
+    EXPECT_NE(run.Output.find("account Equity:Adjustments\n"), std::string::npos);
+    EXPECT_NE(run.Output.find("$10.00\n\n" + difference + "1990-11-04 (DEP)"), std::string::npos)
+        << run.Output;
+
+    // The CSV: the difference alone as a BAL row; a carried balance that agrees is left out.
+    run = RunExport(ExportFormat::Csv, {"Tavol1.DAT", "OCT90.DAT"});
+    EXPECT_EQ(run.Output, std::string(CsvHeader) +
+                              "1990-10-01,,BAL,1000.00,yes\r\n"
+                              "1990-10-02,101,,-25.50,yes\r\n"
+                              "1990-10-30,102,,-10.00,\r\n"
+                              "1990-11-03,,BAL,25.50,\r\n"
+                              "1990-11-04,,DEP,100.00,\r\n");
+    WriteTwoPeriods(974.5);
+    run = RunExport(ExportFormat::Csv, {"Tavol1.DAT", "OCT90.DAT"});
+    EXPECT_EQ(DatesAndMarks(run.Output), "01:yes 02:yes 30: 04: ");
+}
+
+TEST(Export, EveryOrderOfTheNamesGivesOneExport) {
+    TempDir dir;
+    TempDir::Write("OCT90.DAT", EntryLines("BAL", Day(1, 10, 1990), 100));
+    TempDir::Write("NOV90.DAT", EntryLines("BAL", Nov(1), 100) + EntryLines("101", Nov(2), -1));
+    TempDir::Write("NOV90-1.DAT", EntryLines("BAL", Nov(20), 99) + EntryLines("DEP", Nov(21), 5));
+    TempDir::Write("Tavol1.DAT", EntryLines("BAL", Day(1, 12, 1990), 104));
+    TempDir::Write("Tavol3.DAT", EntryLines("102", Nov(30), -2));
+    std::vector<std::string> names = {"NOV90-1.DAT", "NOV90.DAT", "OCT90.DAT", "Tavol1.DAT"};
+    std::sort(names.begin(), names.end());
+    const std::string expected = RunExport(ExportFormat::Csv, names).Output;
+    EXPECT_EQ(DatesAndMarks(expected), "01:yes 02:yes 21:yes 30:no ");
+    do {
+        ExportRun run = RunExport(ExportFormat::Csv, names);
+        EXPECT_TRUE(run.Ok);
+        EXPECT_EQ(run.Output, expected) << names[0] << " " << names[1] << " " << names[2];
+        EXPECT_EQ(run.Notes, std::vector<std::string>{});
+    } while (std::next_permutation(names.begin(), names.end()));
+}
+
+TEST(Export, SeveralNamesThatAreNoPeriodsInARow) {
+    TempDir dir;
+    for (const char* name : {"NOV90.DAT", "Tavol1.DAT", "Tavol3.DAT", "notes.txt"})
+        TempDir::Write(name, TwoEntries);
+    std::filesystem::create_directory("old");
+    for (const char* name : {"old/NOV90.DAT", "old/Tavol1.DAT", "old/Tavol3.DAT"})
+        TempDir::Write(name, TwoEntries);
+    const RefusalCase cases[] = {
+        {"any other name",
+         {"NOV90.DAT", "notes.txt"},
+         "notes.txt: not an archive (such as NOV90.DAT or NOV90-1.DAT) nor Tavol1.DAT, so not "
+         "a period to put in order"},
+        {"a name twice", {"NOV90.DAT", "Tavol1.DAT", "NOV90.DAT"}, "NOV90.DAT: named twice"},
+        {"one month's archive from two places",
+         {"NOV90.DAT", "old/NOV90.DAT"},
+         "NOV90.DAT and old/NOV90.DAT: the same period"},
+        {"two current accounts",
+         {"old/Tavol1.DAT", "Tavol1.DAT"},
+         "old/Tavol1.DAT and Tavol1.DAT: the same period"},
+        {"the uncleared file without its account",
+         {"NOV90.DAT", "Tavol3.DAT"},
+         "Tavol3.DAT: the uncleared part of Tavol1.DAT, which is not named"},
+        {"another account's uncleared file",
+         {"Tavol1.DAT", "old/Tavol3.DAT"},
+         "old/Tavol3.DAT: the uncleared part of Tavol1.DAT, which is not named"},
+    };
+    for (const RefusalCase& c : cases) {
+        ExportRun run = RunExport(ExportFormat::Journal, c.Names);
+        EXPECT_FALSE(run.Ok) << c.Why;
+        EXPECT_EQ(run.Output, "") << c.Why;
+        EXPECT_EQ(run.WhyNot, c.WhyNot) << c.Why;
+    }
+    // Its own directory's current account is the one the uncleared file goes with.
+    EXPECT_TRUE(RunExport(ExportFormat::Journal, {"old/Tavol3.DAT", "old/Tavol1.DAT"}).Ok);
 }
 
 }  // namespace
