@@ -93,8 +93,11 @@ void OnStopSignal(int) {
     StopRequested = 1;
 }
 
+volatile std::sig_atomic_t Continues = 0;  // how often the program went on after a stop
+
 void OnContinueSignal(int) {
     Continued = 1;
+    Continues = Continues + 1;
 }
 
 // The keys are read without curses, so the size change is noticed here.
@@ -260,6 +263,7 @@ class TerminalConsole : public Console {
 
     KeyDecoder Keys;
     long long LastLookedMs = 0;  // when a wait for keys last ended
+    std::sig_atomic_t ContinuesSeen = 0;
     bool InputClosed = false;
 };
 
@@ -533,6 +537,9 @@ bool TerminalConsole::ReadInput(int waitMs, bool typedAhead) {
     }
     struct pollfd input {STDIN_FILENO, POLLIN, 0};
     if (::poll(&input, 1, waitMs) <= 0) return false;
+    // A stopped program works no more than a busy one: what waits came while it did.
+    if (Continues != ContinuesSeen) typedAhead = true;
+    ContinuesSeen = Continues;
     std::string bytes;
     char buffer[ReadChunk];
     for (;;) {
@@ -599,8 +606,6 @@ void TerminalConsole::TakeBack() {
     // The next refresh puts the program's modes and screen back; this one draws it all,
     // at the size the terminal has now.
     FollowSize();
-    // Keys typed while the program was stopped went to the shell.
-    LastLookedMs = NowMs();
 }
 
 bool TerminalConsole::PollKey(KeyPress& key, int waitMs) {
