@@ -64,12 +64,16 @@ def main():
         return struct.unpack("i", fcntl.ioctl(slave, termios.FIONREAD, b"\0" * 4))[0]
 
     def bytes_read():
-        """What the program has read so far, by the kernel's count."""
-        with open("/proc/%d/io" % pid) as io:
-            for line in io:
-                if line.startswith("rchar:"):
-                    return int(line.split()[1])
-        return 0
+        """What the program has read so far, by the kernel's count; where the kernel
+        does not say, only the empty queue is waited for."""
+        try:
+            with open("/proc/%d/io" % pid) as io:
+                for line in io:
+                    if line.startswith("rchar:"):
+                        return int(line.split()[1])
+        except OSError:
+            pass
+        return None
 
     def run(line):
         nonlocal written, read_before
@@ -80,8 +84,11 @@ def main():
                 # The bytes reach the program's terminal a little after the write, so
                 # an empty queue alone does not say they were read.
                 end = time.monotonic() + 20
-                while (bytes_read() - read_before < written or unread() > 0) and \
-                        time.monotonic() < end:
+                while time.monotonic() < end:
+                    now_read = bytes_read()
+                    if unread() == 0 and (now_read is None or read_before is None or
+                                          now_read - read_before >= written):
+                        break
                     pass_on(0.001)
                 written = 0
             elif step == "STOP":
