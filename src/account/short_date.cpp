@@ -3,6 +3,7 @@
 #include "account/short_date.h"
 
 #include <cstdint>
+#include <cstdlib>
 #include <string>
 #include <string_view>
 
@@ -86,9 +87,9 @@ DayNumber NearestDate(int day, int month, DayNumber today) {
     for (int year = todayYear - 1; year <= todayYear + 1; ++year) {
         DayNumber date = DateInYear(day, month, year);
         if (date == NoDate) continue;
-        DayNumber distance = date > today ? date - today : today - date;
-        DayNumber bestDistance = best > today ? best - today : today - best;
-        if (best == NoDate || distance < bestDistance) best = date;
+        // Wide enough for any today a caller may pass.
+        long long distance = std::llabs((long long)date - today);
+        if (best == NoDate || distance < std::llabs((long long)best - today)) best = date;
     }
     return best;
 }
