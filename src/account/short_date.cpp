@@ -47,7 +47,9 @@ bool FieldNumber(std::string_view field, int& value) {
     return true;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 int MonthAt(std::string_view typed, size_t first) {
     if (first + 3 > typed.size()) return 0;

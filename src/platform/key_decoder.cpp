@@ -81,13 +81,18 @@ Step FormStep(SequenceForm& form, std::string_view bytes, size_t i, size_t& take
     if (form.Ended) return Step::CannotBelong;
     switch (form.Kind) {
         case Shape::Introducer:
-            if (c == '[') form.Kind = Shape::Csi;
-            else if (c == 'O') form.Kind = Shape::Ss3;
-            else if (IsStringIntroducer(c)) form.Kind = Shape::String;
-            else return Step::CannotBelong;
+            if (c == '[')
+                form.Kind = Shape::Csi;
+            else if (c == 'O')
+                form.Kind = Shape::Ss3;
+            else if (IsStringIntroducer(c))
+                form.Kind = Shape::String;
+            else
+                return Step::CannotBelong;
             return Step::Belongs;
         case Shape::Csi:
-            if (form.MouseBytesLeft > 0) return --form.MouseBytesLeft == 0 ? Step::Ends : Step::Belongs;
+            if (form.MouseBytesLeft > 0)
+                return --form.MouseBytesLeft == 0 ? Step::Ends : Step::Belongs;
             if (c >= 0x30 && c <= 0x3F && !form.Intermediate) return Step::Belongs;
             if (c >= 0x20 && c <= 0x2F) {
                 form.Intermediate = true;
@@ -282,7 +287,8 @@ size_t ReportLength(std::string_view bytes, size_t i) {
         at += taken;
         ++form.Length;
         if (step == Step::Ends) {
-            if (form.Kind == Shape::String || (form.Kind == Shape::Csi && parameters)) return at - i;
+            if (form.Kind == Shape::String || (form.Kind == Shape::Csi && parameters))
+                return at - i;
             return 0;
         }
     }
@@ -358,22 +364,23 @@ std::vector<KeySequence> CommonKeySequences() {
         uint8_t Scan;
     };
     static const Common common[] = {
-        {"\033[A", Scan::Up},      {"\033[B", Scan::Down},    {"\033[C", Scan::Right},
-        {"\033[D", Scan::Left},    {"\033OA", Scan::Up},      {"\033OB", Scan::Down},
-        {"\033OC", Scan::Right},   {"\033OD", Scan::Left},    {"\033[H", Scan::Home},
-        {"\033[F", Scan::End},     {"\033OH", Scan::Home},    {"\033OF", Scan::End},
-        {"\033[1~", Scan::Home},   {"\033[4~", Scan::End},    {"\033[7~", Scan::Home},
-        {"\033[8~", Scan::End},    {"\033[2~", Scan::Ins},    {"\033[3~", Scan::Del},
-        {"\033[5~", Scan::PgUp},   {"\033[6~", Scan::PgDn},   {"\033OP", Scan::F1},
-        {"\033OQ", Scan::F2},      {"\033OR", Scan::F3},      {"\033OS", Scan::F4},
-        {"\033[11~", Scan::F1},    {"\033[12~", Scan::F2},    {"\033[13~", Scan::F3},
-        {"\033[14~", Scan::F4},    {"\033[15~", Scan::F5},    {"\033[17~", Scan::F6},
-        {"\033[18~", Scan::F7},    {"\033[19~", Scan::F8},    {"\033[20~", Scan::F9},
-        {"\033[21~", Scan::F10},   {"\033[23~", Scan::F11},   {"\033[24~", Scan::F12},
-        {"\033[[A", Scan::F1},     {"\033[[B", Scan::F2},     {"\033[[C", Scan::F3},
-        {"\033[[D", Scan::F4},     {"\033[[E", Scan::F5},
+        {"\033[A", Scan::Up},    {"\033[B", Scan::Down},  {"\033[C", Scan::Right},
+        {"\033[D", Scan::Left},  {"\033OA", Scan::Up},    {"\033OB", Scan::Down},
+        {"\033OC", Scan::Right}, {"\033OD", Scan::Left},  {"\033[H", Scan::Home},
+        {"\033[F", Scan::End},   {"\033OH", Scan::Home},  {"\033OF", Scan::End},
+        {"\033[1~", Scan::Home}, {"\033[4~", Scan::End},  {"\033[7~", Scan::Home},
+        {"\033[8~", Scan::End},  {"\033[2~", Scan::Ins},  {"\033[3~", Scan::Del},
+        {"\033[5~", Scan::PgUp}, {"\033[6~", Scan::PgDn}, {"\033OP", Scan::F1},
+        {"\033OQ", Scan::F2},    {"\033OR", Scan::F3},    {"\033OS", Scan::F4},
+        {"\033[11~", Scan::F1},  {"\033[12~", Scan::F2},  {"\033[13~", Scan::F3},
+        {"\033[14~", Scan::F4},  {"\033[15~", Scan::F5},  {"\033[17~", Scan::F6},
+        {"\033[18~", Scan::F7},  {"\033[19~", Scan::F8},  {"\033[20~", Scan::F9},
+        {"\033[21~", Scan::F10}, {"\033[23~", Scan::F11}, {"\033[24~", Scan::F12},
+        {"\033[[A", Scan::F1},   {"\033[[B", Scan::F2},   {"\033[[C", Scan::F3},
+        {"\033[[D", Scan::F4},   {"\033[[E", Scan::F5},
     };
     std::vector<KeySequence> sequences;
-    for (const Common& c : common) sequences.push_back(KeySequence{c.Bytes, KeyPress{0, c.Scan}, 0});
+    for (const Common& c : common)
+        sequences.push_back(KeySequence{c.Bytes, KeyPress{0, c.Scan}, 0});
     return sequences;
 }

@@ -149,20 +149,41 @@ struct NamedKey {
     uint8_t KeypadDigit;
 };
 const NamedKey NamedKeys[] = {
-    {"kcuu1", {0, Scan::Up}, 0},     {"kcud1", {0, Scan::Down}, 0},  {"kcub1", {0, Scan::Left}, 0},
-    {"kcuf1", {0, Scan::Right}, 0},  {"khome", {0, Scan::Home}, 0},  {"kend", {0, Scan::End}, 0},
-    {"kpp", {0, Scan::PgUp}, 0},     {"knp", {0, Scan::PgDn}, 0},    {"kich1", {0, Scan::Ins}, 0},
-    {"kdch1", {0, Scan::Del}, 0},    {"kfnd", {0, Scan::Home}, 0},   {"kslt", {0, Scan::End}, 0},
-    {"kll", {0, Scan::End}, 0},      {"kcbt", {0, 15}, 0},           {"kent", {13, 0}, 0},
-    {"kbs", {8, 0}, 0},              {"kf1", {0, Scan::F1}, 0},      {"kf2", {0, Scan::F2}, 0},
-    {"kf3", {0, Scan::F3}, 0},       {"kf4", {0, Scan::F4}, 0},      {"kf5", {0, Scan::F5}, 0},
-    {"kf6", {0, Scan::F6}, 0},       {"kf7", {0, Scan::F7}, 0},      {"kf8", {0, Scan::F8}, 0},
-    {"kf9", {0, Scan::F9}, 0},       {"kf10", {0, Scan::F10}, 0},    {"kf11", {0, Scan::F11}, 0},
+    {"kcuu1", {0, Scan::Up}, 0},
+    {"kcud1", {0, Scan::Down}, 0},
+    {"kcub1", {0, Scan::Left}, 0},
+    {"kcuf1", {0, Scan::Right}, 0},
+    {"khome", {0, Scan::Home}, 0},
+    {"kend", {0, Scan::End}, 0},
+    {"kpp", {0, Scan::PgUp}, 0},
+    {"knp", {0, Scan::PgDn}, 0},
+    {"kich1", {0, Scan::Ins}, 0},
+    {"kdch1", {0, Scan::Del}, 0},
+    {"kfnd", {0, Scan::Home}, 0},
+    {"kslt", {0, Scan::End}, 0},
+    {"kll", {0, Scan::End}, 0},
+    {"kcbt", {0, 15}, 0},
+    {"kent", {13, 0}, 0},
+    {"kbs", {8, 0}, 0},
+    {"kf1", {0, Scan::F1}, 0},
+    {"kf2", {0, Scan::F2}, 0},
+    {"kf3", {0, Scan::F3}, 0},
+    {"kf4", {0, Scan::F4}, 0},
+    {"kf5", {0, Scan::F5}, 0},
+    {"kf6", {0, Scan::F6}, 0},
+    {"kf7", {0, Scan::F7}, 0},
+    {"kf8", {0, Scan::F8}, 0},
+    {"kf9", {0, Scan::F9}, 0},
+    {"kf10", {0, Scan::F10}, 0},
+    {"kf11", {0, Scan::F11}, 0},
     {"kf12", {0, Scan::F12}, 0},
     // Keypad keys reported on their own: the digit with Num Lock on, else the cursor key
     // (the keypad's 5 gives nothing).
-    {"ka1", {0, Scan::Home}, '7'},   {"ka3", {0, Scan::PgUp}, '9'},  {"kb2", {0, 0}, '5'},
-    {"kc1", {0, Scan::End}, '1'},    {"kc3", {0, Scan::PgDn}, '3'},
+    {"ka1", {0, Scan::Home}, '7'},
+    {"ka3", {0, Scan::PgUp}, '9'},
+    {"kb2", {0, 0}, '5'},
+    {"kc1", {0, Scan::End}, '1'},
+    {"kc3", {0, Scan::PgDn}, '3'},
 };
 
 // Modified cursor keys (Ctrl-Up, ...): the name, then the modifier's number (none for
@@ -535,7 +556,9 @@ bool TerminalConsole::ReadInput(int waitMs, bool typedAhead) {
         ::poll(nullptr, 0, waitMs);
         return false;
     }
-    struct pollfd input {STDIN_FILENO, POLLIN, 0};
+    struct pollfd input {
+        STDIN_FILENO, POLLIN, 0
+    };
     if (::poll(&input, 1, waitMs) <= 0) return false;
     // A stopped program works no more than a busy one: what waits came while it did.
     if (Continues != ContinuesSeen) typedAhead = true;

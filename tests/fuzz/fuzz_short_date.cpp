@@ -22,7 +22,9 @@ int YearOf(DayNumber n) {
     return year;
 }
 
-bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
 
 // The year as typed after the month: four digits, or a field of two characters of
 // leading blanks, an optional sign and digits.
@@ -49,7 +51,9 @@ YearForm TypedYear(const std::string& typed, size_t at, int& year) {
     return YearForm::Short;
 }
 
-DayNumber Distance(DayNumber a, DayNumber b) { return a > b ? a - b : b - a; }
+DayNumber Distance(DayNumber a, DayNumber b) {
+    return a > b ? a - b : b - a;
+}
 
 void CheckWritten(DayNumber n, uint8_t ahead) {
     std::string written = ShortDateText(n);

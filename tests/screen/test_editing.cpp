@@ -111,7 +111,8 @@ TEST(EditSearch, FindsTheEntryNamed) {
     };
     struct Case {
         const char* Name;
-        std::vector<const char*> Steps;  // search texts, each but the last followed by Enter at the amount
+        std::vector<const char*>
+            Steps;  // search texts, each but the last followed by Enter at the amount
         const char* CheckNo;
         const char* Amount;
         std::string Notice;  // screen row 5, columns 2 to 79
@@ -119,19 +120,42 @@ TEST(EditSearch, FindsTheEntryNamed) {
         {"Enter at the first prompt shows the head", {""}, "  101", "  -25.50", none},
         {"Enter moves on in turn", {"", ""}, "  102", "  -40.00", none},
         {"a check number", {"103"}, "  103", "  -12.00", none},
-        {"a lower number from a later check starts at the head", {"103", "102"}, "  102", "  -40.00", none},
-        {"a number that does not exist shows the last entry", {"999"}, " XDEP", "   30.00", notFound("999")},
+        {"a lower number from a later check starts at the head",
+         {"103", "102"},
+         "  102",
+         "  -40.00",
+         none},
+        {"a number that does not exist shows the last entry",
+         {"999"},
+         " XDEP",
+         "   30.00",
+         notFound("999")},
         {"a code, upper-cased", {"dep"}, "  DEP", "  500.00", none},
-        {"the same code again finds the first one again", {"dep", "DEP"}, "  DEP", "  500.00", none},
+        {"the same code again finds the first one again",
+         {"dep", "DEP"},
+         "  DEP",
+         "  500.00",
+         none},
         {"Enter after a code moves on", {"dep", ""}, "   SC", "   -2.50", none},
         {"0 from a check stops at the first code", {"", "0"}, "  DEP", "  500.00", none},
         {"000 does the same", {"", "000"}, "  DEP", "  500.00", none},
-        {"a text of more than 5 characters never matches", {"deposit"}, " XDEP", "   30.00", notFound("DEPOSIT")},
-        {"a code from a later entry starts at the head", {"ATM", "TELR"}, " TELR", "  -20.00", none},
+        {"a text of more than 5 characters never matches",
+         {"deposit"},
+         " XDEP",
+         "   30.00",
+         notFound("DEPOSIT")},
+        {"a code from a later entry starts at the head",
+         {"ATM", "TELR"},
+         " TELR",
+         "  -20.00",
+         none},
         {"the last entry found by its code is found", {"xdep"}, " XDEP", "   30.00", none},
         {"a code that no entry has", {"", "BAL"}, " XDEP", "   30.00", notFound("BAL")},
-        {"a long text is cut to leave the notice whole", {longText.c_str()}, " XDEP",
-         "   30.00", notFound(std::string(43, 'Q'))},
+        {"a long text is cut to leave the notice whole",
+         {longText.c_str()},
+         " XDEP",
+         "   30.00",
+         notFound(std::string(43, 'Q'))},
     };
     for (const Case& c : cases) {
         EditRun run;
