@@ -3,11 +3,11 @@
 #include "account/short_date.h"
 
 #include <cstdint>
-#include <cstring>
+#include <cstdlib>
 #include <string>
+#include <string_view>
 
 #include "account/entries.h"
-#include "support/text.h"
 
 const char* const MonthAbbreviations[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
@@ -31,14 +31,14 @@ namespace {
 
 // A numeric field of the typed date: leading blanks, an optional sign, then digits up
 // to the field's end.
-bool FieldNumber(const char* field, size_t length, int& value) {
+bool FieldNumber(std::string_view field, int& value) {
     size_t i = 0;
-    while (i < length && field[i] == ' ') ++i;
+    while (i < field.size() && field[i] == ' ') ++i;
     bool negative = false;
-    if (i < length && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
-    if (i == length) return false;
+    if (i < field.size() && (field[i] == '+' || field[i] == '-')) negative = field[i++] == '-';
+    if (i == field.size()) return false;
     int number = 0;
-    for (; i < length; ++i) {
+    for (; i < field.size(); ++i) {
         if (field[i] < '0' || field[i] > '9') return false;
         number = number * 10 + (field[i] - '0');
     }
@@ -46,15 +46,51 @@ bool FieldNumber(const char* field, size_t length, int& value) {
     return true;
 }
 
-int YearOf(DayNumber today) {
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+int MonthAt(std::string_view typed, size_t first) {
+    if (first + 3 > typed.size()) return 0;
+    for (int m = 0; m < 12; ++m)
+        if (typed.compare(first, 3, MonthAbbreviations[m]) == 0) return m + 1;
+    return 0;
+}
+
+int YearOf(DayNumber n) {
     int16_t day, month, year;
-    DateFromDayNumber(today, day, month, year);
+    DateFromDayNumber(n, day, month, year);
     return year;
+}
+
+
+constexpr int FirstYear = 1600, LastYear = 3999;
+
+DayNumber DateInYear(int day, int month, int year) {
+    // Below 100 the calendar would read the year as 19yy.
+    if (year < FirstYear || year > LastYear) return NoDate;
+    return DayNumberFromDate(int16_t(day), int16_t(month), int16_t(year));
+}
+
+// A date typed without its year is the one nearest today, so that an entry typed a few
+// days late across New Year lands in the year it was written; a tie goes to the past.
+DayNumber NearestDate(int day, int month, DayNumber today) {
+    int todayYear = YearOf(today);
+    DayNumber best = NoDate;
+    for (int year = todayYear - 1; year <= todayYear + 1; ++year) {
+        DayNumber date = DateInYear(day, month, year);
+        if (date == NoDate) continue;
+        // Wide enough for any today a caller may pass.
+        long long distance = std::llabs((long long)date - today);
+        if (best == NoDate || distance < std::llabs((long long)best - today)) best = date;
+    }
+    return best;
 }
 
 }  // namespace
 
-// Post-dated checks reach a little ahead, everything else typed lies behind.
+// The year ending in those two digits among the 89 years before today's and the 10
+// after: post-dated checks reach a little ahead, everything else typed lies behind.
 int WindowedYear(int lastTwo, int todayYear) {
     int first = todayYear - 89;
     int offset = (lastTwo - first) % 100;
@@ -62,35 +98,41 @@ int WindowedYear(int lastTwo, int todayYear) {
     return first + offset;
 }
 
-DayNumber ShortDateValue(const std::string& typed, DayNumber today) {
+DayNumber ParseShortDateOn(std::string_view typed, DayNumber today) {
     if (typed.empty()) return today;
-    std::string buffer(typed.size() + 1, '\0');
-    TextToZeroTerminated(typed, buffer.data());
-    // The terminating 0 stands just after the last typed character; a field that
-    // reaches it, or would run past it, cannot be read.
-    size_t terminator = typed.size();
-    auto readable = [&](size_t first, size_t length) { return first + length <= terminator; };
-
+    // A field that reaches past the last typed character cannot be read.
     int day = 0;
-    if (!readable(0, 2) || !FieldNumber(&buffer[0], 2, day)) return today;
-    int month = 0;
-    if (readable(2, 3)) {
-        for (int m = 0; m < 12; ++m)
-            if (std::memcmp(&buffer[2], MonthAbbreviations[m], 3) == 0) month = m + 1;
+    size_t monthAt = 2;
+    if (typed.size() < 2 || !FieldNumber(typed.substr(0, 2), day)) {
+        // One digit of the day, the month right after it.
+        if (!IsDigit(typed[0]) || MonthAt(typed, 1) == 0) return today;
+        day = typed[0] - '0';
+        monthAt = 1;
     }
+    int month = MonthAt(typed, monthAt);
     if (month == 0) return today;
-    // An unreadable year field is the current year.
-    int year = YearOf(today);
-    int typedYear = 0;
-    if (readable(5, 2) && FieldNumber(&buffer[5], 2, typedYear)) {
-        if (typedYear < 0) return today;
-        year = WindowedYear(typedYear, year);
+    size_t yearAt = monthAt + 3;
+    std::string_view rest = typed.substr(yearAt);
+    DayNumber date = NoDate;
+    int year = 0;
+    if (rest.size() >= 4 && IsDigit(rest[0]) && IsDigit(rest[1]) && IsDigit(rest[2]) &&
+        IsDigit(rest[3])) {
+        // The whole year typed; what follows it is ignored, as after a short date.
+        FieldNumber(rest.substr(0, 4), year);
+        date = DateInYear(day, month, year);
+    } else if (rest.size() >= 2 && FieldNumber(rest.substr(0, 2), year)) {
+        if (year < 0) return today;
+        date = DateInYear(day, month, WindowedYear(year, YearOf(today)));
+    } else {
+        date = NearestDate(day, month, today);
     }
-    if (year > INT16_MAX) return today;  // past every valid year
-    DayNumber date = DayNumberFromDate(int16_t(day), int16_t(month), int16_t(year));
     return date == NoDate ? today : date;
 }
 
+DayNumber ShortDateValue(const std::string& typed, DayNumber today) {
+    return ParseShortDateOn(typed, today);
+}
+
 void ParseShortDate(const std::string& typed, DayNumber today) {
-    if (CurrentEntry != nullptr) CurrentEntry->Date = ShortDateValue(typed, today);
+    if (CurrentEntry != nullptr) CurrentEntry->Date = ParseShortDateOn(typed, today);
 }

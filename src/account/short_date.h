@@ -2,6 +2,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "support/calendar.h"
 
@@ -9,9 +10,12 @@ extern const char* const MonthAbbreviations[12];
 
 // Always seven characters (two-digit year) for a real date.
 std::string ShortDateText(DayNumber n);
-// Reads a typed date into the Date of CurrentEntry; unreadable dates give today, the
-// caller's day. A two-digit year is placed within the 89 years before today's year and
-// the 10 after.
+// A typed date on the given today, the caller's day: the day in one or two digits, the
+// month, then the year in two digits (placed within the 89 years before today's year and
+// the 10 after) or four; with no readable year, the date nearest today. A date that
+// cannot be read, or does not exist, is today.
+DayNumber ParseShortDateOn(std::string_view typed, DayNumber today);
+// The same reading into the Date of CurrentEntry.
 void ParseShortDate(const std::string& typed, DayNumber today);
 // The same reading, returning the date.
 DayNumber ShortDateValue(const std::string& typed, DayNumber today);

@@ -21,6 +21,7 @@ namespace {
 constexpr int PromptColumn = 15, PromptRow = 8;
 constexpr int HeadingColumn = 25, HeadingRow = 8;
 constexpr int EntryRow = 9;
+constexpr int NotFoundRow = 4;
 constexpr int CheckNoColumn = 27, DateColumn = 37, AmountColumn = 47;
 constexpr int AmountBlankWidth = 14;
 
@@ -44,8 +45,9 @@ std::string AskForSearchText() {
 }
 
 // Moves from current to the entry the search text names; position follows it. Never
-// goes past the last entry, which is where a search that matches nothing stops.
-void Search(const std::string& searchText, CheckEntry*& current, long& position) {
+// goes past the last entry, which is where a search that matches nothing stops; false
+// then.
+bool Search(const std::string& searchText, CheckEntry*& current, long& position) {
     if (CheckNoIsNumber(current->CheckNo) && CheckNoIsNumber(searchText)) {
         int32_t wanted = CheckNumberValue(searchText);
         if (wanted < CheckNumberValue(current->CheckNo)) {
@@ -56,7 +58,7 @@ void Search(const std::string& searchText, CheckEntry*& current, long& position)
             current = current->Next;
             ++position;
         }
-        return;
+        return CheckNumberValue(current->CheckNo) == wanted;
     }
     if (current->CheckNo != searchText) {
         current = EntryListHead;
@@ -66,6 +68,17 @@ void Search(const std::string& searchText, CheckEntry*& current, long& position)
         current = current->Next;
         ++position;
     }
+    return current->CheckNo == searchText;
+}
+
+// Without it the last entry looks found, and a new amount would change the wrong one.
+void ShowNotFound(const std::string& searchText) {
+    const std::string tail = " not found - this is the last entry";
+    constexpr size_t Width = 78;
+    SetForeground(12);
+    WriteCentredLine(NotFoundRow, searchText.substr(0, Width - tail.size()) + tail);
+    SetForeground(14);
+    MoveCursor(AmountColumn, EntryRow);
 }
 
 void DrawEditScreen(const CheckEntry& entry) {
@@ -105,8 +118,9 @@ std::string ReadNewAmount(const CheckEntry& entry) {
     }
 }
 
-void HandleEntry(CheckEntry& entry) {
+void HandleEntry(CheckEntry& entry, bool found, const std::string& searchText) {
     DrawEditScreen(entry);
+    if (!found) ShowNotFound(searchText);
     if (entry.Flag == 1) {
         // A deleted mark cannot be taken back; the field runs only so the step waits.
         ConsoleWrite(" DELETED");
@@ -160,8 +174,8 @@ void EditEntries() {
         std::string searchText = AskForSearchText();
         if (searchText == QuitWord) break;
         if (searchText.empty()) searchText = current->CheckNo;
-        Search(searchText, current, position);
-        HandleEntry(*current);
+        bool found = Search(searchText, current, position);
+        HandleEntry(*current, found, searchText);
         current = current->Next;
         ++position;
     }

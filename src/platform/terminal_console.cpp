@@ -8,6 +8,7 @@
 #include <termios.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 #include <cstdio>
 #include <cstdlib>
@@ -17,6 +18,7 @@
 
 #include "platform/console.h"
 #include "platform/cp437.h"
+#include "platform/key_decoder.h"
 #include "platform/machine.h"
 #include "platform/platform_shared.h"
 
@@ -30,10 +32,11 @@ namespace {
 const short CursesColour[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
                                COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
 
-constexpr int EscapeDelayMs = 25;
-// The longest pause inside one report of the terminal before the rest is given up.
-constexpr int SequenceGapMs = 100;
-constexpr wint_t CtrlZ = 26;
+constexpr uint8_t CtrlZ = 26;
+// Bytes found waiting after the program last looked longer ago than this had piled up
+// while it worked, so what arrived together is not known.
+constexpr int TypeAheadGapMs = 10;
+constexpr size_t ReadChunk = 4096;
 // A wait without end still wakes now and then to notice a break sent by a signal.
 constexpr int BreakCheckMs = 250;
 constexpr int BreakExitCode = 255;
@@ -90,8 +93,18 @@ void OnStopSignal(int) {
     StopRequested = 1;
 }
 
+volatile std::sig_atomic_t Continues = 0;  // how often the program went on after a stop
+
 void OnContinueSignal(int) {
     Continued = 1;
+    Continues = Continues + 1;
+}
+
+// The keys are read without curses, so the size change is noticed here.
+volatile std::sig_atomic_t Resized = 0;
+
+void OnResizeSignal(int) {
+    Resized = 1;
 }
 
 const int FatalSignals[] = {SIGTERM, SIGHUP, SIGQUIT, SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
@@ -111,6 +124,8 @@ void InstallSignalHandlers() {
     sigaction(SIGTSTP, &action, nullptr);
     action.sa_handler = OnContinueSignal;
     sigaction(SIGCONT, &action, nullptr);
+    action.sa_handler = OnResizeSignal;
+    sigaction(SIGWINCH, &action, nullptr);
 }
 
 void RemoveSignalHandlers() {
@@ -118,6 +133,7 @@ void RemoveSignalHandlers() {
     std::signal(SIGINT, SIG_DFL);
     std::signal(SIGTSTP, SIG_DFL);
     std::signal(SIGCONT, SIG_DFL);
+    std::signal(SIGWINCH, SIG_DFL);
 }
 
 // Reports of the terminal that a shell or an earlier program may have left switched on:
@@ -126,78 +142,76 @@ constexpr char ReportsOff[] =
     "\033[?2004l\033[?1000l\033[?1002l\033[?1003l\033[?1004l\033[?1005l\033[?1006l"
     "\033[?1015l";
 
-// Sequences of common terminals that a terminfo entry may not list.
-struct ExtraKey {
-    const char* Sequence;
-    int Code;
-};
-const ExtraKey ExtraKeys[] = {
-    {"\033[A", KEY_UP},      {"\033[B", KEY_DOWN},    {"\033[C", KEY_RIGHT},
-    {"\033[D", KEY_LEFT},    {"\033OA", KEY_UP},      {"\033OB", KEY_DOWN},
-    {"\033OC", KEY_RIGHT},   {"\033OD", KEY_LEFT},    {"\033[H", KEY_HOME},
-    {"\033[F", KEY_END},     {"\033OH", KEY_HOME},    {"\033OF", KEY_END},
-    {"\033[1~", KEY_HOME},   {"\033[4~", KEY_END},    {"\033[7~", KEY_HOME},
-    {"\033[8~", KEY_END},    {"\033[2~", KEY_IC},     {"\033[3~", KEY_DC},
-    {"\033[5~", KEY_PPAGE},  {"\033[6~", KEY_NPAGE},  {"\033OP", KEY_F(1)},
-    {"\033OQ", KEY_F(2)},    {"\033OR", KEY_F(3)},    {"\033OS", KEY_F(4)},
-    {"\033[11~", KEY_F(1)},  {"\033[12~", KEY_F(2)},  {"\033[13~", KEY_F(3)},
-    {"\033[14~", KEY_F(4)},  {"\033[15~", KEY_F(5)},  {"\033[17~", KEY_F(6)},
-    {"\033[18~", KEY_F(7)},  {"\033[19~", KEY_F(8)},  {"\033[20~", KEY_F(9)},
-    {"\033[21~", KEY_F(10)}, {"\033[23~", KEY_F(11)}, {"\033[24~", KEY_F(12)},
-    {"\033[[A", KEY_F(1)},   {"\033[[B", KEY_F(2)},   {"\033[[C", KEY_F(3)},
-    {"\033[[D", KEY_F(4)},   {"\033[[E", KEY_F(5)},
-};
-
+// The keys terminfo names, by capability.
 struct NamedKey {
-    int Code;
-    uint8_t Scan;
+    const char* Capability;
+    KeyPress Key;
+    uint8_t KeypadDigit;
 };
-const NamedKey ExtendedKeys[] = {
-    {KEY_UP, Scan::Up},       {KEY_DOWN, Scan::Down},  {KEY_LEFT, Scan::Left},
-    {KEY_RIGHT, Scan::Right}, {KEY_HOME, Scan::Home},  {KEY_END, Scan::End},
-    {KEY_PPAGE, Scan::PgUp},  {KEY_NPAGE, Scan::PgDn}, {KEY_IC, Scan::Ins},
-    {KEY_DC, Scan::Del},      {KEY_FIND, Scan::Home},  {KEY_SELECT, Scan::End},
-    {KEY_LL, Scan::End},      {KEY_BTAB, 15},          {KEY_F(1), Scan::F1},
-    {KEY_F(2), Scan::F2},     {KEY_F(3), Scan::F3},    {KEY_F(4), Scan::F4},
-    {KEY_F(5), Scan::F5},     {KEY_F(6), Scan::F6},    {KEY_F(7), Scan::F7},
-    {KEY_F(8), Scan::F8},     {KEY_F(9), Scan::F9},    {KEY_F(10), Scan::F10},
-    {KEY_F(11), Scan::F11},   {KEY_F(12), Scan::F12},
+const NamedKey NamedKeys[] = {
+    {"kcuu1", {0, Scan::Up}, 0},
+    {"kcud1", {0, Scan::Down}, 0},
+    {"kcub1", {0, Scan::Left}, 0},
+    {"kcuf1", {0, Scan::Right}, 0},
+    {"khome", {0, Scan::Home}, 0},
+    {"kend", {0, Scan::End}, 0},
+    {"kpp", {0, Scan::PgUp}, 0},
+    {"knp", {0, Scan::PgDn}, 0},
+    {"kich1", {0, Scan::Ins}, 0},
+    {"kdch1", {0, Scan::Del}, 0},
+    {"kfnd", {0, Scan::Home}, 0},
+    {"kslt", {0, Scan::End}, 0},
+    {"kll", {0, Scan::End}, 0},
+    {"kcbt", {0, 15}, 0},
+    {"kent", {13, 0}, 0},
+    {"kbs", {8, 0}, 0},
+    {"kf1", {0, Scan::F1}, 0},
+    {"kf2", {0, Scan::F2}, 0},
+    {"kf3", {0, Scan::F3}, 0},
+    {"kf4", {0, Scan::F4}, 0},
+    {"kf5", {0, Scan::F5}, 0},
+    {"kf6", {0, Scan::F6}, 0},
+    {"kf7", {0, Scan::F7}, 0},
+    {"kf8", {0, Scan::F8}, 0},
+    {"kf9", {0, Scan::F9}, 0},
+    {"kf10", {0, Scan::F10}, 0},
+    {"kf11", {0, Scan::F11}, 0},
+    {"kf12", {0, Scan::F12}, 0},
+    // Keypad keys reported on their own: the digit with Num Lock on, else the cursor key
+    // (the keypad's 5 gives nothing).
+    {"ka1", {0, Scan::Home}, '7'},
+    {"ka3", {0, Scan::PgUp}, '9'},
+    {"kb2", {0, 0}, '5'},
+    {"kc1", {0, Scan::End}, '1'},
+    {"kc3", {0, Scan::PgDn}, '3'},
 };
 
-// Keypad keys reported on their own: the digit with Num Lock on, else the cursor key
-// (0: the keypad's 5 gives nothing).
-struct KeypadKey {
-    int Code;
-    char Digit;
-    uint8_t Scan;
-};
-const KeypadKey KeypadKeys[] = {
-    {KEY_A1, '7', Scan::Home}, {KEY_A3, '9', Scan::PgUp}, {KEY_B2, '5', 0},
-    {KEY_C1, '1', Scan::End},  {KEY_C3, '3', Scan::PgDn},
-};
-
-// Modified cursor keys (Ctrl-Up, ...) come as extended key names with the modifier's
-// number after the name; the plain key will do, unless Alt is held (below).
-struct NamePrefix {
+// Modified cursor keys (Ctrl-Up, ...): the name, then the modifier's number (none for
+// Shift); the plain key will do, unless Alt is held.
+struct ModifiedKey {
     const char* Prefix;
     uint8_t Scan;
 };
-const NamePrefix ModifiedKeys[] = {
+const ModifiedKey ModifiedKeys[] = {
     {"kUP", Scan::Up},    {"kDN", Scan::Down}, {"kLFT", Scan::Left}, {"kRIT", Scan::Right},
     {"kHOM", Scan::Home}, {"kEND", Scan::End}, {"kPRV", Scan::PgUp}, {"kNXT", Scan::PgDn},
     {"kIC", Scan::Ins},   {"kDC", Scan::Del},
 };
 
-// xterm numbers a modifier 1 + Shift 1 + Alt 2 + Ctrl 4; a name with no number is Shift.
-bool AltHeld(const char* modifier) {
-    int number = std::atoi(modifier);
-    return number > 1 && ((number - 1) & 2) != 0;
+// xterm numbers a modifier 1 + Shift 1 + Alt 2 + Ctrl 4.
+bool AltHeld(int modifier) {
+    return ((modifier - 1) & 2) != 0;
 }
 
-// What the terminal sent within waitMs: a character (OK), a named key (KEY_CODE_YES), ERR.
-int ReadWithin(wint_t& code, int waitMs) {
-    timeout(waitMs);
-    return get_wch(&code);
+// A key's sequence from terminfo; only those that start with Esc are sequences, the
+// other keys arrive as the bytes they are.
+bool TerminfoSequence(const char* capability, std::string& bytes) {
+    char* text = tigetstr(capability);
+    if (text == nullptr || text == reinterpret_cast<char*>(-1) || text[0] != '\033' ||
+        text[1] == '\0')
+        return false;
+    bytes = text;
+    return true;
 }
 
 using PlatformShared::NowMs;
@@ -263,11 +277,15 @@ class TerminalConsole : public Console {
     void CheckSize();
     void Paint();
     void PutCell(int row, int column, ScreenCell cell);
-    bool MapKey(int result, wint_t code, KeyPress& key);
-    bool EscapeAlone();
-    void DropControlSequence();
-    void DropControlString();
     void ReportsOffNow();
+    void FollowSize();
+    bool ReadInput(int waitMs, bool typedAhead);
+    bool TakeKey(KeyPress& key);
+
+    KeyDecoder Keys;
+    long long LastLookedMs = 0;  // when a wait for keys last ended
+    std::sig_atomic_t ContinuesSeen = 0;
+    bool InputClosed = false;
 };
 
 bool TerminalConsole::Start(std::string& whyNot) {
@@ -333,13 +351,14 @@ bool TerminalConsole::Start(std::string& whyNot) {
     std::atexit(LeaveAtExit);
     ReportsOffNow();
 
-    set_escdelay(EscapeDelayMs);
     raw();
     noecho();
     nonl();
     intrflush(stdscr, FALSE);
     keypad(stdscr, TRUE);
     meta(stdscr, TRUE);
+    // Keys are read from the terminal directly; curses must not look for them either.
+    typeahead(-1);
     SetUpColours();
     SetUpNarrowGlyphs();
     SetUpKeys();
@@ -398,12 +417,26 @@ void TerminalConsole::SetUpNarrowGlyphs() {
 }
 
 void TerminalConsole::SetUpKeys() {
-    for (const ExtraKey& extra : ExtraKeys)
-        if (key_defined(extra.Sequence) == 0) define_key(extra.Sequence, extra.Code);
-    // Without its mouse key, a mouse report reaches the key reader whole and is dropped
-    // there, instead of leaving its coordinates behind as typed characters.
-    char* mouse = tigetstr("kmous");
-    if (mouse != nullptr && mouse != reinterpret_cast<char*>(-1)) define_key(mouse, 0);
+    Keys = KeyDecoder{};
+    Keys.Utf8 = Utf8;
+    std::string bytes;
+    for (const NamedKey& named : NamedKeys)
+        if (TerminfoSequence(named.Capability, bytes))
+            Keys.Sequences.push_back(KeySequence{bytes, named.Key, named.KeypadDigit});
+    for (const ModifiedKey& modified : ModifiedKeys)
+        for (int modifier = 2; modifier <= 8; ++modifier) {
+            std::string name = modified.Prefix;
+            if (modifier > 2) name += std::to_string(modifier);
+            if (!TerminfoSequence(name.c_str(), bytes)) continue;
+            KeyPress key = AltHeld(modifier) ? KeyPress{} : KeyPress{0, modified.Scan};
+            Keys.Sequences.push_back(KeySequence{bytes, key, 0});
+        }
+    for (const KeySequence& common : CommonKeySequences()) {
+        bool known = false;
+        for (const KeySequence& sequence : Keys.Sequences) known |= sequence.Bytes == common.Bytes;
+        if (!known) Keys.Sequences.push_back(common);
+    }
+    LastLookedMs = NowMs();
 }
 
 void TerminalConsole::ReportsOffNow() {
@@ -507,143 +540,58 @@ void TerminalConsole::Show(const ScreenModel& model) {
     Paint();
 }
 
-bool TerminalConsole::MapKey(int result, wint_t code, KeyPress& key) {
-    key = KeyPress{};
-    if (result == KEY_CODE_YES) {
-        if (code == KEY_ENTER) {
-            key.Char = 13;
-            return true;
-        }
-        if (code == KEY_BACKSPACE) {
-            key.Char = 8;
-            return true;
-        }
-        for (const NamedKey& named : ExtendedKeys)
-            if (int(code) == named.Code) {
-                key.Scan = named.Scan;
-                return true;
-            }
-        for (const KeypadKey& pad : KeypadKeys)
-            if (int(code) == pad.Code) {
-                if (LockFlags & NumLockBit) {
-                    key.Char = uint8_t(pad.Digit);
-                    return true;
-                }
-                key.Scan = pad.Scan;
-                return pad.Scan != 0;
-            }
-        if (int(code) > KEY_MAX) {
-            const char* name = keyname(int(code));
-            if (name != nullptr)
-                for (const NamePrefix& modified : ModifiedKeys)
-                    if (std::strncmp(name, modified.Prefix, std::strlen(modified.Prefix)) == 0) {
-                        if (AltHeld(name + std::strlen(modified.Prefix))) return false;
-                        key.Scan = modified.Scan;
-                        return true;
-                    }
-        }
-        return false;
-    }
-    switch (code) {
-        case 0:
-            return false;  // Ctrl-Space: no PC key of its own
-        case '\r':
-        case '\n':
-            key.Char = 13;
-            return true;
-        case 127:
-        case 8:
-            key.Char = 8;
-            return true;
-        default:
-            break;
-    }
-    if (code < 32) {
-        key.Char = uint8_t(code);
-        return true;
-    }
-    key.Char = Cp437FromUnicode(char32_t(code));
-    return key.Char != 0;
+// The terminal's size now, for curses and the notice of a small terminal.
+void TerminalConsole::FollowSize() {
+    Resized = 0;
+    struct winsize size {};
+    if (::ioctl(STDOUT_FILENO, TIOCGWINSZ, &size) == 0 && size.ws_row > 0 && size.ws_col > 0 &&
+        (size.ws_row != LINES || size.ws_col != COLS))
+        resize_term(size.ws_row, size.ws_col);
+    CheckSize();
 }
 
-// Esc with nothing after it is the Esc key. With more at once it is Alt held with a key,
-// or a report of the terminal (a paste's brackets, the mouse, an answer to a query): the
-// program has no use for any of them, so all of it is read and dropped.
-bool TerminalConsole::EscapeAlone() {
-    wint_t next = 0;
-    int result = ReadWithin(next, 0);
-    if (result == ERR) return true;
-    if (result == KEY_CODE_YES) {
-        if (next != KEY_RESIZE) return false;
-        CheckSize();
-        return true;
+// Waits up to waitMs for input, then reads all that is waiting as one piece.
+bool TerminalConsole::ReadInput(int waitMs, bool typedAhead) {
+    if (InputClosed) {
+        ::poll(nullptr, 0, waitMs);
+        return false;
     }
-    switch (next) {
-        case '[':
-            DropControlSequence();
+    struct pollfd input {
+        STDIN_FILENO, POLLIN, 0
+    };
+    if (::poll(&input, 1, waitMs) <= 0) return false;
+    // A stopped program works no more than a busy one: what waits came while it did.
+    if (Continues != ContinuesSeen) typedAhead = true;
+    ContinuesSeen = Continues;
+    std::string bytes;
+    char buffer[ReadChunk];
+    for (;;) {
+        ssize_t got = ::read(STDIN_FILENO, buffer, sizeof buffer);
+        if (got < 0 && errno == EINTR) continue;
+        if (got <= 0) {
+            // The terminal has gone; its hangup signal ends the program.
+            if (bytes.empty() && (got == 0 || errno != EAGAIN)) InputClosed = true;
             break;
-        case 'O':
-            ReadWithin(next, 0);
-            break;
-        case ']':
-        case 'P':
-        case 'X':
-        case '^':
-        case '_':
-            DropControlString();
-            break;
-        case 27:
-            EscapeAlone();  // Alt with a key that is itself a sequence
-            break;
-        case 3:
-            unget_wch(next);  // the break key is never swallowed
-            break;
-        default:
-            break;
+        }
+        bytes.append(buffer, size_t(got));
+        if (size_t(got) < sizeof buffer || ::poll(&input, 1, 0) <= 0) break;
+    }
+    if (bytes.empty()) return false;
+    FeedKeyBytes(Keys, bytes, NowMs(), typedAhead);
+    return true;
+}
+
+bool TerminalConsole::TakeKey(KeyPress& key) {
+    while (TakeDecodedKey(Keys, LockFlags, key)) {
+        if (key.Char != CtrlZ) return true;
+        Suspend();
     }
     return false;
 }
 
-// After ESC [: parameter and intermediate bytes, then one final byte; the old mouse
-// report is a bare ESC [ M and three bytes more.
-void TerminalConsole::DropControlSequence() {
-    bool bare = true;
-    for (;;) {
-        wint_t code = 0;
-        int result = ReadWithin(code, SequenceGapMs);
-        if (result == ERR) return;
-        if (result == KEY_CODE_YES) {
-            ungetch(int(code));
-            return;
-        }
-        if (code >= 0x20 && code <= 0x3F) {
-            bare = false;
-        } else if (code >= 0x40 && code <= 0x7E) {
-            int coordinates = code == 'M' && bare ? 3 : 0;
-            while (coordinates-- > 0 && get_wch(&code) != ERR) continue;
-            return;
-        } else {
-            unget_wch(code);
-            return;
-        }
-    }
-}
-
-// After ESC ] (and the other string openers): everything up to BEL or ESC backslash.
-void TerminalConsole::DropControlString() {
-    bool escaped = false;
-    for (;;) {
-        wint_t code = 0;
-        int result = ReadWithin(code, SequenceGapMs);
-        if (result == ERR) return;
-        if (result == KEY_CODE_YES) continue;
-        if (code == 7 || (escaped && code == '\\')) return;
-        escaped = code == 27;
-    }
-}
-
 void TerminalConsole::NoticeSignals() {
     if (StopRequested) Suspend();
+    if (Resized && Saved.InCurses) FollowSize();
     if (Continued) {
         // Stopped by a signal that could not be caught: whatever ran meanwhile may have
         // changed the modes and the screen.
@@ -678,8 +626,9 @@ void TerminalConsole::TakeBack() {
     ReportsOffNow();
     ApplyLockFlags(LockFlags);
     ShownCursorVisible = -1;
-    // The next refresh puts the program's modes and screen back; this one draws it all.
-    CheckSize();
+    // The next refresh puts the program's modes and screen back; this one draws it all,
+    // at the size the terminal has now.
+    FollowSize();
 }
 
 bool TerminalConsole::PollKey(KeyPress& key, int waitMs) {
@@ -689,29 +638,32 @@ bool TerminalConsole::PollKey(KeyPress& key, int waitMs) {
         ::poll(nullptr, 0, waitMs < 0 ? BreakCheckMs : waitMs);
         return false;
     }
-    long long deadline = NowMs() + (waitMs < 0 ? 0 : waitMs);
+    long long now = NowMs();
+    long long deadline = now + (waitMs < 0 ? 0 : waitMs);
+    // What waits after the program has worked is split by the rules for keys typed ahead.
+    if (now - LastLookedMs > TypeAheadGapMs) ReadInput(0, true);
+    bool found = false;
     for (;;) {
-        int left = waitMs < 0 ? BreakCheckMs : int(deadline - NowMs());
+        if (TakeKey(key)) {
+            found = true;
+            break;
+        }
+        now = NowMs();
+        long long left = waitMs < 0 ? BreakCheckMs : deadline - now;
+        long long sequenceEnds = KeyDecoderDeadline(Keys);
+        if (sequenceEnds >= 0 && sequenceEnds - now < left) left = sequenceEnds - now;
         if (left < 0) left = 0;
-        timeout(left);
-        wint_t code = 0;
-        int result = get_wch(&code);
-        if (result == KEY_CODE_YES && code == KEY_RESIZE) {
-            CheckSize();
-        } else if (result == OK && code == CtrlZ) {
-            Suspend();
-        } else if (result == OK && code == 27) {
-            if (EscapeAlone()) {
-                key = KeyPress{27, 0};
-                return true;
-            }
-        } else if (result != ERR && MapKey(result, code, key)) {
-            return true;
+        if (!ReadInput(int(left), false)) KeyDecoderTick(Keys, NowMs());
+        if (TakeKey(key)) {
+            found = true;
+            break;
         }
         NoticeSignals();
-        if (BreakRequested()) return false;
-        if (waitMs >= 0 && NowMs() >= deadline) return false;
+        if (BreakRequested()) break;
+        if (waitMs >= 0 && NowMs() >= deadline) break;
     }
+    LastLookedMs = NowMs();
+    return found;
 }
 
 ClockReading TerminalConsole::ReadClock() {

@@ -1,5 +1,6 @@
-// Any typed text as an entry's date: it becomes a real date within a hundred years of
-// today, or today; and every written date reads back as itself near its own year.
+// Any typed text as an entry's date: it becomes the year typed, a date within a hundred
+// years of today, the nearest date, or today; every written date reads back as itself
+// near its own year.
 #include <cstddef>
 #include <cstdint>
 #include <cstring>
@@ -21,22 +22,37 @@ int YearOf(DayNumber n) {
     return year;
 }
 
-// The year field as typed: leading blanks, an optional sign, digits to the field's end.
-bool TypedYear(const std::string& typed, int& year) {
-    if (typed.size() < 7) return false;
-    std::string field = typed.substr(5, 2);
+bool IsDigit(char c) {
+    return c >= '0' && c <= '9';
+}
+
+// The year as typed after the month: four digits, or a field of two characters of
+// leading blanks, an optional sign and digits.
+enum class YearForm { None, Whole, Short };
+YearForm TypedYear(const std::string& typed, size_t at, int& year) {
+    if (typed.size() >= at + 4 && IsDigit(typed[at]) && IsDigit(typed[at + 1]) &&
+        IsDigit(typed[at + 2]) && IsDigit(typed[at + 3])) {
+        year = std::stoi(typed.substr(at, 4));
+        return YearForm::Whole;
+    }
+    if (typed.size() < at + 2) return YearForm::None;
+    std::string field = typed.substr(at, 2);
     size_t i = field.find_first_not_of(' ');
-    if (i == std::string::npos) return false;
+    if (i == std::string::npos) return YearForm::None;
     int sign = 1;
     if (field[i] == '+' || field[i] == '-') sign = field[i++] == '-' ? -1 : 1;
-    if (i == field.size()) return false;
+    if (i == field.size()) return YearForm::None;
     int value = 0;
     for (; i < field.size(); ++i) {
-        if (field[i] < '0' || field[i] > '9') return false;
+        if (!IsDigit(field[i])) return YearForm::None;
         value = value * 10 + (field[i] - '0');
     }
     year = sign * value;
-    return true;
+    return YearForm::Short;
+}
+
+DayNumber Distance(DayNumber a, DayNumber b) {
+    return a > b ? a - b : b - a;
 }
 
 void CheckWritten(DayNumber n, uint8_t ahead) {
@@ -58,28 +74,48 @@ void CheckWritten(DayNumber n, uint8_t ahead) {
 void CheckTyped(DayNumber today, const std::string& typed) {
     TodayText.Day = today;
     DayNumber date = ShortDateValue(typed, today);
-    int typedYear = 0;
-    bool readable = TypedYear(typed, typedYear);
-    if (readable && typedYear < 0) FUZZ_CHECK(date == today);
+    FUZZ_CHECK(date == ParseShortDateOn(typed, today));
     if (date == today) return;
     int16_t day, month, year;
     DateFromDayNumber(date, day, month, year);
     FUZZ_CHECK(DateIsValid(day, month, year));
     FUZZ_CHECK(DayNumberFromDate(day, month, year) == date);
-    FUZZ_CHECK(std::memcmp(typed.data() + 2, MonthAbbreviations[month - 1], 3) == 0);
+    // The month after a day of two characters, or of one digit.
+    FUZZ_CHECK(typed.size() >= 4);
+    size_t monthAt = IsDigit(typed[1]) ? 2 : 1;
+    FUZZ_CHECK(typed.size() >= monthAt + 3);
+    FUZZ_CHECK(std::memcmp(typed.data() + monthAt, MonthAbbreviations[month - 1], 3) == 0);
+    if (monthAt == 1) FUZZ_CHECK(typed[0] - '0' == day);
     // A today outside the calendar (no clock gives one) has no window to check.
     if (today < 0 || today > LastValidDay) return;
     int todayYear = YearOf(today);
-    if (!readable) {
-        FUZZ_CHECK(year == todayYear);
-        return;
+    int typedYear = 0;
+    switch (TypedYear(typed, monthAt + 3, typedYear)) {
+        case YearForm::Whole:
+            FUZZ_CHECK(year == typedYear);
+            return;
+        case YearForm::Short: {
+            FUZZ_CHECK(typedYear >= 0);
+            // The one year of the window from 89 before today's to 10 after that ends in
+            // the typed digits.
+            int expected = 0;
+            for (int candidate = todayYear - 89; candidate <= todayYear + 10; ++candidate)
+                if ((candidate % 100 + 100) % 100 == typedYear) expected = candidate;
+            FUZZ_CHECK(year == expected);
+            return;
+        }
+        case YearForm::None:
+            // The nearest of that day in the years around today's, the past on a tie.
+            FUZZ_CHECK(year >= todayYear - 1 && year <= todayYear + 1);
+            for (int candidate = todayYear - 1; candidate <= todayYear + 1; ++candidate) {
+                if (candidate < 1600 || candidate > 3999) continue;
+                DayNumber other = DayNumberFromDate(day, month, int16_t(candidate));
+                if (other == NoDate || other == date) continue;
+                FUZZ_CHECK(Distance(other, today) > Distance(date, today) ||
+                           (Distance(other, today) == Distance(date, today) && date < other));
+            }
+            return;
     }
-    // The one year of the window from 89 before today's to 10 after that ends in the
-    // typed digits.
-    int expected = 0;
-    for (int candidate = todayYear - 89; candidate <= todayYear + 10; ++candidate)
-        if ((candidate % 100 + 100) % 100 == typedYear) expected = candidate;
-    FUZZ_CHECK(year == expected);
 }
 
 }  // namespace

@@ -98,26 +98,64 @@ TEST(EditScreen, TypingBlanksTheShownAmountButKeepsItsSign) {
     EXPECT_EQ(typing.Text(48, 10, 14), "  -3          ");
 }
 
-// Each script ends at the amount field of the entry the last search found.
+// Each script ends at the amount field of the entry the last search found; a search
+// that matched nothing says so on row 4 of the window.
 TEST(EditSearch, FindsTheEntryNamed) {
+    const std::string none(78, ' ');
+    const std::string longText(60, 'Q');
+    auto notFound = [](const std::string& text) {
+        std::string line = text + " not found - this is the last entry";
+        std::string row(78, ' ');
+        row.replace((78 - line.size()) / 2, line.size(), line);
+        return row;
+    };
     struct Case {
         const char* Name;
-        std::vector<const char*> Steps;  // search texts, each but the last followed by Enter at the amount
+        std::vector<const char*>
+            Steps;  // search texts, each but the last followed by Enter at the amount
         const char* CheckNo;
         const char* Amount;
+        std::string Notice;  // screen row 5, columns 2 to 79
     } cases[] = {
-        {"Enter at the first prompt shows the head", {""}, "  101", "  -25.50"},
-        {"Enter moves on in turn", {"", ""}, "  102", "  -40.00"},
-        {"a check number", {"103"}, "  103", "  -12.00"},
-        {"a lower number from a later check starts at the head", {"103", "102"}, "  102", "  -40.00"},
-        {"a number that does not exist shows the last entry", {"999"}, " XDEP", "   30.00"},
-        {"a code, upper-cased", {"dep"}, "  DEP", "  500.00"},
-        {"the same code again finds the first one again", {"dep", "DEP"}, "  DEP", "  500.00"},
-        {"Enter after a code moves on", {"dep", ""}, "   SC", "   -2.50"},
-        {"0 from a check stops at the first code", {"", "0"}, "  DEP", "  500.00"},
-        {"000 does the same", {"", "000"}, "  DEP", "  500.00"},
-        {"a text of more than 5 characters never matches", {"DEPOSIT"}, " XDEP", "   30.00"},
-        {"a code from a later entry starts at the head", {"ATM", "TELR"}, " TELR", "  -20.00"},
+        {"Enter at the first prompt shows the head", {""}, "  101", "  -25.50", none},
+        {"Enter moves on in turn", {"", ""}, "  102", "  -40.00", none},
+        {"a check number", {"103"}, "  103", "  -12.00", none},
+        {"a lower number from a later check starts at the head",
+         {"103", "102"},
+         "  102",
+         "  -40.00",
+         none},
+        {"a number that does not exist shows the last entry",
+         {"999"},
+         " XDEP",
+         "   30.00",
+         notFound("999")},
+        {"a code, upper-cased", {"dep"}, "  DEP", "  500.00", none},
+        {"the same code again finds the first one again",
+         {"dep", "DEP"},
+         "  DEP",
+         "  500.00",
+         none},
+        {"Enter after a code moves on", {"dep", ""}, "   SC", "   -2.50", none},
+        {"0 from a check stops at the first code", {"", "0"}, "  DEP", "  500.00", none},
+        {"000 does the same", {"", "000"}, "  DEP", "  500.00", none},
+        {"a text of more than 5 characters never matches",
+         {"deposit"},
+         " XDEP",
+         "   30.00",
+         notFound("DEPOSIT")},
+        {"a code from a later entry starts at the head",
+         {"ATM", "TELR"},
+         " TELR",
+         "  -20.00",
+         none},
+        {"the last entry found by its code is found", {"xdep"}, " XDEP", "   30.00", none},
+        {"a code that no entry has", {"", "BAL"}, " XDEP", "   30.00", notFound("BAL")},
+        {"a long text is cut to leave the notice whole",
+         {longText.c_str()},
+         " XDEP",
+         "   30.00",
+         notFound(std::string(43, 'Q'))},
     };
     for (const Case& c : cases) {
         EditRun run;
@@ -129,6 +167,12 @@ TEST(EditSearch, FindsTheEntryNamed) {
         EXPECT_EQ(run.ShownCheckNo(), c.CheckNo) << c.Name;
         EXPECT_EQ(run.ShownAmount(), c.Amount) << c.Name;
         EXPECT_EQ(run.Text(26, 9, 9), "Check No.") << c.Name;
+        EXPECT_EQ(run.Text(2, 5, 78), c.Notice) << c.Name;
+        if (c.Notice != none) {
+            EXPECT_EQ(run.Attr(2 + int(c.Notice.find_first_not_of(' ')), 5), 12) << c.Name;
+        }
+        // The field still waits where the amount stands.
+        EXPECT_EQ(Screen.CursorY, 10) << c.Name;
     }
 }
 

@@ -63,98 +63,163 @@ struct ReadCase {
     int Day, Month, Year;  // 0, 0, 0: today
 };
 
-void ExpectReadings(const Clock& clock, const std::vector<ReadCase>& cases) {
-    const DayNumber today = TodayText.Day;
-    ASSERT_EQ(today,
-              Date(clock.Console.Clock.Day, clock.Console.Clock.Month, clock.Console.Clock.Year));
-    for (const ReadCase& c : cases) {
+struct Today {
+    int Day, Month, Year;
+    std::vector<ReadCase> Cases;
+};
+
+// Typed dates on several todays: the rules that do not depend on the day, then those that
+// do, at year ends and around leap days.
+TEST(ParseShortDateOn, Table) {
+    const Today todays[] = {
+        {5,
+         11,
+         1990,
+         {
+             {"05NOV90", 5, 11, 1990},
+             {" 5NOV90", 5, 11, 1990},
+             {"+5NOV90", 5, 11, 1990},
+             {"5NOV90", 5, 11, 1990},  // one digit of the day
+             {"5NOV", 5, 11, 1990},
+             {"25DEC90", 25, 12, 1990},  // post-dated, this year
+             {"29FEB92", 29, 2, 1992},
+             {"05NOV05", 5, 11, 1905},
+             {"05NOV 7", 5, 11, 1907},
+             {"05NOV+7", 5, 11, 1907},
+             {"05NOV01", 5, 11, 1901},  // 89 years back
+             {"05NOV99", 5, 11, 1999},
+             {"05NOV00", 5, 11, 2000},  // 10 years ahead
+             {"29FEB00", 29, 2, 2000},  // 2000 is a leap year; 1900 was not
+             {"05NOV1990", 5, 11, 1990},
+             {"5NOV1990", 5, 11, 1990},
+             {"05NOV1776", 5, 11, 1776},  // the whole year is never windowed
+             {"05NOV2091", 5, 11, 2091},
+             {"05NOV1990XYZ", 5, 11, 1990},  // what follows a date is ignored
+             {"05NOV90XYZ", 5, 11, 1990},
+             {"05NOV199", 5, 11, 1919},  // three digits: the first two are the year
+             // No readable year: the date nearest today.
+             {"05NOV", 5, 11, 1990},
+             {"05NOV9", 5, 11, 1990},
+             {"05NOVxx", 5, 11, 1990},
+             {"05NOV  ", 5, 11, 1990},
+             {"05JAN", 5, 1, 1991},  // two months ahead, not ten back
+             {"05JUN", 5, 6, 1990},
+             // Today.
+             {"", 0, 0, 0},
+             {"5 NOV90", 0, 0, 0},
+             {"05nov90", 0, 0, 0},
+             {"31FEB90", 0, 0, 0},
+             {"31FEB1990", 0, 0, 0},
+             {"00NOV90", 0, 0, 0},
+             {"0NOV90", 0, 0, 0},
+             {"-5NOV90", 0, 0, 0},
+             {"05NOV-5", 0, 0, 0},
+             {"05NOV0090", 0, 0, 0},  // before the calendar begins
+             {"05NOV1599", 0, 0, 0},
+             {"5", 0, 0, 0},
+             {"05", 0, 0, 0},
+             {"05NO", 0, 0, 0},
+             {"5NO", 0, 0, 0},
+             {"NOV90", 0, 0, 0},
+         }},
+        {22,
+         12,
+         2026,
+         {
+             {"15JAN27", 15, 1, 2027},  // the post-dated check
+             {"22DEC26", 22, 12, 2026},
+             {"3DEC26", 3, 12, 2026},
+             {"03DEC2026", 3, 12, 2026},
+             {"3DEC2026", 3, 12, 2026},
+             {"05NOV90", 5, 11, 1990},
+             {"05JAN05", 5, 1, 2005},
+             {"01JAN00", 1, 1, 2000},
+             {"31DEC99", 31, 12, 1999},
+             {"01JAN37", 1, 1, 1937},    // 89 years back
+             {"31DEC36", 31, 12, 2036},  // 10 years ahead
+             {"29FEB28", 29, 2, 2028},
+             {"05NOV2026", 5, 11, 2026},
+             {"05NOV 5", 5, 11, 2005},
+             {"05NOV", 5, 11, 2026},
+             {"15JAN", 15, 1, 2027},
+             {"22JUN", 22, 6, 2027},  // 182 days ahead, 183 back
+             {"29FEB", 0, 0, 0},      // no 29 February this year, last year or next
+             {"29FEB26", 0, 0, 0},
+             {"31FEB90", 0, 0, 0},
+             {"05NOV-5", 0, 0, 0},
+             {"05nov90", 0, 0, 0},
+             {"", 0, 0, 0},
+         }},
+        {28, 12, 2026, {{"05JAN", 5, 1, 2027}, {"28DEC", 28, 12, 2026}, {"01JUL", 1, 7, 2026}}},
+        {31, 12, 2026, {{"01JAN", 1, 1, 2027}, {"30DEC", 30, 12, 2026}, {"1JAN", 1, 1, 2027}}},
+        {2,
+         1,
+         2027,
+         {{"28DEC", 28, 12, 2026},
+          {"02JAN", 2, 1, 2027},
+          {"2JAN", 2, 1, 2027},
+          {"01JUL", 1, 7, 2027},
+          {"01AUG", 1, 8, 2026},
+          {"28DEC27", 28, 12, 2027},
+          {"28DEC2026", 28, 12, 2026}}},
+        // The years around a leap day: only a year that has it can give it.
+        {29,
+         2,
+         2028,
+         {{"29FEB", 29, 2, 2028},
+          {"29FEB28", 29, 2, 2028},
+          {"1MAR", 1, 3, 2028},
+          {"28FEB", 28, 2, 2028},
+          {"29FEB2028", 29, 2, 2028},
+          {"29FEB2029", 0, 0, 0}}},
+        {31, 12, 2027, {{"29FEB", 29, 2, 2028}, {"28FEB", 28, 2, 2028}}},
+        {1, 1, 2029, {{"29FEB", 29, 2, 2028}, {"28FEB", 28, 2, 2029}}},
+        {1, 9, 2030, {{"29FEB", 0, 0, 0}}},
+        {1, 1, 2028, {{"02JUL", 2, 7, 2027}}},  // 183 days either way: the past
+        {1, 3, 2100, {{"29FEB", 0, 0, 0}, {"29FEB2000", 29, 2, 2000}, {"29FEB00", 0, 0, 0}}},
+        // The calendar's ends: no year before 1600 or after 3999.
+        {15, 1, 1600, {{"05DEC", 5, 12, 1600}, {"05JAN", 5, 1, 1600}, {"05DEC1600", 5, 12, 1600}}},
+        {20, 12, 3999, {{"05JAN", 5, 1, 3999}, {"05DEC", 5, 12, 3999}}},
+    };
+    for (const Today& t : todays) {
+        DayNumber today = Date(t.Day, t.Month, t.Year);
+        ASSERT_NE(today, NoDate);
+        for (const ReadCase& c : t.Cases) {
+            DayNumber expected = c.Year == 0 ? today : Date(c.Day, c.Month, c.Year);
+            DayNumber read = ParseShortDateOn(c.Typed, today);
+            EXPECT_EQ(read, expected) << '"' << c.Typed << "\" on " << ShortDateText(today)
+                                      << " read as " << ShortDateText(read);
+        }
+    }
+}
+
+// The entry's date comes from the run's today, as the status line has it.
+TEST(ParseShortDate, ReadsOnTheClocksToday) {
+    Clock clock(2, 1, 2027);
+    ASSERT_EQ(TodayText.Day, Date(2, 1, 2027));
+    struct Case {
+        std::string Typed;
+        DayNumber Expected;
+    } cases[] = {
+        {"28DEC", Date(28, 12, 2026)}, {"", Date(2, 1, 2027)}, {"5NOV90", Date(5, 11, 1990)}};
+    for (const Case& c : cases) {
         CheckEntry entry;
         entry.Date = 77;
         CurrentEntry = &entry;
-        ParseShortDate(c.Typed, today);
+        ParseShortDate(c.Typed, TodayText.Day);
         CurrentEntry = nullptr;
-        DayNumber expected = c.Year == 0 ? today : Date(c.Day, c.Month, c.Year);
-        EXPECT_EQ(entry.Date, expected)
-            << '"' << c.Typed << "\" read as " << ShortDateText(entry.Date);
+        EXPECT_EQ(entry.Date, c.Expected) << c.Typed;
+        EXPECT_EQ(ShortDateValue(c.Typed, TodayText.Day), c.Expected) << c.Typed;
     }
-}
-
-TEST(ParseShortDate, On5November1990) {
-    Clock clock(5, 11, 1990);
-    ExpectReadings(clock, {
-                              {"05NOV90", 5, 11, 1990},
-                              {" 5NOV90", 5, 11, 1990},
-                              {"+5NOV90", 5, 11, 1990},
-                              {"25DEC90", 25, 12, 1990},  // post-dated, this year
-                              {"29FEB92", 29, 2, 1992},
-                              {"05NOV05", 5, 11, 1905},
-                              {"05NOV 7", 5, 11, 1907},
-                              {"05NOV+7", 5, 11, 1907},
-                              {"05NOV01", 5, 11, 1901},  // 89 years back
-                              {"05NOV99", 5, 11, 1999},
-                              {"05NOV00", 5, 11, 2000},  // 10 years ahead
-                              {"29FEB00", 29, 2, 2000},  // 2000 is a leap year; 1900 was not
-                              {"05NOV1990", 5, 11, 1919},
-                              // No readable year: the current one.
-                              {"05NOV", 5, 11, 1990},
-                              {"05NOV9", 5, 11, 1990},
-                              {"05NOVxx", 5, 11, 1990},
-                              {"05NOV  ", 5, 11, 1990},
-                              {"05JAN", 5, 1, 1990},
-                              // Today.
-                              {"", 0, 0, 0},
-                              {"5 NOV90", 0, 0, 0},
-                              {"05nov90", 0, 0, 0},
-                              {"31FEB90", 0, 0, 0},
-                              {"00NOV90", 0, 0, 0},
-                              {"5NOV90", 0, 0, 0},
-                              {"-5NOV90", 0, 0, 0},
-                              {"05NOV-5", 0, 0, 0},
-                              {"0", 0, 0, 0},
-                              {"05", 0, 0, 0},
-                              {"05NO", 0, 0, 0},
-                          });
-}
-
-TEST(ParseShortDate, On22December2026) {
-    Clock clock(22, 12, 2026);
-    ExpectReadings(clock, {
-                              {"15JAN27", 15, 1, 2027},  // the post-dated check
-                              {"22DEC26", 22, 12, 2026},
-                              {"05NOV90", 5, 11, 1990},
-                              {"05JAN05", 5, 1, 2005},
-                              {"01JAN00", 1, 1, 2000},
-                              {"31DEC99", 31, 12, 1999},
-                              {"01JAN37", 1, 1, 1937},    // 89 years back
-                              {"31DEC36", 31, 12, 2036},  // 10 years ahead
-                              {"29FEB28", 29, 2, 2028},
-                              {"05NOV2026", 5, 11, 2020},
-                              {"05NOV 5", 5, 11, 2005},
-                              // No readable year: the current one.
-                              {"05NOV", 5, 11, 2026},
-                              {"05NOV9", 5, 11, 2026},
-                              {"15JAN", 15, 1, 2026},
-                              // Today.
-                              {"29FEB26", 0, 0, 0},
-                              {"29FEB", 0, 0, 0},  // no 29 February in the current year
-                              {"31FEB90", 0, 0, 0},
-                              {"05NOV-5", 0, 0, 0},
-                              {"05nov90", 0, 0, 0},
-                              {"", 0, 0, 0},
-                          });
 }
 
 // The hundred years move on with the clock's year, not with the day.
-TEST(ParseShortDate, TheWindowTurnsWithTheYear) {
-    {
-        Clock clock(31, 12, 2026);
-        ExpectReadings(clock, {{"01JAN37", 1, 1, 1937}, {"31DEC36", 31, 12, 2036}});
-    }
-    {
-        Clock clock(1, 1, 2027);
-        ExpectReadings(
-            clock, {{"01JAN37", 1, 1, 2037}, {"31DEC37", 31, 12, 2037}, {"01JAN38", 1, 1, 1938}});
-    }
+TEST(ParseShortDateOn, TheWindowTurnsWithTheYear) {
+    EXPECT_EQ(ParseShortDateOn("01JAN37", Date(31, 12, 2026)), Date(1, 1, 1937));
+    EXPECT_EQ(ParseShortDateOn("31DEC36", Date(31, 12, 2026)), Date(31, 12, 2036));
+    EXPECT_EQ(ParseShortDateOn("01JAN37", Date(1, 1, 2027)), Date(1, 1, 2037));
+    EXPECT_EQ(ParseShortDateOn("31DEC37", Date(1, 1, 2027)), Date(31, 12, 2037));
+    EXPECT_EQ(ParseShortDateOn("01JAN38", Date(1, 1, 2027)), Date(1, 1, 1938));
 }
 
 // Today a day after the date, so that a reading that fell back to today is told apart.
