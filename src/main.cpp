@@ -12,11 +12,13 @@
 #include "account/account_files.h"
 #include "account/account_names.h"
 #include "export/export.h"
+#include "platform/printer.h"
 #include "platform/run_lock.h"
 #include "platform/console.h"
 #include "platform/directory.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
+#include "platform/terminal_console.h"
 #include "shell/main_menu.h"
 #include "statement/match_report.h"
 

@@ -14,6 +14,7 @@
 #include "account/entries.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/printer.h"
 #include "platform/screen.h"
 #include "screen_svg.h"
 #include "scripted_console.h"

@@ -1,6 +1,7 @@
 // The continue pause that ends most screens, and the centred message before it.
 #include "frame/pause.h"
 
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "frame/frame.h"
 #include "frame/state.h"

@@ -2,6 +2,7 @@
 // saved at start so that a lock toggled during an operation is overridden.
 #include "frame/state.h"
 
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 
 uint8_t LastKey = '0';

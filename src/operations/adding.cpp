@@ -11,6 +11,7 @@
 #include "operations/account_loading.h"
 #include "operations/amount_field.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "support/text.h"
 

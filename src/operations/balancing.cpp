@@ -12,6 +12,7 @@
 #include "operations/amount_field.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "frame/frame.h"
 #include "frame/pause.h"

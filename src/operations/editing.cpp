@@ -11,6 +11,7 @@
 #include "operations/amount_field.h"
 #include "operations/listing.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "frame/frame.h"
 #include "frame/pause.h"

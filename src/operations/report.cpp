@@ -12,6 +12,7 @@
 #include "operations/totals.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/printer.h"
 #include "platform/screen.h"
 #include "frame/frame.h"
 #include "frame/pause.h"

@@ -52,6 +52,3 @@ public:
 void UseConsole(Console* console);
 Console& ActiveConsole();
 
-// The terminal console over ncursesw. Start fails (returns null and says why in
-// whyNot) when standard input or output is not a terminal or the terminal is unknown.
-std::unique_ptr<Console> StartTerminalConsole(std::string& whyNot);

@@ -4,6 +4,7 @@
 #include "platform/key_decoder.h"
 
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 
 namespace {

@@ -7,6 +7,7 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/platform_shared.h"
 #include "platform/screen.h"

@@ -17,7 +17,8 @@
 
 #include "platform/change_record.h"
 #include "platform/files.h"
-#include "platform/machine.h"
+#include "platform/keyboard.h"
+#include "platform/printer.h"
 #include "platform/platform_shared.h"
 
 extern char** environ;

@@ -1,5 +1,6 @@
 // The screen model: the 80 x 25 cells, the active window, the cursor and the colours,
 // and every operation that draws on them.
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 
 #include <chrono>

@@ -42,16 +42,6 @@ void ConsoleWrite(std::string_view text);
 // ConsoleWrite of the text, then CR LF.
 void ConsoleWriteLine(std::string_view text = {});
 
-// Line input: echoes printable keys, Backspace erases one, Esc all, Enter ends and moves
-// to the next row; extended keys are ignored; at most 126 characters.
-std::string ConsoleReadLine();
-
-// Waits for a key; an extended key gives 0, then its scan code at the next call.
-uint8_t NextKey();
-// True when a key or a pending scan code waits; consumes nothing. On a terminal it waits
-// on the input for at most 20 ms, so a polling loop costs no CPU.
-bool KeyWaiting();
-
 void MoveCursor(int column, int row);  // in the active window; outside it: ignored
 int CursorColumn();                    // position in the active window
 int CursorRow();

@@ -19,6 +19,7 @@
 #include "platform/console.h"
 #include "platform/cp437.h"
 #include "platform/key_decoder.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/platform_shared.h"
 

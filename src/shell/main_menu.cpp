@@ -14,6 +14,7 @@
 #include "operations/totals.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "frame/frame.h"

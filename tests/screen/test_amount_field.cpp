@@ -5,6 +5,7 @@
 #include <string>
 
 #include "operations/amount_field.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "scripted_console.h"
 #include "support/harness.h"

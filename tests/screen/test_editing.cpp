@@ -12,6 +12,7 @@
 #include "account/entries.h"
 #include "operations/editing.h"
 #include "platform/console.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "support/harness.h"

@@ -10,6 +10,7 @@
 #include "operations/editing.h"
 #include "support/arrivals.h"
 #include "support/harness.h"
+#include "platform/keyboard.h"
 
 namespace {
 

@@ -10,6 +10,7 @@
 #include "account/account_names.h"
 #include "operations/report.h"
 #include "platform/machine.h"
+#include "platform/printer.h"
 #include "support/harness.h"
 
 namespace {

@@ -16,6 +16,7 @@
 #include "operations/report.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/printer.h"
 #include "platform/screen.h"
 #include "support/harness.h"
 #include "support/processes.h"

@@ -18,6 +18,7 @@
 #include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/machine.h"
+#include "platform/printer.h"
 #include "platform/screen.h"
 #include "frame/frame.h"
 #include "shell/main_menu.h"

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/key_decoder.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "support/arrivals.h"
 

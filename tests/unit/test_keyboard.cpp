@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/screen.h"
 #include "platform_fixture.h"

@@ -10,7 +10,9 @@
 #include <thread>
 
 #include "platform/files.h"
+#include "platform/keyboard.h"
 #include "platform/machine.h"
+#include "platform/printer.h"
 #include "platform_fixture.h"
 #include "support/processes.h"
 
