@@ -137,11 +137,13 @@ uninstall:
 	done
 
 # A Debian package of the program, its manual page, the README with its pictures, the
-# copyright and the changelog, in build/release.
+# copyright and the changelog, in build/release. TAVOLIN_MAINTAINER="Name <address>" names
+# whoever publishes it.
 package: deps
 	@$(call install_missing,$(PACKAGE_PACKAGES))
 	@$(call configure,release)
 	@cmake --build --preset release
+	@$(if $(TAVOLIN_MAINTAINER),cmake -DTAVOLIN_MAINTAINER='$(TAVOLIN_MAINTAINER)' build/release >/dev/null)
 	@cd build/release && $(if $(SOURCE_DATE_EPOCH),SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH)) cpack -G DEB
 
 clean:
