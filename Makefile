@@ -143,7 +143,7 @@ package: deps
 	@$(call install_missing,$(PACKAGE_PACKAGES))
 	@$(call configure,release)
 	@cmake --build --preset release
-	@$(if $(TAVOLIN_MAINTAINER),cmake -DTAVOLIN_MAINTAINER='$(TAVOLIN_MAINTAINER)' build/release >/dev/null)
+	@$(if $(TAVOLIN_MAINTAINER),cmake -DTAVOLIN_MAINTAINER="$$TAVOLIN_MAINTAINER" build/release >/dev/null)
 	@cd build/release && $(if $(SOURCE_DATE_EPOCH),SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH)) cpack -G DEB
 
 clean:
