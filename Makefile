@@ -131,7 +131,7 @@ uninstall:
 	    echo "-- Removing: $(DESTDIR)$$file"; rm -f -- "$(DESTDIR)$$file" || exit 1; \
 	  fi; \
 	done && \
-	(cd "$$stage" && find . -depth -type d -path './*/share/doc/tavolin*' | sed 's|^\.||') | \
+	(cd "$$stage" && find . -depth -type d -path '*/share/doc/tavolin*' | sed 's|^\.||') | \
 	while IFS= read -r dir; do \
 	  [ ! -d "$(DESTDIR)$$dir" ] || rmdir --ignore-fail-on-non-empty -- "$(DESTDIR)$$dir" || exit 1; \
 	done
