@@ -1,5 +1,5 @@
 # Thin wrapper over CMake: make run | make test | make bench | make fuzz | make install |
-# make package | make deps
+# make uninstall | make package | make deps
 #
 # Debian packages, one a line: what building and running the program needs, then what
 # only the tests, the benchmarks and the fuzz targets need.
@@ -24,11 +24,17 @@ BENCH_PACKAGES += tmux
 # The compiler's own runtime (libFuzzer, the sanitizers) is added for the clang installed.
 FUZZ_PACKAGES += clang
 
-# dpkg-shlibdeps works out the package's library dependencies.
+# dpkg-shlibdeps works out the package's library dependencies, dpkg-buildflags gives the
+# distribution's build flags, lintian judges the package.
 PACKAGE_PACKAGES += dpkg-dev
+PACKAGE_PACKAGES += lintian
 
 FUZZ_SECONDS ?= 30
 PREFIX ?= /usr/local
+# A package carries the time of the last commit (outside a checkout, the changelog's), so
+# that the same sources give the same bytes wherever they are built.
+SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
+  dpkg-parsechangelog -l packaging/changelog -S Timestamp 2>/dev/null)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Installs whichever of the given Debian packages are missing; silent when none is.
@@ -51,7 +57,8 @@ if [ ! -f build/$(1)/preset.stamp ] || [ CMakePresets.json -nt build/$(1)/preset
 fi
 endef
 
-.PHONY: all deps test-deps build run test asan bench fuzz install package clean pictures
+.PHONY: all deps test-deps build run test asan hardened bench fuzz install uninstall package \
+	clean pictures
 
 all: build
 
@@ -80,6 +87,14 @@ asan: test-deps
 	@cmake --build --preset asan
 	@ctest --preset asan
 
+# Every test again under the distribution's build flags (dpkg-buildflags), as a package
+# build has them.
+hardened: test-deps
+	@$(call install_missing,dpkg-dev)
+	@$(call configure,hardened)
+	@cmake --build --preset hardened
+	@ctest --preset hardened
+
 bench: deps
 	@$(call install_missing,$(BENCH_PACKAGES))
 	@$(call configure,bench)
@@ -105,14 +120,34 @@ fuzz: deps
 install:
 	@$(call configure,release)
 	@cmake --build --preset release
-	@DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)"
+	@DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)" --strip
 
-# A Debian package of the program, its manual page and the README, in build/release.
+# Removes what make install put under the same PREFIX and DESTDIR: the files the same
+# install gives in a scratch directory, then the package's own directories once empty.
+uninstall:
+	@$(call configure,release)
+	@cmake --build --preset release
+	@stage=$$(mktemp -d) && trap 'rm -rf "$$stage"' EXIT && \
+	DESTDIR="$$stage" cmake --install build/release --prefix "$(PREFIX)" >/dev/null && \
+	(cd "$$stage" && find . ! -type d | sed 's|^\.||') | while IFS= read -r file; do \
+	  if [ -e "$(DESTDIR)$$file" ] || [ -L "$(DESTDIR)$$file" ]; then \
+	    echo "-- Removing: $(DESTDIR)$$file"; rm -f -- "$(DESTDIR)$$file" || exit 1; \
+	  fi; \
+	done && \
+	(cd "$$stage" && find . -depth -type d -path '*/share/doc/tavolin*' | sed 's|^\.||') | \
+	while IFS= read -r dir; do \
+	  [ ! -d "$(DESTDIR)$$dir" ] || rmdir --ignore-fail-on-non-empty -- "$(DESTDIR)$$dir" || exit 1; \
+	done
+
+# A Debian package of the program, its manual page, the README with its pictures, the
+# copyright and the changelog, in build/release. TAVOLIN_MAINTAINER="Name <address>" names
+# whoever publishes it.
 package: deps
 	@$(call install_missing,$(PACKAGE_PACKAGES))
 	@$(call configure,release)
 	@cmake --build --preset release
-	@cd build/release && cpack -G DEB
+	@$(if $(TAVOLIN_MAINTAINER),cmake -DTAVOLIN_MAINTAINER="$$TAVOLIN_MAINTAINER" build/release >/dev/null)
+	@cd build/release && $(if $(SOURCE_DATE_EPOCH),SOURCE_DATE_EPOCH=$(SOURCE_DATE_EPOCH)) cpack -G DEB
 
 clean:
 	@rm -rf build

@@ -16,6 +16,8 @@ unset TMUX
 
 e2e_cleanup() {
     tmux -L "$E2E_SERVER" kill-server 2>/dev/null || true
+    # A test may leave a directory its owner cannot list or enter.
+    chmod -R u+rwx "$E2E_ROOT" 2>/dev/null || true
     rm -rf "$E2E_ROOT"
 }
 trap e2e_cleanup EXIT
@@ -43,6 +45,10 @@ have_faketime() { [ -n "$E2E_FAKETIME_LIB" ]; }
 # typed characters beyond ASCII are not UTF-8, so checks of those are skipped.
 have_utf8() { locale -a 2>/dev/null | grep -qiE '^c\.utf-?8$'; }
 
+# tmux will not start without a UTF-8 locale, and LC_ALL, when the caller has it set,
+# overrides LANG; the test's own commands keep the caller's locale.
+tmux() { LC_ALL=C.UTF-8 command tmux "$@"; }
+
 for terminal in tmux-256color screen-256color; do
     if infocmp "$terminal" >/dev/null 2>&1; then
         E2E_TERM=$terminal
@@ -55,6 +61,7 @@ cat >"$E2E_ROOT/tmux.conf" <<EOF
 set -g status off
 set -g default-terminal "$E2E_TERM"
 set -g escape-time 0
+set -g default-shell "$(command -v bash)"
 EOF
 
 # The run script the pane's shell calls: it notes the terminal's modes before and after,

@@ -6,7 +6,7 @@ source "$(dirname "$0")/lib.sh" "$1"
 if have_faketime; then
     archive=OCT90.DAT
 else
-    archive=$(date -d "$(date +%Y-%m-15) -1 month" +%b%y | tr '[:lower:]' '[:upper:]').DAT
+    archive=$(LC_ALL=C date -d "$(date +%Y-%m-15) -1 month" +%b%y | tr '[:lower:]' '[:upper:]').DAT
 fi
 start_session
 type_line "export TAVOLIN_PRINTER='$E2E_ROOT/printer.out'"
@@ -36,7 +36,7 @@ wait_for "  0.00        500.00      -68.50        -3.00           431.50"
 # The listing, codes first in the order typed, then the checks by number.
 keys 1
 wait_for "TOTAL >>"
-screen_text | grep -E '^\S\s+(SC|DEP|101|102) ' | awk '{print $2, $4}' | paste -sd' ' >"$E2E_ROOT/rows"
+screen_text | grep -E '^[^ ]+ +(SC|DEP|101|102) ' | awk '{print $2, $4}' | paste -sd' ' >"$E2E_ROOT/rows"
 expect_eq "$(cat "$E2E_ROOT/rows")" "SC -3.00 DEP 500.00 101 -25.50 102 -40.00" "listed rows"
 screen_text | grep -q "TOTAL >>     431.50" || fail "listed total"
 keys x
@@ -89,7 +89,7 @@ wait_for "SELECT OPTION"
 # The new account: the carried balance (500 - 45) and the uncleared check.
 keys 1
 wait_for "TOTAL >>"
-screen_text | grep -E '^\S\s+(BAL|101) ' | awk '{print $2, $4}' | paste -sd' ' >"$E2E_ROOT/rows"
+screen_text | grep -E '^[^ ]+ +(BAL|101) ' | awk '{print $2, $4}' | paste -sd' ' >"$E2E_ROOT/rows"
 expect_eq "$(cat "$E2E_ROOT/rows")" "BAL 455.00 101 -25.50" "the new account's rows"
 screen_text | grep -q "TOTAL >>     429.50" || fail "the new account's total"
 keys x

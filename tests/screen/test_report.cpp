@@ -23,8 +23,15 @@
 
 namespace {
 
+// A reference report from the directory the build names; a missing one is a failure of
+// its own, never an empty report to compare with.
 std::string Expected(const std::string& name) {
-    std::ifstream in(std::filesystem::path(__FILE__).parent_path() / "data" / name, std::ios::binary);
+    const std::filesystem::path path = std::filesystem::path(TAVOLIN_TEST_DATA) / name;
+    std::ifstream in(path, std::ios::binary);
+    if (!in) {
+        ADD_FAILURE() << "reference file missing: " << path.string();
+        return "(missing " + path.string() + ")";
+    }
     std::ostringstream content;
     content << in.rdbuf();
     return content.str();
