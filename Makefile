@@ -7,6 +7,7 @@ RUNTIME_PACKAGES += cmake
 RUNTIME_PACKAGES += ninja-build
 RUNTIME_PACKAGES += g++
 RUNTIME_PACKAGES += libncurses-dev
+RUNTIME_PACKAGES += libxxhash-dev
 
 TEST_PACKAGES += libgtest-dev
 TEST_PACKAGES += tmux

@@ -7,7 +7,9 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "account/short_date.h"
+#include "account/typed_record.h"
 #include "operations/amount_field.h"
+#include "operations/kept_typing.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "shell/frame.h"
@@ -71,19 +73,22 @@ void SaveAccount() {
     // The list is released next, so it need not be put in order itself.
     SaveEntriesSorted(EntryListHead);
     ClearTextWindow();
-    int code = AccountFile.Close();
-    if (code == 0) code = AccountFile.SaveError();
+    bool stuck = false;
+    int code = CloseAccountSave(stuck);
     ReleaseEntries(EntryListHead);
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
-    if (code != 0) ReportSaveFailure(code, CurrentAccountName);
+    if (code != 0) ReportTypedSaveFailure(code, stuck);
 }
 }  // namespace
 
 void AddEntries() {
+    if (RefuseWhileTypedPending()) return;
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
     LoadAccountQuietly();
+    // Each entry is on disk before the next prompt, so a kill loses only the one typed.
+    StartTypedRecord(TypedKind::Adding);
 
     DrawInstructions();
     SetTextWindow(2, 11, 79, 21);
@@ -94,6 +99,7 @@ void AddEntries() {
             CurrentEntry = nullptr;
             break;
         }
+        KeepAddedEntry(*CurrentEntry);
         PushEntry(CurrentEntry);
     }
 

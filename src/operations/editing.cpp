@@ -7,7 +7,9 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "account/short_date.h"
+#include "account/typed_record.h"
 #include "operations/amount_field.h"
+#include "operations/kept_typing.h"
 #include "operations/listing.h"
 #include "platform/files.h"
 #include "platform/screen.h"
@@ -132,19 +134,17 @@ void SaveEditedAccount() {
     SaveEntries(EntryListHead);
     ClearTextWindow();
     SecondFile.Close();
-    int code = AccountFile.Close();
-    if (code == 0) code = AccountFile.SaveError();
+    bool stuck = false;
+    int code = CloseAccountSave(stuck);
     ReleaseEntries(EntryListHead);
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
-    if (code != 0) {
-        IoResult();
-        ReportSaveFailure(code, CurrentAccountName);
-    }
+    if (code != 0) ReportTypedSaveFailure(code, stuck);
 }
 }  // namespace
 
 void EditEntries() {
+    if (RefuseWhileTypedPending()) return;
     EnterCursorMode();
     ClearTextWindow();
     LoadAccount();
@@ -152,6 +152,8 @@ void EditEntries() {
         EnterTypingMode();
         return;
     }
+    // Each change is on disk before the next prompt, by its place in the file.
+    StartTypedRecord(TypedKind::Editing);
     long count = CountEntries(EntryListHead);
     CheckEntry* current = EntryListHead;
     long position = 0;
@@ -161,7 +163,11 @@ void EditEntries() {
         if (searchText == QuitWord) break;
         if (searchText.empty()) searchText = current->CheckNo;
         Search(searchText, current, position);
+        double amount = current->Amount;
+        uint8_t flag = current->Flag;
         HandleEntry(*current);
+        if (current->Amount != amount || current->Flag != flag)
+            KeepEditedEntry(count - position, *current);
         current = current->Next;
         ++position;
     }

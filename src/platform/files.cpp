@@ -194,6 +194,7 @@ std::string IoErrorText(int code) {
         case IoNotOpenForOutput: return "the file is not open for writing";
         case IoDeviceFault: return "device write fault";
         case IoNotAFile: return "not a regular file";
+        case IoHeldBack: return "held back until the next start";
         default: return "input or output failed";
     }
 }

@@ -23,6 +23,9 @@ constexpr int IoDeviceFault = 160;  // printer or pipe write failure
 constexpr int IoOtherFailure = 162;
 // Not in the old numbering: a directory, FIFO or device where a file was expected.
 constexpr int IoNotAFile = 170;
+// Not in the old numbering: a file kept from saves for the rest of the run, because what
+// is kept aside for it would no longer fit it after a save.
+constexpr int IoHeldBack = 171;
 
 // Returns the pending code and clears it (0 when none is pending).
 int IoResult();
