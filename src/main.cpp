@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include "account/account_names.h"
+#include "account/typed_record.h"
 #include "export/export.h"
 #include "platform/run_lock.h"
 #include "platform/console.h"
@@ -132,6 +134,15 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                                  : Action::FullScreen;
     return true;
 }
+// A reader of the current account from the command line (the export, the match) reads
+// Tavol1.DAT alone: what a killed adding or editing kept is said on standard error.
+void NoteTypedEntriesLeftOut(const std::vector<std::string>& names) {
+    bool current = names.empty();
+    for (const std::string& name : names) current = current || name == CurrentAccountName;
+    if (!current) return;
+    std::string note = TypedPendingNote();
+    if (!note.empty()) std::fprintf(stderr, "tavolin: %s\n", note.c_str());
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -160,6 +171,7 @@ int main(int argc, char** argv) {
     }
 
     if (options.Chosen == Action::Export) {
+        NoteTypedEntriesLeftOut(options.Files);
         if (!ExportAccount(options.Format, options.Files, stdout, whyNot)) {
             std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());
             return 1;
