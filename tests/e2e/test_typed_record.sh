@@ -4,10 +4,11 @@ source "$(dirname "$0")/lib.sh" "$1"
 
 BALANCE=$'BAL\r\n142752\r\n 5.0000000000E+02\r\n'
 
-# Waits until the screen shows the text on at least count rows.
+# Waits until the screen shows the prompt on at least count rows (the prompts stand in
+# column 34 of the entry area, where no instruction does).
 wait_for_rows() {
     local text=$1 count=$2 waited=0
-    until [ "$(screen_text | grep -cF -- "$text")" -ge "$count" ]; do
+    until [ "$(screen_text | grep -cE -- " {33}$text")" -ge "$count" ]; do
         sleep 0.1
         waited=$((waited + 1))
         [ "$waited" -lt $((E2E_TIMEOUT * 10)) ] || fail "'$text' did not appear $count times"
@@ -23,7 +24,7 @@ type_entry() {
     wait_for_rows "Amount" "$2"
     keys -l "$4"
     keys Enter
-    wait_for_rows "Check No." $(($2 + 1))
+    wait_for_rows "Check No\\." $(($2 + 1))
 }
 
 while read -r how; do
