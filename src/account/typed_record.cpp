@@ -91,12 +91,12 @@ struct Reader {
         At += length;
         return true;
     }
-    // Only the writer's own form, so that the fold writes back the very same text.
+    // The writer's 17 characters, which read back as the amount that made them.
     bool Amount(double& amount) {
         if (In.size() - At < AmountFileWidth) return false;
         std::string_view form = In.substr(At, AmountFileWidth);
         std::string_view token = form.front() == ' ' ? form.substr(1) : form;
-        if (!RealTextValue(token, amount) || AmountFileText(amount) != form) return false;
+        if (!RealTextValue(token, amount)) return false;
         At += AmountFileWidth;
         return true;
     }
@@ -147,8 +147,11 @@ void RemoveRecordFile() {
     SyncDirectory(".");
 }
 
-// What is in the record must not be made unfoldable by a later save in the same run.
-void HoldBackAccount() { ProtectFile(CurrentAccountName, IoHeldBack); }
+// What is in the record must not be made unfoldable by a later save in the same run. A
+// file protected already keeps its own reason.
+void HoldBackAccount() {
+    if (FileProtection(CurrentAccountName) == 0) ProtectFile(CurrentAccountName, IoHeldBack);
+}
 
 int PlainClose() {
     int code = AccountFile.Close();
@@ -243,6 +246,20 @@ int FoldInto(const TypedRecord& record, bool& stuck, bool& changedSince) {
     ReleaseList();
     IoResult();
     return code;
+}
+
+enum class Pending { Nothing, Changes, Unreadable };
+
+// What a record there holds, for the readers of the account that leave it out.
+Pending ReadPending(TypedRecord& record) {
+    std::string bytes;
+    bool torn = false;
+    int code = ReadFileWhole(TypedRecordName, MostRecordBytes, bytes);
+    if (code == IoFileNotFound) return Pending::Nothing;
+    if (code != 0) return Pending::Unreadable;
+    if (!ParseTypedRecord(bytes, record, torn))
+        return bytes.size() <= LongestHeader ? Pending::Nothing : Pending::Unreadable;
+    return record.Changes.empty() ? Pending::Nothing : Pending::Changes;
 }
 
 bool SameFile(const FileFingerprint& a, const FileFingerprint& b) {
@@ -373,27 +390,17 @@ bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
 }
 
 size_t TypedChangesPending() {
-    std::string bytes;
     TypedRecord record;
-    bool torn = false;
-    if (ReadFileWhole(TypedRecordName, MostRecordBytes, bytes) != 0) return 0;
-    if (!ParseTypedRecord(bytes, record, torn)) return 0;
-    return record.Changes.size();
+    return ReadPending(record) == Pending::Changes ? record.Changes.size() : 0;
 }
 
 std::string TypedPendingNote() {
-    if (!NameTaken(TypedRecordName)) return {};
-    std::string bytes;
     TypedRecord record;
-    bool torn = false;
-    int code = ReadFileWhole(TypedRecordName, MostRecordBytes, bytes);
-    if (code == IoFileNotFound) return {};
-    if (code != 0 || !ParseTypedRecord(bytes, record, torn)) {
-        if (code == 0 && bytes.size() <= LongestHeader) return {};
+    Pending pending = ReadPending(record);
+    if (pending == Pending::Nothing) return {};
+    if (pending == Pending::Unreadable)
         return "Tavol.TYP cannot be read: typed entries may be missing from the account";
-    }
     size_t count = record.Changes.size();
-    if (count == 0) return {};
     const char* what = record.Kind == TypedKind::Adding ? (count == 1 ? "entry" : "entries")
                                                         : (count == 1 ? "change" : "changes");
     return std::to_string(count) + " typed " + what + " in Tavol.TYP " +
