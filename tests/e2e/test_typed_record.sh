@@ -28,6 +28,8 @@ type_entry() {
 }
 
 while read -r how; do
+    # A server of its own for each way: a server just killed may still hold its name.
+    E2E_SERVER="tav$$-$how"
     start_session
     printf '%s' "$BALANCE" >"$E2E_WORK/Tavol1.DAT"
     start_program
@@ -40,7 +42,7 @@ while read -r how; do
         break) keys C-c ;;
         hangup) kill -s HUP "$(program_pid)" ;;
         term) kill -s TERM "$(program_pid)" ;;
-        window) program_pid >/dev/null; tmux -L "$E2E_SERVER" kill-server ;;
+        window) program_pid >/dev/null; tmux -L "$E2E_SERVER" kill-server 2>/dev/null || true ;;
     esac
     if [ "$how" = window ]; then
         waited=0
@@ -49,6 +51,7 @@ while read -r how; do
             waited=$((waited + 1))
             [ "$waited" -lt $((E2E_TIMEOUT * 10)) ] || fail "the program outlived its window"
         done
+        E2E_SERVER="tav$$-after-$how"
         start_session
     else
         exit_code >/dev/null
@@ -70,7 +73,7 @@ while read -r how; do
     expect_eq "$(grep -c '^BAL' "$E2E_WORK/Tavol1.DAT")" 1 "BAL in the account after the $how"
     (cd "$E2E_WORK" && "$E2E_BIN" --export=csv >/dev/null 2>"$E2E_ROOT/export.err")
     expect_eq "$(cat "$E2E_ROOT/export.err")" "" "the export once all is in"
-    tmux -L "$E2E_SERVER" kill-server
+    tmux -L "$E2E_SERVER" kill-server 2>/dev/null || true
 done <<'TABLE'
 break
 hangup
