@@ -39,8 +39,8 @@ std::string KeptText() {
     if (keeping.Kept == keeping.Typed)
         return "What was typed is kept in Tavol.TYP and goes into Tavol1.DAT at the next start";
     if (keeping.Kept == 0) return "What was typed could not be kept and is lost";
-    return "Only " + std::to_string(keeping.Kept) + " of the " + std::to_string(keeping.Typed) +
-           " typed are kept in Tavol.TYP for the next start; the rest is lost";
+    return "Tavol.TYP keeps " + std::to_string(keeping.Kept) + " of the " +
+           std::to_string(keeping.Typed) + " typed for the next start; the rest is lost";
 }
 }  // namespace
 

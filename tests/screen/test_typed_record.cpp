@@ -384,6 +384,42 @@ TEST(TypedRecord, WhatCouldNotBeKeptIsSaidLost) {
     EXPECT_EQ(Names(), std::vector<std::string>{CurrentAccountName});
 }
 
+// A disk that fills up while typing: the record keeps the entries that fitted, whole,
+// and the failed save says how many.
+TEST(TypedRecord, ADiskThatFillsWhileTypingKeepsWhatFitted) {
+    const std::string expected = SavedAfter(Adding, 1, true);
+    ScreenRun run;
+    Prepare(run, true);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        static int kept = 0;
+        DiskStepHook = [](const char* step) {
+            if (std::strcmp(step, "typed entry synced") == 0 && ++kept == 1)
+                LimitFileSize(std::filesystem::file_size(TypedRecordName) + 10);
+        };
+        TypeSteps(run, Adding, 2);
+        Adding.End(run.Console);
+        std::string rows;
+        run.Console.Generator = [&, calls = 0](KeyPress& key) mutable {
+            if (++calls > 1) return false;
+            rows = run.Row(11) + "\n" + run.Row(12);
+            key = KeyPress{'x', 0};
+            return true;
+        };
+        bool ended = run.Run(AddEntries);
+        bool said = rows.find("Tavol.TYP keeps 1 of the 2 typed for the next start; the rest is "
+                              "lost") != std::string::npos;
+        if (!said) std::fprintf(stderr, "%s\n", rows.c_str());
+        _exit((ended ? 0 : 1) | (said ? 0 : 2));
+    }
+    EXPECT_EQ(Reap(child), 0) << "1 did not end, 2 not said what was kept";
+    EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account));
+    run.RunBare(StartUp);
+    EXPECT_EQ(run.ReadFile(CurrentAccountName), expected);
+    EXPECT_TRUE(run.Leftovers().empty());
+}
+
 // ---- Killed after each accepted change, and at every disk step of the save ----
 
 int StepsSeen = 0, KillAtStep = 0, KillSignal = SIGKILL;
