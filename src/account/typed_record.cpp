@@ -316,7 +316,9 @@ int StartTypedRecord(TypedKind kind) {
     return Typed.File.Create(TypedRecordName, TypedHeaderText(kind, base));
 }
 
-void KeepAddedEntry(const CheckEntry& entry) { Keep(ChangeOf(entry)); }
+void KeepAddedEntry(const CheckEntry& entry) {
+    Keep(ChangeOf(entry));
+}
 
 void KeepEditedEntry(long place, const CheckEntry& entry) {
     TypedChange change = ChangeOf(entry);
@@ -341,9 +343,13 @@ int CloseAccountSave(bool& stuck) {
     return code;
 }
 
-TypedKeeping TypedRecordKeeping() { return Typed.Keeping; }
+TypedKeeping TypedRecordKeeping() {
+    return Typed.Keeping;
+}
 
-bool TypedRecordPending() { return NameTaken(TypedRecordName); }
+bool TypedRecordPending() {
+    return NameTaken(TypedRecordName);
+}
 
 void ForgetTypedRecord() {
     Typed.File.Close();

@@ -14,7 +14,9 @@
 
 #include "platform/files.h"
 
-uint64_t Checksum(std::string_view bytes) { return XXH3_64bits(bytes.data(), bytes.size()); }
+uint64_t Checksum(std::string_view bytes) {
+    return XXH3_64bits(bytes.data(), bytes.size());
+}
 
 int FingerprintFile(const std::string& name, FileFingerprint& print) {
     print = FileFingerprint{};

@@ -7,7 +7,7 @@
 #include <string_view>
 
 class AppendedFile {
-public:
+  public:
     AppendedFile() = default;
     ~AppendedFile() { Close(); }
     AppendedFile(const AppendedFile&) = delete;
@@ -26,7 +26,7 @@ public:
     // Lets the file go; it stays on disk as it is.
     void Close();
 
-private:
+  private:
     int Fd = -1;
     uint64_t Length = 0;
     bool AllKept = true;

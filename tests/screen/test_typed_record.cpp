@@ -44,24 +44,23 @@ void AddLines(ScriptedConsole& c, const char* checkNo, const char* date, const c
     c.Line(checkNo).Line(date).Line(amount);
 }
 
-const Typing Adding = {
-    "adding",
-    AddEntries,
-    {[](ScriptedConsole& c) { AddLines(c, "105", "", "12.50"); },
-     [](ScriptedConsole& c) { AddLines(c, "dep", "01NOV90", "100"); },
-     [](ScriptedConsole& c) { AddLines(c, "101", "", "3"); },
-     [](ScriptedConsole& c) { AddLines(c, "40000", "06NOV90", "1/2"); },
-     [](ScriptedConsole& c) { AddLines(c, "", "", "7"); }},
-    [](ScriptedConsole& c) { c.Line("QUIT"); }};
+const Typing Adding = {"adding",
+                       AddEntries,
+                       {[](ScriptedConsole& c) { AddLines(c, "105", "", "12.50"); },
+                        [](ScriptedConsole& c) { AddLines(c, "dep", "01NOV90", "100"); },
+                        [](ScriptedConsole& c) { AddLines(c, "101", "", "3"); },
+                        [](ScriptedConsole& c) { AddLines(c, "40000", "06NOV90", "1/2"); },
+                        [](ScriptedConsole& c) { AddLines(c, "", "", "7"); }},
+                       [](ScriptedConsole& c) { c.Line("QUIT"); }};
 
 const Typing Editing = {
     "editing",
     EditEntries,
-    {[](ScriptedConsole& c) { c.Line("").Line("30"); },             // 103, the file's 5th
-     [](ScriptedConsole& c) { c.Line("").Extended(Scan::Del); },    // DEP deleted
-     [](ScriptedConsole& c) { c.Line("101").Line("7.5"); },         // 101, back from the head
-     [](ScriptedConsole& c) { c.Line("BAL").Line("450"); }},        // the last entry
-    {}};                                                            // its natural end
+    {[](ScriptedConsole& c) { c.Line("").Line("30"); },           // 103, the file's 5th
+     [](ScriptedConsole& c) { c.Line("").Extended(Scan::Del); },  // DEP deleted
+     [](ScriptedConsole& c) { c.Line("101").Line("7.5"); },       // 101, back from the head
+     [](ScriptedConsole& c) { c.Line("BAL").Line("450"); }},      // the last entry
+    {}};                                                          // its natural end
 
 const Typing EditingToQuit = {
     "editing to QUIT",
@@ -83,8 +82,10 @@ std::string SavedAfter(const Typing& op, size_t steps, bool withAccount) {
     ScreenRun run;
     Prepare(run, withAccount);
     TypeSteps(run, op, steps);
-    if (op.End) op.End(run.Console);
-    else if (steps < op.Steps.size()) run.Console.Line("QUIT");
+    if (op.End)
+        op.End(run.Console);
+    else if (steps < op.Steps.size())
+        run.Console.Line("QUIT");
     EXPECT_TRUE(run.Run(op.Routine)) << op.Name;
     EXPECT_TRUE(run.Leftovers().empty()) << op.Name << ": its save leaves nothing behind";
     return run.ReadFile(CurrentAccountName);
@@ -101,7 +102,8 @@ int Reap(pid_t child) {
 std::vector<std::string> Names() {
     std::vector<std::string> names;
     for (const auto& item : std::filesystem::directory_iterator("."))
-        if (item.path().filename() != "printer.out") names.push_back(item.path().filename().string());
+        if (item.path().filename() != "printer.out")
+            names.push_back(item.path().filename().string());
     std::sort(names.begin(), names.end());
     return names;
 }
@@ -202,10 +204,10 @@ TEST(TypedRecord, LinesReadBackAsWritten) {
 struct FoundRecord {
     const char* Name;
     std::function<std::string(const std::string& account)> Record;
-    bool Folds;           // the account is saved with it and the record goes
-    bool Removed;         // the record goes (folded, or nothing in it)
-    const char* Why;      // kept: the reason said at start
-    size_t Pending;       // what the export is told
+    bool Folds;       // the account is saved with it and the record goes
+    bool Removed;     // the record goes (folded, or nothing in it)
+    const char* Why;  // kept: the reason said at start
+    size_t Pending;   // what the export is told
 };
 
 std::string AddedRecord(const std::string& account, const std::vector<TypedChange>& changes,
@@ -220,14 +222,16 @@ const TypedChange Check104{false, 0, "104", Day(5, 11, 1990), -9.99};
 
 TEST(TypedRecord, TheStartFoldsOnlyIntoTheFileItWasTypedFor) {
     const std::vector<FoundRecord> cases = {
-        {"whole", [](const std::string& a) { return AddedRecord(a, {Check104}); }, true, true, "", 1},
+        {"whole", [](const std::string& a) { return AddedRecord(a, {Check104}); }, true, true, "",
+         1},
         {"a torn last line",
          [](const std::string& a) {
              std::string r = AddedRecord(a, {Check104, Check104});
              return r.substr(0, r.size() - 5);
          },
          true, true, "", 1},
-        {"nothing typed", [](const std::string& a) { return AddedRecord(a, {}); }, false, true, "", 0},
+        {"nothing typed", [](const std::string& a) { return AddedRecord(a, {}); }, false, true, "",
+         0},
         {"cut while it was made",
          [](const std::string& a) { return AddedRecord(a, {}).substr(0, 12); }, false, true, "", 0},
         {"empty", [](const std::string&) { return std::string(); }, false, true, "", 0},
@@ -250,8 +254,7 @@ TEST(TypedRecord, TheStartFoldsOnlyIntoTheFileItWasTypedFor) {
              return AddedRecord(a, {{true, 1, "DEP", Day(1, 11, 1990), 0}}, TypedKind::Editing);
          },
          false, false, "Tavol1.DAT has changed since", 1},
-        {"not a record",
-         [](const std::string&) { return std::string(200, 'x'); }, false, false,
+        {"not a record", [](const std::string&) { return std::string(200, 'x'); }, false, false,
          "Tavol.TYP is not a record of typed entries", 0},
     };
     const std::string account = AccountBytes(Account);
@@ -271,10 +274,13 @@ TEST(TypedRecord, TheStartFoldsOnlyIntoTheFileItWasTypedFor) {
             EXPECT_EQ(run.ReadFile(TypedRecordName), record) << c.Name;
         }
         // As adding's QUIT saves it: sorted by check number, the codes first.
-        const std::string expected =
-            c.Folds ? AccountBytes({Account[1], Account[4], Account[3], Account[2], Account[0],
-                                    {"104", Day(5, 11, 1990), -9.99}})
-                    : account;
+        const std::string expected = c.Folds ? AccountBytes({Account[1],
+                                                             Account[4],
+                                                             Account[3],
+                                                             Account[2],
+                                                             Account[0],
+                                                             {"104", Day(5, 11, 1990), -9.99}})
+                                             : account;
         EXPECT_EQ(run.ReadFile(CurrentAccountName), expected) << c.Name;
         EXPECT_EQ(FileProtection(CurrentAccountName) != 0, !c.Removed) << c.Name;
     }
@@ -310,8 +316,9 @@ TEST(TypedRecord, AKeptRecordIsSaidAtStartAndHoldsTheAccountBack) {
     EXPECT_NE(atStart.find("Typed entries NOT added: Tavol1.DAT has changed since"),
               std::string::npos)
         << atStart;
-    EXPECT_NE(atStart.find("Tavol.TYP is kept, and nothing will be saved over Tavol1.DAT in this run"),
-              std::string::npos)
+    EXPECT_NE(
+        atStart.find("Tavol.TYP is kept, and nothing will be saved over Tavol1.DAT in this run"),
+        std::string::npos)
         << atStart;
     EXPECT_EQ(attr, 12);
     EXPECT_NE(refused.find("Typed entries wait in Tavol.TYP"), std::string::npos) << refused;
@@ -340,11 +347,13 @@ TEST(TypedRecord, AFailedSaveKeepsWhatWasTypedForTheNextStart) {
         EXPECT_TRUE(run.Run(op->Routine)) << op->Name;
         EXPECT_NE(rows.find("Account NOT saved: access denied - Tavol1.DAT is unchanged"),
                   std::string::npos)
-            << op->Name << "\n" << rows;
+            << op->Name << "\n"
+            << rows;
         EXPECT_NE(rows.find("What was typed is kept in Tavol.TYP and goes into Tavol1.DAT at the "
                             "next start"),
                   std::string::npos)
-            << op->Name << "\n" << rows;
+            << op->Name << "\n"
+            << rows;
         EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account)) << op->Name;
         EXPECT_EQ(Names(), (std::vector<std::string>{TypedRecordName, CurrentAccountName}))
             << op->Name;
@@ -408,8 +417,9 @@ TEST(TypedRecord, ADiskThatFillsWhileTypingKeepsWhatFitted) {
             return true;
         };
         bool ended = run.Run(AddEntries);
-        bool said = rows.find("Tavol.TYP keeps 1 of the 2 typed for the next start; the rest is "
-                              "lost") != std::string::npos;
+        bool said = rows.find(
+                        "Tavol.TYP keeps 1 of the 2 typed for the next start; the rest is "
+                        "lost") != std::string::npos;
         if (!said) std::fprintf(stderr, "%s\n", rows.c_str());
         _exit((ended ? 0 : 1) | (said ? 0 : 2));
     }
@@ -519,9 +529,10 @@ TEST(TypedRecord, KilledAnywhereTheNextStartHasEveryAcceptedChangeOnce) {
         }
         std::string steps;
         for (const std::string& name : names) steps += (steps.empty() ? "" : ", ") + name;
-        std::printf("%s: %d kill points (%s), each with SIGKILL and SIGHUP; %d right after an "
-                    "accepted change; %d more in the next start\n",
-                    op->Name, points, steps.c_str(), killedTyping, restarts);
+        std::printf(
+            "%s: %d kill points (%s), each with SIGKILL and SIGHUP; %d right after an "
+            "accepted change; %d more in the next start\n",
+            op->Name, points, steps.c_str(), killedTyping, restarts);
         EXPECT_EQ(killedTyping, 2 * int(op->Steps.size())) << op->Name;
         EXPECT_GT(restarts, 0) << op->Name;
     }
