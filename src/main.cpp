@@ -134,6 +134,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                                  : Action::FullScreen;
     return true;
 }
+
 // A reader of the current account from the command line (the export, the match) reads
 // Tavol1.DAT alone: what a killed adding or editing kept is said on standard error.
 void NoteTypedEntriesLeftOut(const std::vector<std::string>& names) {
