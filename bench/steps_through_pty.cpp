@@ -41,10 +41,12 @@ public:
     void Feed(const char* data, size_t size) {
         for (size_t i = 0; i < size; ++i) Byte(uint8_t(data[i]));
     }
-    bool Shows(const std::string& text) const {
-        for (const std::string& row : Cells)
-            if (row.find(text) != std::string::npos) return true;
-        return false;
+    bool Shows(const std::string& text) const { return RowsShowing(text) > 0; }
+    // How many rows show the text.
+    int RowsShowing(const std::string& text) const {
+        int rows = 0;
+        for (const std::string& row : Cells) rows += row.find(text) != std::string::npos;
+        return rows;
     }
     std::string Text() const {
         std::string all;
@@ -304,6 +306,19 @@ public:
         }
         return true;
     }
+    // Waits until the text stands on at least that many rows.
+    bool WaitForRows(const std::string& text, int rows, double seconds) {
+        Clock::time_point start = Clock::now();
+        while (Screen.RowsShowing(text) < rows) {
+            if (MillisecondsSince(start) > seconds * 1000) {
+                std::fprintf(stderr, "steps: \"%s\" not on %d rows:\n%s", text.c_str(), rows,
+                             Screen.Text().c_str());
+                return false;
+            }
+            Pump(1);
+        }
+        return true;
+    }
     // Reads until the program has sent nothing for a while, so that a screen drawn in
     // several pieces is whole before the next key is timed.
     void Settle() {
@@ -414,13 +429,33 @@ double SyncedWrite(const fs::path& dir, const std::string& bytes) {
     return ms;
 }
 
+// The floor of keeping a typed entry: one line appended to a small file and synced, at
+// the median of many, each after a pause as between keys typed by hand (a sync that
+// follows another at once is quicker than one on its own).
+double SmallSync(const fs::path& dir) {
+    int fd = open((dir / "small").c_str(), O_WRONLY | O_CREAT | O_APPEND | O_CLOEXEC, 0644);
+    const char line[] = "add 3:101 142750 -1.2500000000E+01 0123456789abcdef\n";
+    std::vector<double> times;
+    for (int i = 0; i < 15; ++i) {
+        usleep(30 * 1000);
+        Clock::time_point start = Clock::now();
+        if (write(fd, line, sizeof line - 1) < 0 || fdatasync(fd) != 0) std::exit(1);
+        times.push_back(MillisecondsSince(start));
+    }
+    close(fd);
+    fs::remove(dir / "small");
+    std::sort(times.begin(), times.end());
+    return times[times.size() / 2];
+}
+
 struct Outcome {
     double Ms = 0;
+    std::vector<double> Entries, Echoes;  // each Enter on an amount, each digit echoed
     long IdleKb = 0;  // resident at the menu afterwards
     long PeakKb = 0;
 };
 
-enum class Step { Start, Listing, Adding, Balancing, Archiving };
+enum class Step { Start, Listing, Adding, Entry, Balancing, Archiving };
 
 // One run of the program in a fresh directory holding the account (and an uncleared
 // file for archiving), timing the step and reading the memory back at the menu.
@@ -453,6 +488,31 @@ bool RunStep(const std::string& program, const fs::path& root, const std::string
             run.Send("QUIT\r");
             if (!run.WaitFor("SELECT OPTION", patience)) return false;
             break;
+        case Step::Entry: {
+            // Each entry is kept on disk before the next prompt.
+            // The prompts stand at column 34 of the entry area, where no instruction does.
+            const std::string margin(33, ' ');
+            run.Send("2");
+            if (!run.WaitFor("Type QUIT After Check No.", patience)) return false;
+            for (int entry = 1; entry <= 2; ++entry) {
+                run.Send(std::to_string(100 + entry) + "\r\r12.5");
+                if (!run.WaitForRows(margin + "Amount     12.5", entry, patience)) return false;
+                run.Settle();
+                // The terminal's own share: a digit echoed, which keeps nothing on disk.
+                Clock::time_point echoed = Clock::now();
+                run.Send("0");
+                if (!run.WaitForRows(margin + "Amount     12.50", entry, patience)) return false;
+                out.Echoes.push_back(MillisecondsSince(echoed));
+                run.Settle();
+                Clock::time_point typed = Clock::now();
+                run.Send("\r");
+                if (!run.WaitForRows(margin + "Check No.", entry + 1, patience)) return false;
+                out.Entries.push_back(MillisecondsSince(typed));
+            }
+            run.Send("QUIT\r");
+            if (!run.WaitFor("SELECT OPTION", patience)) return false;
+            break;
+        }
         case Step::Balancing:
             run.Send("5");
             if (!run.WaitFor("F1 to Save/End", patience)) return false;
@@ -471,7 +531,8 @@ bool RunStep(const std::string& program, const fs::path& root, const std::string
             if (!run.WaitFor("SELECT OPTION", patience)) return false;
             break;
     }
-    if (step != Step::Listing && step != Step::Archiving) out.Ms = MillisecondsSince(start);
+    if (step != Step::Listing && step != Step::Archiving && step != Step::Entry)
+        out.Ms = MillisecondsSince(start);
     usleep(100 * 1000);
     out.IdleKb = run.Memory("VmRSS");
     out.PeakKb = run.Memory("VmHWM");
@@ -481,21 +542,23 @@ bool RunStep(const std::string& program, const fs::path& root, const std::string
 }
 
 // What a step's time is held against: the empty start and a plain read of the file,
-// the plain read alone, or the plain read and the same bytes written with fsync.
-enum class Floor { StartAndRead, Read, ReadAndSyncedWrite };
+// the plain read alone, the plain read and the same bytes written with fsync, or one
+// fdatasync of a small file.
+enum class Floor { StartAndRead, Read, ReadAndSyncedWrite, SmallSync };
 
 struct StepInfo {
     Step Kind;
     const char* Name;
     Floor Against;
-    double Goal;           // times the floor
-    double PeakPerEntry;   // bytes an entry beyond the empty program, at most
+    double Goal;          // times the floor
+    double PeakPerEntry;  // bytes an entry beyond the empty program, at most
 };
 
 constexpr StepInfo Steps[] = {
     {Step::Start, "start to the menu with the summary bar", Floor::StartAndRead, 5, 48},
     {Step::Listing, "1 to the listing's first page", Floor::Read, 8, 48},
     {Step::Adding, "QUIT in adding back to the menu", Floor::ReadAndSyncedWrite, 6, 64},
+    {Step::Entry, "Enter on an amount in adding to the next prompt", Floor::SmallSync, 3, 48},
     {Step::Balancing, "F9 + F1 in balancing back to the menu", Floor::ReadAndSyncedWrite, 5, 48},
     {Step::Archiving, "6 archive to its message", Floor::StartAndRead, 4, 48},
 };
@@ -508,6 +571,8 @@ const char* FloorText(Floor floor) {
             return "read";
         case Floor::ReadAndSyncedWrite:
             return "(read + synced write)";
+        case Floor::SmallSync:
+            return "one fdatasync of a small file";
     }
     return "";
 }
@@ -557,30 +622,37 @@ int main(int argc, char** argv) {
             reads.push_back(PlainRead(root / "account"));
             writes.push_back(SyncedWrite(root, account));
         }
-        double read = Median(reads), write = Median(writes);
+        double read = Median(reads), write = Median(writes), sync = SmallSync(root);
         std::string at = "pty, " + std::to_string(count) + " entries: ";
         Row(at + "floor: plain read of the file", Figure("%.1f ms", read) + Figure(" (%.1f MB)", account.size() / 1e6), "-");
         Row(at + "floor: the same bytes written with fsync", Figure("%.1f ms", write), "-");
+        Row(at + "floor: one fdatasync of a small file", Figure("%.2f ms", sync), "-");
 
         for (const StepInfo& step : Steps) {
-            std::vector<double> times;
+            std::vector<double> times, echoes, entries;
             long idle = 0, stepPeak = 0;
             for (int i = 0; i < repeats; ++i) {
                 Outcome o;
                 if (!RunStep(program, root, account, step.Kind, o)) return 1;
                 times.push_back(o.Ms);
+                echoes.insert(echoes.end(), o.Echoes.begin(), o.Echoes.end());
+                entries.insert(entries.end(), o.Entries.begin(), o.Entries.end());
                 idle = std::max(idle, o.IdleKb);
                 stepPeak = std::max(stepPeak, o.PeakKb);
             }
-            double ms = Median(times);
+            double ms = step.Kind == Step::Entry ? Median(entries) : Median(times);
             double floor = step.Against == Floor::StartAndRead ? emptyStart + read
                            : step.Against == Floor::Read       ? read
+                           : step.Against == Floor::SmallSync  ? sync
                                                                : read + write;
             double ratio = ms / floor;
             bool met = ratio <= step.Goal;
             if (count >= 1000000 && !met) ok = false;
+            if (step.Against == Floor::SmallSync)
+                Row(at + "beside it: a digit echoed in the amount field",
+                    Figure("%.2f ms", Median(echoes)), "- (the terminal's round trip)");
             Row(at + step.Name,
-                Figure("%.1f ms", ms) + Figure(" = %.1f x floor", ratio) + Figure(" (floor %.1f ms)", floor),
+                Figure("%.2f ms", ms) + Figure(" = %.1f x floor", ratio) + Figure(" (floor %.2f ms)", floor),
                 Figure("within %.0f x ", step.Goal) + FloorText(step.Against) +
                     (count >= 1000000 && !met ? " (missed)" : ""));
             double idleBeyond = (idle - emptyIdle) / 1024.0;

@@ -11,6 +11,7 @@
 
 #include "account/account_files.h"
 #include "account/account_names.h"
+#include "account/typed_record.h"
 #include "export/export.h"
 #include "platform/printer.h"
 #include "platform/run_lock.h"
@@ -177,6 +178,16 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                                  : Action::FullScreen;
     return true;
 }
+
+// A reader of the current account from the command line (the export, the match) reads
+// Tavol1.DAT alone: what a killed adding or editing kept is said on standard error.
+void NoteTypedEntriesLeftOut(const std::vector<std::string>& names) {
+    bool current = names.empty();
+    for (const std::string& name : names) current = current || name == CurrentAccountName;
+    if (!current) return;
+    std::string note = TypedPendingNote();
+    if (!note.empty()) std::fprintf(stderr, "tavolin: %s\n", note.c_str());
+}
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -215,6 +226,7 @@ int main(int argc, char** argv) {
     GuardPrinterAgainst(&AccountChangeNames());
 
     if (options.Chosen == Action::Export) {
+        NoteTypedEntriesLeftOut(options.Files);
         std::vector<std::string> notes;
         if (!ExportAccount(options.Format, options.Files, stdout, notes, whyNot)) {
             std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());
@@ -226,6 +238,7 @@ int main(int argc, char** argv) {
 
     if (options.Chosen == Action::Match) {
         const char* account = std::getenv("TAVOLIN_STATEMENT_ACCOUNT");
+        NoteTypedEntriesLeftOut({});
         // The account is read whole: never half of a change.
         bool shared = ShareWholeAccount(whyNot);
         bool matched = shared && RunMatch(options.Statement, account != nullptr ? account : "",

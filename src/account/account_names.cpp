@@ -25,7 +25,8 @@ bool IsArchiveName(std::string_view name) {
 }
 
 bool IsAccountFileName(std::string_view name) {
-    return name == CurrentAccountName || name == UnclearedName || IsArchiveName(name);
+    return name == CurrentAccountName || name == UnclearedName || name == TypedRecordName ||
+           IsArchiveName(name);
 }
 
 const ChangeRecordNames& AccountChangeNames() {

@@ -9,11 +9,13 @@ inline constexpr const char* CurrentAccountName = "Tavol1.DAT";
 inline constexpr const char* UnclearedName = "Tavol3.DAT";
 // In the account directory while a change is under way; a name no account file can have.
 inline constexpr const char* ChangeRecordName = "Tavol.JNL";
+// What was typed in adding or editing and is not in Tavol1.DAT yet.
+inline constexpr const char* TypedRecordName = "Tavol.TYP";
 
 // An archive's name: a month's abbreviation, two digits of the year, then ".DAT", with
 // "-N" before it for a later closing of the same month.
 bool IsArchiveName(std::string_view name);
-// Tavol1.DAT, Tavol3.DAT or an archive's name.
+// Tavol1.DAT, Tavol3.DAT, an archive's name or the typed record.
 bool IsAccountFileName(std::string_view name);
 
 // An account file's name or the change record's: what nothing else may write.

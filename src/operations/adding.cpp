@@ -7,9 +7,11 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "account/short_date.h"
+#include "account/typed_record.h"
 #include "frame/frame.h"
 #include "operations/account_loading.h"
 #include "operations/amount_field.h"
+#include "operations/kept_typing.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -69,20 +71,21 @@ void SaveAccount() {
     // A code left pending would silence the writes and commit an empty file.
     IoResult();
     int code = IoNoMemory;
+    bool stuck = false;
     if (SortEntriesByCheckNumber(EntryListHead)) {
         AccountFile.Bind(CurrentAccountName);
         AccountFile.Create();
         SaveEntries(EntryListHead);
-        code = AccountFile.Close();
-        if (code == 0) code = AccountFile.SaveError();
+        code = CloseAccountSave(stuck);
     }
     ClearTextWindow();
     ReleaseList();
-    if (code != 0) ReportSaveFailure(code, CurrentAccountName);
+    if (code != 0) ReportTypedSaveFailure(code, stuck);
 }
 }  // namespace
 
 void AddEntries() {
+    if (RefuseWhileTypedPending()) return;
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
     LoadAccountQuietly();
@@ -90,6 +93,8 @@ void AddEntries() {
         ReleaseList();
         return;
     }
+    // Each entry is on disk before the next prompt, so a kill loses only the one typed.
+    StartTypedRecord(TypedKind::Adding);
 
     DrawInstructions();
     SetTextWindow(2, 11, 79, 21);
@@ -100,6 +105,7 @@ void AddEntries() {
             CurrentEntry = nullptr;
             break;
         }
+        KeepAddedEntry(*CurrentEntry);
         PushEntry(CurrentEntry);
     }
 

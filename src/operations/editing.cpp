@@ -7,8 +7,10 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "account/short_date.h"
+#include "account/typed_record.h"
 #include "operations/account_loading.h"
 #include "operations/amount_field.h"
+#include "operations/kept_typing.h"
 #include "operations/listing.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -148,17 +150,15 @@ void SaveEditedAccount() {
     SaveEntries(EntryListHead);
     ClearTextWindow();
     SecondFile.Close();
-    int code = AccountFile.Close();
-    if (code == 0) code = AccountFile.SaveError();
+    bool stuck = false;
+    int code = CloseAccountSave(stuck);
     ReleaseList();
-    if (code != 0) {
-        IoResult();
-        ReportSaveFailure(code, CurrentAccountName);
-    }
+    if (code != 0) ReportTypedSaveFailure(code, stuck);
 }
 }  // namespace
 
 void EditEntries() {
+    if (RefuseWhileTypedPending()) return;
     EnterCursorMode();
     ClearTextWindow();
     LoadAccount();
@@ -167,6 +167,8 @@ void EditEntries() {
         EnterTypingMode();
         return;
     }
+    // Each change is on disk before the next prompt, by its place in the file.
+    StartTypedRecord(TypedKind::Editing);
     long count = CountEntries(EntryListHead);
     CheckEntry* current = EntryListHead;
     long position = 0;
@@ -176,7 +178,11 @@ void EditEntries() {
         if (searchText == QuitWord) break;
         if (searchText.empty()) searchText = current->CheckNo;
         bool found = Search(searchText, current, position);
+        double amount = current->Amount;
+        uint8_t flag = current->Flag;
         HandleEntry(*current, found, searchText);
+        if (current->Amount != amount || current->Flag != flag)
+            KeepEditedEntry(count - position, *current);
         current = current->Next;
         ++position;
     }

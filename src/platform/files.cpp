@@ -205,6 +205,7 @@ std::string IoErrorText(int code) {
         case IoNotAFile: return "not a regular file";
         case IoNotReadWhole: return "it could not be read whole";
         case IoChangeUnfinished: return "a change of the account is not finished";
+        case IoHeldBack: return "held back until the next start";
         default: return "input or output failed";
     }
 }

@@ -29,6 +29,9 @@ constexpr int IoNotAFile = 170;
 constexpr int IoNotReadWhole = 171;
 // Nor this: a change of several files that could not be finished holds the file.
 constexpr int IoChangeUnfinished = 172;
+// Not in the old numbering: a file kept from saves for the rest of the run, because what
+// is kept aside for it would no longer fit it after a save.
+constexpr int IoHeldBack = 173;
 
 // Returns the pending code and clears it (0 when none is pending).
 int IoResult();

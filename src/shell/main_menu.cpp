@@ -2,13 +2,16 @@
 #include "shell/main_menu.h"
 
 #include <cstdint>
+#include <string>
 
 #include "account/account_files.h"
 #include "operations/account_loading.h"
+#include "account/typed_record.h"
 #include "operations/adding.h"
 #include "operations/archiving.h"
 #include "operations/balancing.h"
 #include "operations/editing.h"
+#include "operations/kept_typing.h"
 #include "operations/listing.h"
 #include "operations/report.h"
 #include "operations/totals.h"
@@ -28,6 +31,9 @@ uint16_t SavedCursorShape = CursorShapeLine;
 uint8_t* SavedScreen = nullptr;
 uint8_t SavedForeground = 7;
 uint8_t SavedBackground = 0;
+// Why the typed record could not be folded at start, said once the frame is drawn.
+std::string TypedKeptWhy;
+TypedKind TypedKeptKind = TypedKind::Adding;
 
 const char* const MenuLines[7] = {
     "1.  LIST CHECKING ACTIVITY", "2.  ADD ENTRIES TO ACCOUNT",
@@ -72,6 +78,8 @@ void StartUp() {
     // is read, and only then do the temporary files of killed saves go.
     FinishChangeAtStart();
     RemoveStaleTemporaries(AccountChangeNames());
+    // What a killed adding or editing kept goes in as its save would have put it.
+    FoldTypedRecord(TypedKeptWhy, TypedKeptKind);
     // An uncleared file left by an earlier run means that run balanced the account:
     // balancing again would overwrite the entries tagged then.
     AccountBalanced = FileExists(UnclearedName);
@@ -137,6 +145,7 @@ int RunTavolin() {
     DrawFrame();
     RefreshDateTexts();
     ShowUnfinishedChange();
+    if (!TypedKeptWhy.empty()) ReportTypedRecordKept(TypedKeptWhy, TypedKeptKind);
     DrawSummaryBar();
     // A file that a save would not write back whole is named before anything is typed.
     CheckAccountForms();

@@ -186,20 +186,22 @@ struct SavingRun {
     KeyPress SavingKey;
     void (*Routine)();
     bool Balancing;
+    bool KeepsTyped;  // what was typed stays in the typed record for the next start
 };
 
 const std::vector<SavingRun>& SavingRuns() {
     static const std::vector<SavingRun> runs = {
         {"adding", [](ScriptedConsole& c) { c.Line("102").Line("").Line("12.50").Keys("QUIT"); },
-         {13, 0}, AddEntries, false},
+         {13, 0}, AddEntries, false, true},
         {"editing", [](ScriptedConsole& c) { c.Line("").Line("45").Keys("QUIT"); }, {13, 0},
-         EditEntries, false},
+         EditEntries, false, true},
         // Every entry tagged: the uncleared file is the one that cannot be written.
         {"balancing, all tagged",
          [](ScriptedConsole& c) { c.Extended(Scan::F9).Extended(Scan::Down).Extended(Scan::F9); },
-         {0, Scan::F1}, BalanceAccount, true},
+         {0, Scan::F1}, BalanceAccount, true, false},
         // None tagged: the uncleared file is empty and the current account fails.
-        {"balancing, none tagged", [](ScriptedConsole&) {}, {0, Scan::F1}, BalanceAccount, true},
+        {"balancing, none tagged", [](ScriptedConsole&) {}, {0, Scan::F1}, BalanceAccount, true,
+         false},
     };
     return runs;
 }
@@ -225,19 +227,22 @@ void ExpectEverySaveRefused(const char* fault, const std::function<void()>& make
             bool ended = run.Run(op.Routine);
             std::string row = run.Row(11);
             size_t first = row.find("Account NOT saved");
+            bool keptSaid = run.Row(12).find("is kept in Tavol.TYP") != std::string::npos;
             int failures = (ended ? 0 : 1) | (given == 2 ? 0 : 2) |
                            (first != std::string::npos && run.Attr(int(first) + 1, 11) == 12 ? 0 : 4) |
                            (run.Row(21).find("Hit any Key to Continue") != std::string::npos ? 0 : 8) |
-                           (AccountBalanced ? 16 : 0);
+                           (AccountBalanced ? 16 : 0) | (keptSaid == op.KeepsTyped ? 0 : 32);
             _exit(failures);
         }
         int result = Reap(child);
         undoFault();
-        // 1 did not end, 2 not at the pause, 4 no refusal, 8 no pause, 16 taken as balanced
+        // 1 did not end, 2 not at the pause, 4 no refusal, 8 no pause, 16 taken as balanced,
+        // 32 wrong about what was typed
         EXPECT_EQ(result, 0) << fault << ", " << op.Name;
         EXPECT_EQ(run.ReadFile(CurrentAccountName), OldAccount) << fault << ", " << op.Name;
-        EXPECT_EQ(Names(), std::vector<std::string>{CurrentAccountName})
-            << fault << ", " << op.Name;
+        std::vector<std::string> left{CurrentAccountName};
+        if (op.KeepsTyped) left.insert(left.begin(), TypedRecordName);
+        EXPECT_EQ(Names(), left) << fault << ", " << op.Name;
     }
 }
 

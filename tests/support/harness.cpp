@@ -14,6 +14,7 @@
 
 #include "account/account_files.h"
 #include "account/entries.h"
+#include "account/typed_record.h"
 #include "operations/balancing.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
@@ -35,6 +36,8 @@ void ReleaseHeldEntries() {
     ReleaseEntries(EntryListHead);
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
+    // As a kill would leave it: the record stays on disk.
+    ForgetTypedRecord();
 }
 }  // namespace
 
@@ -64,6 +67,7 @@ ScreenRun::ScreenRun() {
     AccountOpenResult = 0;
     ForgetProtectedFiles();
     ForgetFormFaults();
+    ForgetTypedRecord();
     SetPrinterDestination("printer.out");
 }
 
@@ -145,7 +149,8 @@ std::vector<std::string> ScreenRun::Leftovers() const {
     std::vector<std::string> names;
     for (const auto& item : std::filesystem::directory_iterator(Dir)) {
         std::string name = item.path().filename().string();
-        if (name.front() == '.' || name == ChangeRecordName) names.push_back(name);
+        if (name.front() == '.' || name == ChangeRecordName || name == TypedRecordName)
+            names.push_back(name);
     }
     std::sort(names.begin(), names.end());
     return names;

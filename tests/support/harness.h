@@ -50,7 +50,8 @@ public:
     bool Exists(const std::string& name) const;
     std::string PrinterFile() const { return ReadFile("printer.out"); }
     // What a save or a change may leave behind in the directory, sorted: temporary files
-    // (names starting with ".") and the record of a change. Empty when nothing is left.
+    // (names starting with "."), the record of a change and the typed record. Empty when
+    // nothing is left.
     std::vector<std::string> Leftovers() const;
 
 private:

@@ -1,0 +1,430 @@
+// The typed record: written line by line as the user types, folded into the account by
+// the save that ends the operation or, after a kill, by the next start.
+#include "account/typed_record.h"
+
+#include <cstdio>
+
+#include "account/account_files.h"
+#include "account/account_names.h"
+#include "account/check_sort.h"
+#include "platform/change_record.h"
+#include "platform/files.h"
+#include "platform/synced_append.h"
+
+namespace {
+constexpr const char* HeaderWord = "typed ";
+constexpr const char* AddingWord = "adding";
+constexpr const char* EditingWord = "editing";
+constexpr const char* AddWord = "add ";
+constexpr const char* AmountWord = "amount ";
+constexpr const char* DeleteWord = "delete ";
+// A first line is never longer; a file no longer than this that does not start with a
+// whole one was cut while it was made, before anything was typed into it.
+constexpr size_t LongestHeader = 96;
+// Far more than any typing; a larger file is no record of this program's.
+constexpr uint64_t MostRecordBytes = uint64_t(64) << 20;
+
+struct Running {
+    AppendedFile File;
+    TypedKind Kind = TypedKind::Adding;
+    TypedKeeping Keeping;
+};
+Running Typed;
+
+std::string Hex16(uint64_t value) {
+    char text[20];
+    std::snprintf(text, sizeof text, "%016llx", (unsigned long long)value);
+    return text;
+}
+
+std::string Sealed(std::string body) {
+    uint64_t sum = Checksum(body);
+    body += ' ';
+    body += Hex16(sum);
+    body += '\n';
+    return body;
+}
+
+std::string CountedText(std::string_view text) {
+    return std::to_string(text.size()) + ":" + std::string(text);
+}
+
+struct Reader {
+    std::string_view In;
+    size_t At = 0;
+
+    bool Word(std::string_view word) {
+        if (In.substr(At, word.size()) != word) return false;
+        At += word.size();
+        return true;
+    }
+    bool Char(char c) { return At < In.size() && In[At] == c && (++At, true); }
+    bool Number(uint64_t& value, size_t most) {
+        size_t from = At;
+        value = 0;
+        while (At < In.size() && At - from < most && In[At] >= '0' && In[At] <= '9')
+            value = value * 10 + uint64_t(In[At++] - '0');
+        return At > from && (At >= In.size() || In[At] < '0' || In[At] > '9');
+    }
+    bool Day(DayNumber& day) {
+        bool negative = Char('-');
+        uint64_t value = 0;
+        if (!Number(value, 10) || value > (negative ? 2147483648ull : 2147483647ull)) return false;
+        day = DayNumber(negative ? -int64_t(value) : int64_t(value));
+        return true;
+    }
+    bool Hex(uint64_t& value) {
+        if (In.size() - At < 16) return false;
+        value = 0;
+        for (int i = 0; i < 16; ++i) {
+            char c = In[At++];
+            int digit = c >= '0' && c <= '9' ? c - '0' : c >= 'a' && c <= 'f' ? c - 'a' + 10 : -1;
+            if (digit < 0) return false;
+            value = value << 4 | uint64_t(digit);
+        }
+        return true;
+    }
+    bool Counted(CheckNoText& text) {
+        uint64_t length = 0;
+        if (!Number(length, 1) || length > CheckNoLength || !Char(':')) return false;
+        if (In.size() - At < length) return false;
+        text = CheckNoText(In.substr(At, length));
+        At += length;
+        return true;
+    }
+    // The writer's 17 characters, which read back as the amount that made them.
+    bool Amount(double& amount) {
+        if (In.size() - At < AmountFileWidth) return false;
+        std::string_view form = In.substr(At, AmountFileWidth);
+        std::string_view token = form.front() == ' ' ? form.substr(1) : form;
+        if (!RealTextValue(token, amount)) return false;
+        At += AmountFileWidth;
+        return true;
+    }
+    // The checksum of the line from start, and its end.
+    bool Seal(size_t start) {
+        size_t sumAt = At;
+        uint64_t sum = 0;
+        if (!Char(' ') || !Hex(sum) || !Char('\n')) return false;
+        return sum == Checksum(In.substr(start, sumAt - start));
+    }
+};
+
+bool ParseHeader(Reader& in, TypedRecord& record) {
+    if (!in.Word(HeaderWord)) return false;
+    if (in.Word(AddingWord))
+        record.Kind = TypedKind::Adding;
+    else if (in.Word(EditingWord))
+        record.Kind = TypedKind::Editing;
+    else
+        return false;
+    if (!in.Char(' ')) return false;
+    record.Base = FileFingerprint{};
+    if (!in.Char('-')) {
+        if (!in.Number(record.Base.Size, 19)) return false;
+        record.Base.Exists = true;
+    }
+    return in.Char(' ') && in.Hex(record.Base.Sum);
+}
+
+bool ParseChange(Reader& in, TypedKind kind, TypedChange& change) {
+    if (kind == TypedKind::Adding) {
+        if (!in.Word(AddWord)) return false;
+    } else {
+        if (in.Word(DeleteWord))
+            change.Deleted = true;
+        else if (!in.Word(AmountWord))
+            return false;
+        uint64_t place = 0;
+        if (!in.Number(place, 18) || place == 0 || !in.Char(' ')) return false;
+        change.Place = long(place);
+    }
+    return in.Counted(change.CheckNo) && in.Char(' ') && in.Day(change.Date) && in.Char(' ') &&
+           in.Amount(change.Amount);
+}
+
+void RemoveRecordFile() {
+    if (::RemoveFile(TypedRecordName)) DiskStep("typed record removed");
+    SyncDirectory(".");
+}
+
+// What is in the record must not be made unfoldable by a later save in the same run. A
+// file protected already keeps its own reason.
+void HoldBackAccount() {
+    if (FileProtection(CurrentAccountName) == 0) ProtectFile(CurrentAccountName, IoHeldBack);
+}
+
+int PlainClose() {
+    int code = AccountFile.Close();
+    return code != 0 ? code : AccountFile.SaveError();
+}
+
+// The new account file and the record's removal, as one change.
+int SaveOverAccount(bool& stuck) {
+    ChangeStep account{ChangeStep::Kind::Replace, {}, {}};
+    int code = AccountFile.CloseKept(account.From, account.To);
+    stuck = false;
+    if (code != 0) return code;
+    ChangeStep record{ChangeStep::Kind::Remove, TypedRecordName, {}};
+    return CarryOutChange(AccountChangeNames(), {account, record}, stuck);
+}
+
+void Keep(const TypedChange& change) {
+    ++Typed.Keeping.Typed;
+    if (!Typed.File.IsOpen()) return;
+    if (Typed.File.Add(TypedChangeText(Typed.Kind, change)) == 0) ++Typed.Keeping.Kept;
+}
+
+TypedChange ChangeOf(const CheckEntry& entry) {
+    TypedChange change;
+    change.CheckNo = entry.CheckNo;
+    change.Date = entry.Date;
+    change.Amount = entry.Amount;
+    return change;
+}
+
+// The changes of an editing record on the list just loaded, by their places in the file;
+// false when an entry there is not the one that was edited.
+bool ApplyEdits(const TypedRecord& record) {
+    long count = CountEntries(EntryListHead);
+    std::vector<CheckEntry*> byPlace(static_cast<size_t>(count));
+    long position = 0;
+    for (CheckEntry* entry = EntryListHead; entry != nullptr; entry = entry->Next)
+        byPlace[size_t(count - 1 - position++)] = entry;
+    for (const TypedChange& change : record.Changes) {
+        if (change.Place > count) return false;
+        CheckEntry& entry = *byPlace[size_t(change.Place - 1)];
+        if (!(entry.CheckNo == change.CheckNo) || entry.Date != change.Date) return false;
+        if (change.Deleted)
+            entry.Flag = 1;
+        else
+            entry.Amount = change.Amount;
+    }
+    return true;
+}
+
+// False when no memory was left for them all.
+bool PushTyped(const TypedRecord& record) {
+    for (const TypedChange& change : record.Changes) {
+        CheckEntry* entry = NewEntry();
+        if (entry == nullptr) return false;
+        entry->CheckNo = change.CheckNo;
+        entry->Date = change.Date;
+        entry->Amount = change.Amount;
+        PushEntry(entry);
+    }
+    CurrentEntry = nullptr;
+    return true;
+}
+
+// The record's operation's save, on the account file as it is now.
+int FoldInto(const TypedRecord& record, bool& stuck, bool& changedSince) {
+    stuck = changedSince = false;
+    EntryListHead = nullptr;
+    CurrentEntry = nullptr;
+    IoResult();
+    int opened = OpenCurrentAccount();
+    if (opened != IoOk && opened != IoFileNotFound) return opened;
+    if (opened == IoOk) {
+        ReadResult read = ReadEntries(AccountFile, false);
+        int failed = FinishReading(AccountFile, read);
+        if (read.OutOfMemory || failed != 0) {
+            ReleaseList();
+            return failed != 0 ? failed : IoNoMemory;
+        }
+    }
+    if (int held = FileProtection(CurrentAccountName); held != 0) {
+        ReleaseList();
+        return held;
+    }
+    if (record.Kind == TypedKind::Adding) {
+        if (!PushTyped(record) || !SortEntriesByCheckNumber(EntryListHead)) {
+            ReleaseList();
+            return IoNoMemory;
+        }
+    } else if (!ApplyEdits(record)) {
+        ReleaseList();
+        changedSince = true;
+        return IoAccessDenied;
+    }
+    IoResult();
+    AccountFile.Bind(CurrentAccountName);
+    AccountFile.Create();
+    if (record.Kind == TypedKind::Adding) {
+        SaveEntries(EntryListHead);
+    } else {
+        SecondFile.Bind(NullDeviceName);
+        SecondFile.Create();
+        SaveEntries(EntryListHead);
+        SecondFile.Close();
+    }
+    int code = SaveOverAccount(stuck);
+    ReleaseList();
+    IoResult();
+    return code;
+}
+
+enum class Pending { Nothing, Changes, Unreadable };
+
+// What a record there holds, for the readers of the account that leave it out.
+Pending ReadPending(TypedRecord& record) {
+    std::string bytes;
+    bool torn = false;
+    int code = ReadFileWhole(TypedRecordName, MostRecordBytes, bytes);
+    if (code == IoFileNotFound) return Pending::Nothing;
+    if (code != 0) return Pending::Unreadable;
+    if (!ParseTypedRecord(bytes, record, torn))
+        return bytes.size() <= LongestHeader ? Pending::Nothing : Pending::Unreadable;
+    return record.Changes.empty() ? Pending::Nothing : Pending::Changes;
+}
+
+bool SameFile(const FileFingerprint& a, const FileFingerprint& b) {
+    return a.Exists == b.Exists && a.Size == b.Size && a.Sum == b.Sum;
+}
+}  // namespace
+
+std::string TypedHeaderText(TypedKind kind, const FileFingerprint& base) {
+    std::string body = HeaderWord;
+    body += kind == TypedKind::Adding ? AddingWord : EditingWord;
+    body += ' ';
+    body += base.Exists ? std::to_string(base.Size) : "-";
+    body += ' ';
+    body += Hex16(base.Exists ? base.Sum : 0);
+    return Sealed(body);
+}
+
+std::string TypedChangeText(TypedKind kind, const TypedChange& change) {
+    std::string body;
+    if (kind == TypedKind::Adding) {
+        body = AddWord;
+    } else {
+        body = change.Deleted ? DeleteWord : AmountWord;
+        body += std::to_string(change.Place) + " ";
+    }
+    body += CountedText(change.CheckNo.View()) + " " + std::to_string(change.Date) + " " +
+            AmountFileText(change.Amount);
+    return Sealed(body);
+}
+
+bool ParseTypedRecord(std::string_view bytes, TypedRecord& record, bool& torn) {
+    record = TypedRecord{};
+    torn = false;
+    Reader in{bytes};
+    if (!ParseHeader(in, record) || !in.Seal(0)) return false;
+    while (in.At < bytes.size()) {
+        size_t start = in.At;
+        TypedChange change;
+        if (!ParseChange(in, record.Kind, change) || !in.Seal(start)) {
+            torn = true;
+            break;
+        }
+        record.Changes.push_back(change);
+    }
+    return true;
+}
+
+int StartTypedRecord(TypedKind kind) {
+    ForgetTypedRecord();
+    Typed.Kind = kind;
+    if (int held = FileProtection(CurrentAccountName); held != 0) return held;
+    FileFingerprint base;
+    if (int code = FingerprintFile(CurrentAccountName, base); code != 0) return code;
+    return Typed.File.Create(TypedRecordName, TypedHeaderText(kind, base));
+}
+
+void KeepAddedEntry(const CheckEntry& entry) {
+    Keep(ChangeOf(entry));
+}
+
+void KeepEditedEntry(long place, const CheckEntry& entry) {
+    TypedChange change = ChangeOf(entry);
+    change.Deleted = entry.Flag != 0;
+    change.Place = place;
+    Keep(change);
+}
+
+int CloseAccountSave(bool& stuck) {
+    stuck = false;
+    if (!Typed.File.IsOpen()) return PlainClose();
+    Typed.File.Close();
+    if (Typed.Keeping.Kept == 0) {
+        // Nothing in the record can be folded twice: the plain save will do, and the
+        // empty record goes whatever its outcome.
+        int code = PlainClose();
+        RemoveRecordFile();
+        return code;
+    }
+    int code = SaveOverAccount(stuck);
+    if (code != 0 && !stuck) HoldBackAccount();
+    return code;
+}
+
+TypedKeeping TypedRecordKeeping() {
+    return Typed.Keeping;
+}
+
+bool TypedRecordPending() {
+    return NameTaken(TypedRecordName);
+}
+
+void ForgetTypedRecord() {
+    Typed.File.Close();
+    Typed.Keeping = TypedKeeping{};
+}
+
+bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
+    whyKept.clear();
+    kind = TypedKind::Adding;
+    auto keep = [&](const std::string& why) {
+        HoldBackAccount();
+        whyKept = why;
+        return false;
+    };
+    std::string bytes;
+    int code = ReadFileWhole(TypedRecordName, MostRecordBytes, bytes);
+    if (code == IoFileNotFound) return true;
+    if (code != 0) return keep("Tavol.TYP cannot be read: " + IoErrorText(code));
+    TypedRecord record;
+    bool torn = false;
+    if (!ParseTypedRecord(bytes, record, torn)) {
+        if (bytes.size() <= LongestHeader) {
+            RemoveRecordFile();
+            return true;
+        }
+        return keep("Tavol.TYP is not a record of typed entries");
+    }
+    kind = record.Kind;
+    if (record.Changes.empty()) {
+        RemoveRecordFile();
+        return true;
+    }
+    if (int held = FileProtection(CurrentAccountName); held != 0)
+        return keep("Tavol1.DAT cannot be saved: " + IoErrorText(held));
+    FileFingerprint now;
+    if (code = FingerprintFile(CurrentAccountName, now); code != 0)
+        return keep("Tavol1.DAT cannot be read: " + IoErrorText(code));
+    if (!SameFile(now, record.Base)) return keep("Tavol1.DAT has changed since");
+    bool stuck = false, changedSince = false;
+    code = FoldInto(record, stuck, changedSince);
+    if (code == 0) return true;
+    if (changedSince) return keep("Tavol1.DAT has changed since");
+    return keep((stuck ? "Change NOT finished: " : "Account NOT saved: ") + IoErrorText(code));
+}
+
+size_t TypedChangesPending() {
+    TypedRecord record;
+    return ReadPending(record) == Pending::Changes ? record.Changes.size() : 0;
+}
+
+std::string TypedPendingNote() {
+    TypedRecord record;
+    Pending pending = ReadPending(record);
+    if (pending == Pending::Nothing) return {};
+    if (pending == Pending::Unreadable)
+        return "Tavol.TYP cannot be read: typed entries may be missing from the account";
+    size_t count = record.Changes.size();
+    const char* what = record.Kind == TypedKind::Adding ? (count == 1 ? "entry" : "entries")
+                                                        : (count == 1 ? "change" : "changes");
+    return std::to_string(count) + " typed " + what + " in Tavol.TYP " +
+           (count == 1 ? "is" : "are") + " not in the account yet and left out";
+}

@@ -1,0 +1,85 @@
+// The typed record: every entry accepted in adding, every amount changed and every entry
+// deleted in editing, kept on disk the moment it is typed, until the account's save takes
+// it in. A kill, a closed window or a failed save loses nothing accepted: the next start
+// folds the record into the account as the save would have.
+//
+// Tavol.TYP, appended to and never rewritten. Each line ends with a blank and the
+// sixteen hex digits of the checksum of the line before them; a CheckNo is written with
+// its length ("3:101"), an amount in the account file's 17 characters:
+//   typed adding 1234 89abcdef01234567        the size and checksum of Tavol1.DAT as
+//   typed editing - 0000000000000000          loaded ("-": there was none)
+//   add 3:101 142750 -2.5500000000E+01        adding: one entry
+//   amount 5 3:101 142750 -4.5000000000E+01   editing: the 5th entry of the file, changed
+//   delete 2 3:DEP 142753  5.0000000000E+02   editing: the 2nd entry of the file, deleted
+#pragma once
+
+#include <cstddef>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "account/entries.h"
+#include "platform/fingerprint.h"
+
+enum class TypedKind { Adding, Editing };
+
+struct TypedChange {
+    bool Deleted = false;  // editing: the entry is deleted
+    long Place = 0;        // editing: the entry's place in the file, 1 for its first entry
+    CheckNoText CheckNo;
+    DayNumber Date = 0;
+    double Amount = 0;
+};
+
+struct TypedRecord {
+    TypedKind Kind = TypedKind::Adding;
+    FileFingerprint Base;  // the account file as the operation loaded it
+    std::vector<TypedChange> Changes;
+};
+
+// The record's lines.
+std::string TypedHeaderText(TypedKind kind, const FileFingerprint& base);
+std::string TypedChangeText(TypedKind kind, const TypedChange& change);
+// Reads a record: false when its first line is not whole. The changes are the whole
+// lines after it, up to the first that is not (a torn last addition); torn tells whether
+// anything was left unread.
+bool ParseTypedRecord(std::string_view bytes, TypedRecord& record, bool& torn);
+
+// The record of the operation that runs. Start makes it after the load, with the
+// fingerprint of the account file; nothing is made when that file cannot be read or is
+// protected. 0 or the code of the failure, after which the operation goes on unrecorded.
+int StartTypedRecord(TypedKind kind);
+// Each is synced before it returns; a failure is remembered for the save's report.
+void KeepAddedEntry(const CheckEntry& entry);
+void KeepEditedEntry(long place, const CheckEntry& entry);
+// Closes AccountFile after Create and the writes of the operation's save and puts the
+// new file in place: with changes kept in the record, the new file and the record's
+// removal are one change of the change record, so that no kill folds a change twice.
+// 0 when saved. On a failure the record stays for the next start and the account file
+// is held back for the rest of the run; stuck as CarryOutChange says.
+int CloseAccountSave(bool& stuck);
+// How much of what was typed in the operation the record holds, for the failure report.
+struct TypedKeeping {
+    size_t Typed = 0;  // changes typed since the operation began
+    size_t Kept = 0;   // of those, in the record
+};
+TypedKeeping TypedRecordKeeping();
+
+// True when a record is there (left by a failed save, or kept at start): adding and
+// editing would make a second one, so they do not start.
+bool TypedRecordPending();
+// A fresh run: the record of an operation stopped inside is let go as a kill would.
+void ForgetTypedRecord();
+
+// At start, under the lock, after the change record is finished: folds a record into the
+// account as its operation's save would have, only when the account file is the one it
+// was loaded from; the save and the record's removal are one change. True when nothing
+// is kept aside; false when the record stays, with the account file held back for the
+// run, and why (one line) in whyKept.
+bool FoldTypedRecord(std::string& whyKept, TypedKind& kind);
+
+// How many typed changes a pending record holds that are not in the account yet (0 when
+// there is none), and a line that says so for readers of the account from the command
+// line, empty when there are none.
+size_t TypedChangesPending();
+std::string TypedPendingNote();

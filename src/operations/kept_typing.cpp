@@ -1,0 +1,71 @@
+// The messages of the typed record.
+#include "operations/kept_typing.h"
+
+#include "account/account_files.h"
+#include "account/account_names.h"
+#include "operations/account_loading.h"
+#include "platform/files.h"
+#include "platform/screen.h"
+#include "frame/frame.h"
+#include "frame/pause.h"
+#include "support/text.h"
+
+namespace {
+constexpr size_t LineWidth = 78;
+
+std::string Fitted(std::string text) {
+    if (text.size() > LineWidth) text.resize(LineWidth);
+    return text;
+}
+
+void ShowTwoLines(const std::string& first, const std::string& second) {
+    IoResult();
+    UseWorkingWindow();
+    SetBackground(0);
+    ClearTextWindow();
+    SetForeground(12);
+    MoveCursor(1, 10);
+    ConsoleWrite(CenterText(Fitted(first), ' ', LineWidth));
+    if (!second.empty()) {
+        MoveCursor(1, 11);
+        ConsoleWrite(CenterText(Fitted(second), ' ', LineWidth));
+    }
+    ContinuePrompt();
+}
+
+// What became of the changes typed in the operation whose save failed.
+std::string KeptText() {
+    TypedKeeping keeping = TypedRecordKeeping();
+    if (keeping.Typed == 0) return {};
+    if (keeping.Kept == keeping.Typed)
+        return "What was typed is kept in Tavol.TYP and goes into Tavol1.DAT at the next start";
+    if (keeping.Kept == 0) return "What was typed could not be kept and is lost";
+    return "Tavol.TYP keeps " + std::to_string(keeping.Kept) + " of the " +
+           std::to_string(keeping.Typed) + " typed for the next start; the rest is lost";
+}
+}  // namespace
+
+void ReportTypedSaveFailure(int code, bool stuck) {
+    if (stuck) {
+        ReportUnfinishedChange(code);
+        return;
+    }
+    // The reason matters more than the reminder when both do not fit the line.
+    std::string reason = "Account NOT saved: " + IoErrorText(code);
+    std::string first = reason + " - " + CurrentAccountName + " is unchanged";
+    ShowTwoLines(first.size() > LineWidth ? reason : first, KeptText());
+}
+
+bool RefuseWhileTypedPending() {
+    if (!TypedRecordPending()) return false;
+    ShowTwoLines("Typed entries wait in Tavol.TYP - Tavol1.DAT is held back until the next start",
+                 {});
+    return true;
+}
+
+void ReportTypedRecordKept(const std::string& whyKept, TypedKind kind) {
+    std::string what =
+        kind == TypedKind::Adding ? "Typed entries NOT added: " : "Typed changes NOT made: ";
+    ShowTwoLines(what + whyKept,
+                 "Tavol.TYP is kept, and nothing will be saved over Tavol1.DAT in this run");
+}

@@ -1,0 +1,20 @@
+// What a file held at a moment: its size and a checksum of its bytes, so that a later
+// reader can tell whether it is still the same file.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <string_view>
+
+struct FileFingerprint {
+    bool Exists = false;  // false: there was no such file (size and sum are 0)
+    uint64_t Size = 0;
+    uint64_t Sum = 0;
+};
+
+// A checksum of bytes, quick enough for a file of millions of entries.
+uint64_t Checksum(std::string_view bytes);
+
+// The fingerprint of a regular file, read through symbolic links. 0, or the code of
+// what kept it from being read ("no such file" gives 0 with Exists false).
+int FingerprintFile(const std::string& name, FileFingerprint& print);

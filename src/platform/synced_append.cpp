@@ -1,0 +1,105 @@
+// Appending that lasts: every addition synced before the caller goes on.
+#include "platform/synced_append.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "platform/files.h"
+
+namespace {
+int SyncData(int fd) {
+    for (;;) {
+        if (::fdatasync(fd) == 0) return 0;
+        if (errno != EINTR) return IoCodeFromErrno(errno);
+    }
+}
+
+int SyncDirectoryOf(const std::string& name) {
+    int fd = ::open(DirectoryOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0) return IoCodeFromErrno(errno);
+    int code = ::fsync(fd) == 0 ? 0 : IoCodeFromErrno(errno);
+    ::close(fd);
+    return code;
+}
+}  // namespace
+
+int AppendedFile::Create(const std::string& name, std::string_view first) {
+    Close();
+    mode_t mask = ::umask(0);
+    ::umask(mask);
+    int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
+                    0666 & ~mask);
+    if (fd < 0) return IoCodeFromErrno(errno);
+    int code = WriteAll(fd, first.data(), first.size()) ? 0 : IoCodeFromErrno(errno);
+    if (code == 0) code = SyncData(fd);
+    // The name must last as well, or a crash could keep the bytes and lose the file.
+    if (code == 0) code = SyncDirectoryOf(name);
+    if (code != 0) {
+        ::close(fd);
+        ::unlink(name.c_str());
+        return code;
+    }
+    DiskStep("typed record made");
+    Fd = fd;
+    Length = first.size();
+    AllKept = true;
+    Broken = false;
+    return 0;
+}
+
+int AppendedFile::Add(std::string_view bytes) {
+    if (Fd < 0) return IoNotOpen;
+    if (Broken) {
+        AllKept = false;
+        return IoOtherFailure;
+    }
+    int code = WriteAll(Fd, bytes.data(), bytes.size()) ? 0 : IoCodeFromErrno(errno);
+    if (code == 0) code = SyncData(Fd);
+    if (code != 0) {
+        AllKept = false;
+        // A torn addition would hide every later one from the reader.
+        if (::ftruncate(Fd, off_t(Length)) != 0 || SyncData(Fd) != 0) Broken = true;
+        return code;
+    }
+    Length += bytes.size();
+    DiskStep("typed entry synced");
+    return 0;
+}
+
+void AppendedFile::Close() {
+    if (Fd >= 0) ::close(Fd);
+    Fd = -1;
+}
+
+int ReadFileWhole(const std::string& name, uint64_t limit, std::string& bytes) {
+    bytes.clear();
+    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+    if (fd < 0) return errno == ELOOP ? IoNotAFile : IoCodeFromErrno(errno);
+    struct stat info {};
+    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
+        ::close(fd);
+        return IoNotAFile;
+    }
+    if (uint64_t(info.st_size) > limit) {
+        ::close(fd);
+        return IoDiskFull;
+    }
+    int code = 0;
+    char chunk[65536];
+    for (;;) {
+        ssize_t got = ::read(fd, chunk, sizeof chunk);
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) code = errno == EIO ? IoDiskRead : IoCodeFromErrno(errno);
+        if (got <= 0) break;
+        if (bytes.size() + size_t(got) > limit) {
+            code = IoDiskFull;
+            break;
+        }
+        bytes.append(chunk, size_t(got));
+    }
+    ::close(fd);
+    return code;
+}
