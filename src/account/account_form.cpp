@@ -119,8 +119,8 @@ constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
     // The eight digits after the first decimal at once, as one 64-bit word.
     uint64_t eight;
     std::memcpy(&eight, token.data() + 2, sizeof eight);
-    if (((eight & 0xF0F0F0F0F0F0F0F0u) | ((eight + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4) !=
-        0x3333333333333333u)
+    if (((eight & 0xF0F0F0F0F0F0F0F0u) |
+         ((eight + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4) != 0x3333333333333333u)
         return false;
     eight -= 0x3030303030303030u;
     eight = eight * 10 + (eight >> 8);
@@ -128,7 +128,8 @@ constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
              ((eight >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
             32;
     const char* p = token.data();
-    uint32_t first = uint32_t(p[0] - '0'), tenth = uint32_t(p[10] - '0'), last = uint32_t(p[11] - '0');
+    uint32_t first = uint32_t(p[0] - '0'), tenth = uint32_t(p[10] - '0'),
+             last = uint32_t(p[11] - '0');
     uint32_t high = uint32_t(p[14] - '0'), low = uint32_t(p[15] - '0');
     if (first > 9 || tenth > 9 || last > 9 || high > 9 || low > 9) return false;
     uint64_t mantissa = first * 10000000000ull + eight * 100 + tenth * 10 + last;
@@ -188,7 +189,8 @@ size_t LineLength(const char* p) {
     if (bad || dateLength == size_t(negative)) return false;
     p += dateLength + 2;
 
-    if ((p[0] != ' ' && p[0] != '-') || p[AmountFileWidth] != '\r' || p[AmountFileWidth + 1] != '\n')
+    if ((p[0] != ' ' && p[0] != '-') || p[AmountFileWidth] != '\r' ||
+        p[AmountFileWidth + 1] != '\n')
         return false;
     double amount;
     std::string_view token = p[0] == '-' ? std::string_view(p, AmountFileWidth)
@@ -302,12 +304,14 @@ bool PutElevenDigits(double amount, char* out) {
     for (int attempt = 0; attempt < 2; ++attempt, ++exponent) {
         int scale = 10 - exponent;
         if (scale > 22 || scale < -22) return false;
-        double scaled = scale >= 0 ? size * ExactPowersOfTen[scale] : size / ExactPowersOfTen[-scale];
+        double scaled =
+            scale >= 0 ? size * ExactPowersOfTen[scale] : size / ExactPowersOfTen[-scale];
         if (scaled >= 1e11 - 0.5) continue;
         if (scaled < 1e10 - 0.5) return false;
         uint64_t mantissa = uint64_t(scaled + 0.5);
         double rounded = double(mantissa);
-        double back = scale >= 0 ? rounded / ExactPowersOfTen[scale] : rounded * ExactPowersOfTen[-scale];
+        double back =
+            scale >= 0 ? rounded / ExactPowersOfTen[scale] : rounded * ExactPowersOfTen[-scale];
         if (back != size) return false;
         char digits[11];
         digits[10] = char('0' + mantissa % 10);
@@ -402,4 +406,3 @@ size_t PutEntryText(const CheckEntry& entry, char* out) {
     *p++ = '\n';
     return size_t(p - out);
 }
-

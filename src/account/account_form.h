@@ -16,12 +16,12 @@ constexpr size_t LongestEntryText = CheckNoLength + 2 + 11 + 2 + AmountFileWidth
 // What a file holds that a save of what was read from it would not write back.
 enum class FormFault {
     None,
-    ByteOrderMark,       // a UTF-8 byte-order mark before the first entry
-    AfterEndMark,        // text after a Ctrl-Z
-    LineFeedsOnly,       // a line ended by LF alone
-    CarriageReturnsOnly, // a line ended by CR alone
-    OutOfStep,           // a line too long, a number that is no number, a line missing
-    CutShort,            // the last entry ends before its three lines
+    ByteOrderMark,        // a UTF-8 byte-order mark before the first entry
+    AfterEndMark,         // text after a Ctrl-Z
+    LineFeedsOnly,        // a line ended by LF alone
+    CarriageReturnsOnly,  // a line ended by CR alone
+    OutOfStep,            // a line too long, a number that is no number, a line missing
+    CutShort,             // the last entry ends before its three lines
 };
 // The reason as a few words, for the notice that protects the file.
 const char* FormFaultText(FormFault fault);
@@ -34,7 +34,7 @@ struct FormCursor {
     const char* End;
     bool Final;
     bool Short = false;
-    bool AtFileStart = false;          // the first entry: a byte-order mark may stand here
+    bool AtFileStart = false;           // the first entry: a byte-order mark may stand here
     FormFault Fault = FormFault::None;  // the first fault of the entry read
 };
 

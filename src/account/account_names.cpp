@@ -18,7 +18,8 @@ bool IsArchiveName(std::string_view name) {
         return false;
     std::string_view stem = name.substr(0, name.size() - Suffix.size());
     bool month = false;
-    for (const char* abbreviation : MonthAbbreviations) month = month || stem.substr(0, 3) == abbreviation;
+    for (const char* abbreviation : MonthAbbreviations)
+        month = month || stem.substr(0, 3) == abbreviation;
     if (!month || !AllDigits(stem.substr(3, 2))) return false;
     std::string_view rest = stem.substr(5);
     return rest.empty() || (rest[0] == '-' && AllDigits(rest.substr(1)));

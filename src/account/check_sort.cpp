@@ -2,10 +2,10 @@
 // by counting or by digits, then the contents moved along the order's cycles.
 #include "account/check_sort.h"
 
+#include <algorithm>
 #include <cstdint>
 #include <memory>
 #include <new>
-#include <algorithm>
 #include <utility>
 
 namespace {

@@ -16,7 +16,7 @@ constexpr size_t CheckNoLength = 5;
 // A CheckNo held inside the entry: a text of at most five characters, cut when longer,
 // with the parts of a std::string that the code uses.
 class CheckNoText {
-public:
+  public:
     static constexpr size_t npos = std::string::npos;
     CheckNoText() = default;
     constexpr CheckNoText(const char* text) {
@@ -44,7 +44,9 @@ public:
         return std::string(View().substr(pos, count));
     }
     size_t find(char c, size_t pos = 0) const { return View().find(c, pos); }
-    size_t copy(char* out, size_t count, size_t pos = 0) const { return View().copy(out, count, pos); }
+    size_t copy(char* out, size_t count, size_t pos = 0) const {
+        return View().copy(out, count, pos);
+    }
     operator std::string_view() const { return View(); }
     operator std::string() const { return std::string(View()); }
 
@@ -55,7 +57,7 @@ public:
     friend bool operator==(const CheckNoText& a, const char* b) { return a.View() == b; }
     friend bool operator==(const CheckNoText& a, const std::string& b) { return a.View() == b; }
 
-private:
+  private:
     char Chars[CheckNoLength] = {};
     uint8_t Length = 0;
 };

@@ -81,4 +81,3 @@ void GiveEntryMemory(void* entry) {
     // What the operation used besides (its file buffers, the sort's arrays) goes back too.
     ReturnFreeMemory();
 }
-

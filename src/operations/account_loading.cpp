@@ -156,9 +156,9 @@ void CheckAccountForms() {
         ClearTextWindow();
         SetForeground(12);
         MoveCursor(1, 10);
-        ConsoleWriteLine(CenterText(std::string(name) + " has " + FormFaultText(fault) +
-                                        " - nothing will be saved over it",
-                                    ' ', 78));
+        ConsoleWriteLine(CenterText(
+            std::string(name) + " has " + FormFaultText(fault) + " - nothing will be saved over it",
+            ' ', 78));
         MoveCursor(1, 12);
         ConsoleWriteLine(
             CenterText("It is shown as read; the README tells how to repair it", ' ', 78));

@@ -9,14 +9,14 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "account/short_date.h"
+#include "frame/frame.h"
+#include "frame/pause.h"
+#include "frame/state.h"
 #include "operations/account_loading.h"
 #include "operations/totals.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "frame/frame.h"
-#include "frame/pause.h"
-#include "frame/state.h"
 #include "support/numbers.h"
 #include "support/pictures.h"
 
@@ -34,7 +34,6 @@ void Refuse(const std::string& text) {
     IoResult();
     ShowMessage(text, 12);
 }
-
 
 // The sum of every Amount of the current account, whatever the dates, and when keep is
 // set its bytes. False (and reported) when the file is there but cannot be read: a sum of
@@ -56,8 +55,8 @@ bool SumCurrentAccount(double& sum, bool keep, std::string& bytes) {
     // loaded list would add them.
     AmountsFromLast amounts;
     bool kept = true;
-    ReadResult result =
-        ScanEntries(AccountFile, [&](const CheckEntry& entry) { kept = kept && amounts.Add(entry.Amount); });
+    ReadResult result = ScanEntries(
+        AccountFile, [&](const CheckEntry& entry) { kept = kept && amounts.Add(entry.Amount); });
     if (int failed = FinishReading(AccountFile, result); failed != 0) {
         ReportUnreadable(CurrentAccountName, failed);
         return false;

@@ -9,11 +9,11 @@
 #include <string_view>
 
 #include "account/account_files.h"
-#include "operations/account_loading.h"
 #include "account/entries.h"
+#include "frame/frame.h"
+#include "operations/account_loading.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
-#include "frame/frame.h"
 #include "support/numbers.h"
 #include "support/text.h"
 
@@ -45,7 +45,8 @@ CountClass ClassOf(const CheckNoText& code, CountRule rule) {
     static constexpr CheckNoText Deposit = DepositCode, SecondDeposit = SecondDepositCode,
                                  Balance = BalanceCode, Charge = ChargeCode;
     if (code == Deposit) return CountClass::Deposit;
-    if (code == SecondDeposit) return rule == CountRule::Screen ? CountClass::Deposit : CountClass::Other;
+    if (code == SecondDeposit)
+        return rule == CountRule::Screen ? CountClass::Deposit : CountClass::Other;
     if (code == Balance) return CountClass::Balance;
     if (code == Charge) return CountClass::Charge;
     return CountClass::Other;

@@ -25,7 +25,7 @@ enum class CountClass : uint8_t { Other, Deposit, Balance, Charge };
 // so that a long account costs no copying and few page faults; a block holds its
 // amounts, then their kinds, so that an amount takes nine bytes.
 class AmountsFromLast {
-public:
+  public:
     AmountsFromLast() = default;
     AmountsFromLast(const AmountsFromLast&) = delete;
     AmountsFromLast& operator=(const AmountsFromLast&) = delete;
@@ -53,7 +53,7 @@ public:
         }
     }
 
-private:
+  private:
     // A block holds its amounts, then their kinds: nine bytes an amount.
     std::vector<char*> Blocks;
     size_t Count = 0;

@@ -8,7 +8,6 @@
 #include <stdlib.h>
 #include <sys/stat.h>
 #include <unistd.h>
-#include <xxhash.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -18,82 +17,11 @@
 #include <set>
 
 #include "platform/files.h"
+#include "platform/fingerprint.h"
 #include "platform/run_lock.h"
 
 namespace {
-constexpr std::string_view RecordHeader = "tavolin change 2\n";
-constexpr std::string_view RecordEnd = "end ";
-constexpr size_t HashPiece = 1 << 20;
-
 using Kind = ChangeStep::Kind;
-
-const char* KindWord(Kind kind) {
-    switch (kind) {
-        case Kind::Move:
-            return "move";
-        case Kind::Replace:
-            return "replace";
-        case Kind::Place:
-            return "place";
-        case Kind::Remove:
-            return "remove";
-    }
-    return "";
-}
-
-bool TakesTwoNames(Kind kind) { return kind != Kind::Remove; }
-bool FromIsTemporary(Kind kind) { return kind == Kind::Replace || kind == Kind::Place; }
-
-std::string Hex(uint64_t value) {
-    char text[20];
-    std::snprintf(text, sizeof text, "%016llx", (unsigned long long)value);
-    return text;
-}
-
-// The last line of a record, which makes it whole: a checksum of all before it.
-std::string EndLine(std::string_view body) {
-    return std::string(RecordEnd) + Hex(XXH3_64bits(body.data(), body.size())) + "\n";
-}
-
-// Names are written with their length, so any byte may be in them.
-void PutName(std::string& out, const std::string& name) {
-    out += ' ';
-    out += std::to_string(name.size());
-    out += ':';
-    out += name;
-}
-
-bool TakeNumber(std::string_view& in, uint64_t& value, int base, size_t most) {
-    size_t i = 0;
-    value = 0;
-    for (; i < in.size() && i < most; ++i) {
-        char c = in[i];
-        int digit = c >= '0' && c <= '9'   ? c - '0'
-                    : base == 16 && c >= 'a' && c <= 'f' ? c - 'a' + 10
-                                                         : -1;
-        if (digit < 0) break;
-        value = value * uint64_t(base) + uint64_t(digit);
-    }
-    if (i == 0) return false;
-    in.remove_prefix(i);
-    return true;
-}
-
-bool TakeText(std::string_view& in, std::string_view text) {
-    if (in.substr(0, text.size()) != text) return false;
-    in.remove_prefix(text.size());
-    return true;
-}
-
-bool TakeName(std::string_view& in, std::string& name) {
-    uint64_t length = 0;
-    if (!TakeText(in, " ") || !TakeNumber(in, length, 10, 5) || !TakeText(in, ":") ||
-        in.size() < length)
-        return false;
-    name = std::string(in.substr(0, length));
-    in.remove_prefix(length);
-    return !name.empty() && name.find('\0') == std::string::npos;
-}
 
 std::string BaseOf(const std::string& name) {
     size_t slash = name.rfind('/');
@@ -117,7 +45,7 @@ bool Same(const RecordedFile& a, const RecordedFile& b) {
 // given, and beside either the temporary file of exactly that file. Empty when the step
 // may be carried out, else why not.
 class NameRules {
-public:
+  public:
     explicit NameRules(const ChangeRecordNames& names) : Names(names) {
         for (const std::string& linked : names.Linked) {
             std::string target = SaveTarget(linked);
@@ -135,7 +63,7 @@ public:
         return {};
     }
 
-private:
+  private:
     const ChangeRecordNames& Names;
     std::set<std::string> Targets;
 
@@ -152,8 +80,7 @@ private:
         if (temp.compare(0, dir.size(), dir) != 0) return false;
         std::string tempBase = temp.substr(dir.size());
         return tempBase.find('/') == std::string::npos && IsTemporaryName(tempBase) &&
-               tempBase.compare(1, base.size(), base) == 0 &&
-               tempBase.size() == base.size() + 8;
+               tempBase.compare(1, base.size(), base) == 0 && tempBase.size() == base.size() + 8;
     }
 };
 
@@ -270,8 +197,8 @@ int DoStep(const ChangeStep& step) {
 }
 
 std::string StepFailure(const ChangeStep& step, int code) {
-    return Shown(step.From) + (step.Action == Kind::Remove ? " cannot be removed: "
-                                                           : " cannot be renamed: ") +
+    return Shown(step.From) +
+           (step.Action == Kind::Remove ? " cannot be removed: " : " cannot be renamed: ") +
            IoErrorText(code);
 }
 
@@ -342,8 +269,7 @@ int CarryOutFrom(const ChangeRecordNames& names, const ChangeRecordContent& cont
 // Writes the record under a temporary name and renames it into place, so that it is
 // there whole or not at all; an existing record (a change still stuck) is never replaced.
 // placed tells whether it is in place, which it can be even after a failure.
-int WriteRecord(const ChangeRecordNames& names, const ChangeRecordContent& content,
-                bool& placed) {
+int WriteRecord(const ChangeRecordNames& names, const ChangeRecordContent& content, bool& placed) {
     placed = false;
     std::string text = FormatChangeRecord(content);
     std::string temp = std::string(".") + names.Record + ".XXXXXX";
@@ -401,97 +327,13 @@ int ReadRecord(const ChangeRecordNames& names, std::string& bytes, std::string& 
 }
 }  // namespace
 
-std::string FormatChangeRecord(const ChangeRecordContent& content) {
-    std::string text(RecordHeader);
-    for (const RecordedFile& file : content.Files) {
-        text += "file";
-        PutName(text, file.Name);
-        text += file.Present ? " " + std::to_string(file.Size) + " " + Hex(file.Sum) : " none";
-        text += '\n';
-    }
-    for (const ChangeStep& step : content.Steps) {
-        text += KindWord(step.Action);
-        PutName(text, step.From);
-        if (TakesTwoNames(step.Action)) PutName(text, step.To);
-        text += '\n';
-    }
-    return text + EndLine(text);
-}
-
-bool ParseChangeRecord(std::string_view bytes, ChangeRecordContent& content) {
-    content = ChangeRecordContent();
-    size_t endAt = bytes.rfind(RecordEnd);
-    if (endAt == std::string_view::npos || endAt == 0) return false;
-    std::string_view body = bytes.substr(0, endAt);
-    if (bytes.substr(endAt) != EndLine(body)) return false;
-    if (!TakeText(body, RecordHeader)) return false;
-    while (TakeText(body, "file")) {
-        RecordedFile file;
-        if (!TakeName(body, file.Name)) return false;
-        if (TakeText(body, " none")) {
-            file.Present = false;
-        } else {
-            file.Present = true;
-            if (!TakeText(body, " ") || !TakeNumber(body, file.Size, 10, 19) ||
-                !TakeText(body, " ") || body.size() < 16)
-                return false;
-            std::string_view sum = body.substr(0, 16);
-            if (!TakeNumber(sum, file.Sum, 16, 16) || !sum.empty()) return false;
-            body.remove_prefix(16);
-        }
-        if (!TakeText(body, "\n")) return false;
-        content.Files.push_back(file);
-    }
-    while (!body.empty()) {
-        ChangeStep step;
-        bool known = false;
-        for (Kind kind : {Kind::Move, Kind::Replace, Kind::Place, Kind::Remove}) {
-            if (TakeText(body, KindWord(kind))) {
-                step.Action = kind;
-                known = true;
-                break;
-            }
-        }
-        if (!known || !TakeName(body, step.From)) return false;
-        if (TakesTwoNames(step.Action) && !TakeName(body, step.To)) return false;
-        if (!TakeText(body, "\n")) return false;
-        content.Steps.push_back(step);
-    }
-    return !content.Steps.empty();
-}
-
 int ObserveFile(const std::string& name, RecordedFile& file) {
     file = RecordedFile{name};
-    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        if (errno == ENOENT) return 0;
-        return errno == ELOOP ? IoNotAFile : IoCodeFromErrno(errno);
-    }
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return IoNotAFile;
-    }
-    std::unique_ptr<char[]> piece(new (std::nothrow) char[HashPiece]);
-    XXH3_state_t* state = XXH3_createState();
-    int code = piece && state != nullptr ? 0 : IoOtherFailure;
-    if (code == 0) XXH3_64bits_reset(state);
-    uint64_t size = 0;
-    while (code == 0) {
-        ssize_t got = ::read(fd, piece.get(), HashPiece);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) code = errno == EIO ? IoDiskRead : IoCodeFromErrno(errno);
-        if (got <= 0) break;
-        XXH3_64bits_update(state, piece.get(), size_t(got));
-        size += uint64_t(got);
-    }
-    if (code == 0) {
-        file.Present = true;
-        file.Size = size;
-        file.Sum = XXH3_64bits_digest(state);
-    }
-    if (state != nullptr) XXH3_freeState(state);
-    ::close(fd);
+    FileFingerprint print;
+    int code = FingerprintFile(name, print, false);
+    file.Present = print.Exists;
+    file.Size = print.Size;
+    file.Sum = print.Sum;
     return code;
 }
 
@@ -526,8 +368,7 @@ int CarryOutChange(const ChangeRecordNames& names, const std::vector<ChangeStep>
         // there: such a step could pass for done before it is done.
         refusal = IoAccessDenied;
         for (const ChangeStep& step : steps)
-            if (refusal == IoAccessDenied && !NameTaken(step.From))
-                refusal = IoFileNotFound;
+            if (refusal == IoAccessDenied && !NameTaken(step.From)) refusal = IoFileNotFound;
     }
     // The temporary files' names last before a record that names them does.
     std::set<std::string> tempDirs;
@@ -582,7 +423,7 @@ int FinishRecordedChange(const ChangeRecordNames& names, std::string& why) {
     code = ReadRecord(names, bytes, why);
     if (code == 0 && !ParseChangeRecord(bytes, content)) {
         code = IoAccessDenied;
-        why = bytes.compare(0, RecordHeader.size(), RecordHeader) == 0
+        why = bytes.compare(0, ChangeRecordHeader.size(), ChangeRecordHeader) == 0
                   ? std::string(names.Record) + " is not whole"
                   : std::string(names.Record) + " is of a form this version cannot trust";
     }

@@ -6,22 +6,7 @@
 #include <string_view>
 #include <vector>
 
-// A change of several files (balancing, archiving) is one unit too: the change writes its
-// new files under temporary names first, then a record of the steps below and of every
-// file they touch, synced, then carries them out and removes the record. A start finds
-// from the files themselves how far the steps went, and goes on only where every file is
-// as the record says it must be by then.
-struct ChangeStep {
-    enum class Kind {
-        Move,     // From to the new name To, which must not exist
-        Replace,  // the temporary file From over To
-        Place,    // the temporary file From to the new name To
-        Remove,   // From removed
-    };
-    Kind Action = Kind::Remove;
-    std::string From;
-    std::string To;
-};
+#include "platform/change_record_form.h"
 
 // What the record must know of the account: its own name in the directory, which names
 // are the account's files (the temporaries of no other file are swept or named), and the
@@ -32,24 +17,6 @@ struct ChangeRecordNames {
     bool (*IsOwnFile)(std::string_view name) = nullptr;
     std::vector<std::string> Linked;
 };
-
-// A file as the record knows it: there or not, and then its size and checksum.
-struct RecordedFile {
-    std::string Name;
-    bool Present = false;
-    uint64_t Size = 0;
-    uint64_t Sum = 0;
-};
-
-// What a record holds: every file the steps touch as it was when the change began, then
-// the steps.
-struct ChangeRecordContent {
-    std::vector<RecordedFile> Files;
-    std::vector<ChangeStep> Steps;
-};
-
-// A record is never read past this size.
-constexpr uint64_t LargestChangeRecord = 64 * 1024;
 
 // Carries out the change. 0 when it landed whole. Otherwise the failure's code, and
 // stuck false when nothing changed (the change's temporary files are gone), or stuck true
@@ -69,10 +36,6 @@ int FinishRecordedChange(const ChangeRecordNames& names, std::string& why);
 // left in the account directory (none while a record still needs them).
 void RemoveStaleTemporaries(const ChangeRecordNames& names);
 
-// The record's text, with its end line; and the reading of one, false when it is not a
-// whole record of this form.
-std::string FormatChangeRecord(const ChangeRecordContent& content);
-bool ParseChangeRecord(std::string_view bytes, ChangeRecordContent& content);
 // A file as it is now, by the name given (a link is not followed): 0 with file filled
 // (Present false when there is no such name), or the code of why it cannot be told
 // (IoNotAFile for anything but a regular file).

@@ -18,10 +18,14 @@ uint64_t Checksum(std::string_view bytes) {
     return XXH3_64bits(bytes.data(), bytes.size());
 }
 
-int FingerprintFile(const std::string& name, FileFingerprint& print) {
+int FingerprintFile(const std::string& name, FileFingerprint& print, bool followLinks) {
     print = FileFingerprint{};
-    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
-    if (fd < 0) return errno == ENOENT ? 0 : IoCodeFromErrno(errno);
+    int fd =
+        ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) {
+        if (errno == ENOENT) return 0;
+        return errno == ELOOP && !followLinks ? IoNotAFile : IoCodeFromErrno(errno);
+    }
     struct stat info {};
     if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
         ::close(fd);

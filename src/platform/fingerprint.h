@@ -15,6 +15,7 @@ struct FileFingerprint {
 // A checksum of bytes, quick enough for a file of millions of entries.
 uint64_t Checksum(std::string_view bytes);
 
-// The fingerprint of a regular file, read through symbolic links. 0, or the code of
-// what kept it from being read ("no such file" gives 0 with Exists false).
-int FingerprintFile(const std::string& name, FileFingerprint& print);
+// The fingerprint of a regular file, read through symbolic links unless followLinks is
+// false (a link is then "not a regular file"). 0, or the code of what kept it from being
+// read ("no such file" gives 0 with Exists false).
+int FingerprintFile(const std::string& name, FileFingerprint& print, bool followLinks = true);

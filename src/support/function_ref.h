@@ -10,7 +10,7 @@ class FunctionRef;
 
 template <class Result, class... Args>
 class FunctionRef<Result(Args...)> {
-public:
+  public:
     template <class Callable,
               class = std::enable_if_t<!std::is_same_v<std::decay_t<Callable>, FunctionRef>>>
     FunctionRef(Callable&& callable)  // NOLINT: converts like a function pointer would
@@ -22,7 +22,7 @@ public:
 
     Result operator()(Args... args) const { return Call(Object, std::forward<Args>(args)...); }
 
-private:
+  private:
     void* Object;
     Result (*Call)(void*, Args...);
 };

@@ -19,12 +19,12 @@
 #include "account/account_files.h"
 #include "account/check_sort.h"
 #include "account/entries.h"
+#include "frame/frame.h"
+#include "frame/state.h"
 #include "operations/account_loading.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "scripted_console.h"
-#include "frame/frame.h"
-#include "frame/state.h"
 #include "support/harness.h"
 
 namespace {
@@ -158,7 +158,8 @@ TEST(ReadEntries, PieceEndsAnywhere) {
 // What a save would not write back: each such file is told, and protected; a file that
 // only differs in the form of its numbers or in empty lines at the end is not.
 TEST(ReadEntries, ContentASaveWouldLoseIsTold) {
-    const std::string two = "101\r\n142750\r\n-2.5500000000E+01\r\nDEP\r\n142753\r\n 5.0000000000E+02\r\n";
+    const std::string two =
+        "101\r\n142750\r\n-2.5500000000E+01\r\nDEP\r\n142753\r\n 5.0000000000E+02\r\n";
     const struct {
         const char* Name;
         std::string Bytes;
@@ -193,7 +194,8 @@ TEST(ReadEntries, ContentASaveWouldLoseIsTold) {
             ReadPieceBytes = defaultPiece;
             EXPECT_EQ(result.Fault, c.Fault);
             EXPECT_EQ(FinishReading(AccountFile, result), 0);
-            EXPECT_EQ(FileProtection("Tavol1.DAT"), c.Fault == FormFault::None ? 0 : IoNotReadWhole);
+            EXPECT_EQ(FileProtection("Tavol1.DAT"),
+                      c.Fault == FormFault::None ? 0 : IoNotReadWhole);
             ReleaseList();
         }
     }
@@ -433,7 +435,8 @@ TEST(SaveEntries, AFailedSaveLeavesTheOldFileWhole) {
 // negative numbers and blanks, with few or many distinct values (counting or digits in
 // the sort), dates of every length and amounts of every form.
 std::vector<Entry> LongList(size_t count, uint64_t seed, bool wideNumbers) {
-    static const char* const texts[] = {"DEP", "XDEP", "BAL", "SC", "TELR", "", " 7", "-12", "$FF", "X"};
+    static const char* const texts[] = {"DEP", "XDEP", "BAL", "SC",  "TELR",
+                                        "",    " 7",   "-12", "$FF", "X"};
     std::mt19937_64 rng(seed);
     std::vector<Entry> entries(count);
     for (Entry& e : entries) {
@@ -465,7 +468,8 @@ TEST(SortEntriesByCheckNumber, LongListsAsAStableSort) {
             return CheckNumberValue(a.CheckNo) < CheckNumberValue(b.CheckNo);
         });
         std::vector<uint8_t> flagsBefore;
-        for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next) flagsBefore.push_back(e->Flag);
+        for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next)
+            flagsBefore.push_back(e->Flag);
         ASSERT_TRUE(SortEntriesByCheckNumber(EntryListHead));
         std::vector<Entry> sorted;
         std::vector<uint8_t> flagsAfter;
