@@ -7,6 +7,7 @@
 #include <cmath>
 
 #include "platform/cp437.h"
+#include "support/text.h"
 
 namespace {
 
@@ -51,16 +52,6 @@ std::string Posting(const char* account, double amount) {
     size_t used = line.size() + value.size();
     line.append(used + 2 <= AmountEndColumn ? AmountEndColumn - used : 2, ' ');
     return line + value + "\n";
-}
-
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
 }
 
 }  // namespace

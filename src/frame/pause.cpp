@@ -1,10 +1,11 @@
 // The continue pause that ends most screens, and the centred message before it.
 #include "frame/pause.h"
 
-#include "platform/keyboard.h"
-#include "platform/screen.h"
 #include "frame/frame.h"
 #include "frame/state.h"
+#include "platform/files.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
 #include "support/text.h"
 
 void ContinuePrompt() {
@@ -25,5 +26,26 @@ void ShowMessage(const std::string& text, int colour, int width) {
     MoveCursor(CursorColumn(), 10);
     SetForeground(colour);
     ConsoleWriteLine(CenterText(text, ' ', uint8_t(width)));
+    ContinuePrompt();
+}
+
+void ShowRefusal(std::string first, std::string second) {
+    // A code left pending would silence the screen.
+    IoResult();
+    constexpr size_t Width = 78;
+    if (first.size() > Width) first.resize(Width);
+    if (second.size() > Width) second.resize(Width);
+    UseWorkingWindow();
+    SetBackground(0);
+    if (second.empty()) {
+        ShowMessage(first, 12);
+        return;
+    }
+    ClearTextWindow();
+    SetForeground(12);
+    MoveCursor(1, 10);
+    ConsoleWrite(CenterText(first, ' ', Width));
+    MoveCursor(1, 11);
+    ConsoleWrite(CenterText(second, ' ', Width));
     ContinuePrompt();
 }

@@ -32,14 +32,6 @@ bool OpenForOperation() {
     return false;
 }
 
-void ShowRefusal(std::string text) {
-    // The failure itself may still be pending, which would silence the screen.
-    IoResult();
-    if (text.size() > 78) text.resize(78);
-    UseWorkingWindow();
-    SetBackground(0);
-    ShowMessage(text, 12);
-}
 }  // namespace
 
 void EndForNoMemory() {
@@ -150,19 +142,9 @@ void CheckAccountForms() {
         }
         FormFault fault = FormFaultFound(name);
         if (fault == FormFault::None) continue;
-        IoResult();
-        UseWorkingWindow();
-        SetBackground(0);
-        ClearTextWindow();
-        SetForeground(12);
-        MoveCursor(1, 10);
-        ConsoleWriteLine(CenterText(
+        ShowRefusal(
             std::string(name) + " has " + FormFaultText(fault) + " - nothing will be saved over it",
-            ' ', 78));
-        MoveCursor(1, 12);
-        ConsoleWriteLine(
-            CenterText("It is shown as read; the README tells how to repair it", ' ', 78));
-        ContinuePrompt();
+            "It is shown as read; the README tells how to repair it");
     }
 }
 

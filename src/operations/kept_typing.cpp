@@ -3,35 +3,15 @@
 
 #include "account/account_files.h"
 #include "account/account_names.h"
+#include "frame/frame.h"
+#include "frame/pause.h"
 #include "operations/account_loading.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "frame/frame.h"
-#include "frame/pause.h"
 #include "support/text.h"
 
 namespace {
 constexpr size_t LineWidth = 78;
-
-std::string Fitted(std::string text) {
-    if (text.size() > LineWidth) text.resize(LineWidth);
-    return text;
-}
-
-void ShowTwoLines(const std::string& first, const std::string& second) {
-    IoResult();
-    UseWorkingWindow();
-    SetBackground(0);
-    ClearTextWindow();
-    SetForeground(12);
-    MoveCursor(1, 10);
-    ConsoleWrite(CenterText(Fitted(first), ' ', LineWidth));
-    if (!second.empty()) {
-        MoveCursor(1, 11);
-        ConsoleWrite(CenterText(Fitted(second), ' ', LineWidth));
-    }
-    ContinuePrompt();
-}
 
 // What became of the changes typed in the operation whose save failed.
 std::string KeptText() {
@@ -53,19 +33,19 @@ void ReportTypedSaveFailure(int code, bool stuck) {
     // The reason matters more than the reminder when both do not fit the line.
     std::string reason = "Account NOT saved: " + IoErrorText(code);
     std::string first = reason + " - " + CurrentAccountName + " is unchanged";
-    ShowTwoLines(first.size() > LineWidth ? reason : first, KeptText());
+    ShowRefusal(first.size() > LineWidth ? reason : first, KeptText());
 }
 
 bool RefuseWhileTypedPending() {
     if (!TypedRecordPending()) return false;
-    ShowTwoLines("Typed entries wait in Tavol.TYP - Tavol1.DAT is held back until the next start",
-                 {});
+    ShowRefusal("Typed entries wait in Tavol.TYP - Tavol1.DAT is held back until the next start",
+                {});
     return true;
 }
 
 void ReportTypedRecordKept(const std::string& whyKept, TypedKind kind) {
     std::string what =
         kind == TypedKind::Adding ? "Typed entries NOT added: " : "Typed changes NOT made: ";
-    ShowTwoLines(what + whyKept,
-                 "Tavol.TYP is kept, and nothing will be saved over Tavol1.DAT in this run");
+    ShowRefusal(what + whyKept,
+                "Tavol.TYP is kept, and nothing will be saved over Tavol1.DAT in this run");
 }

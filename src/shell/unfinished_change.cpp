@@ -3,10 +3,10 @@
 #include "shell/unfinished_change.h"
 
 #include "account/account_names.h"
+#include "frame/pause.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/screen.h"
-#include "frame/pause.h"
 #include "support/text.h"
 
 std::string UnfinishedChangeReason;
@@ -28,11 +28,5 @@ void ShowUnfinishedChange() {
     if (first.size() > 78) first = first.substr(0, 74) + "... -";
     const std::string second =
         std::string(ChangeRecordName) + " is kept; nothing will be saved until it is resolved";
-    ClearTextWindow();
-    MoveCursor(CursorColumn(), 10);
-    SetForeground(12);
-    // A line as wide as the window wraps to the next row by itself.
-    ConsoleWrite(CenterText(first, ' ', 78));
-    ConsoleWriteLine(CenterText(second, ' ', 78));
-    ContinuePrompt();
+    ShowRefusal(first, second);
 }

@@ -15,6 +15,7 @@
 #include "platform/directory.h"
 #include "platform/directory_names.h"
 #include "platform/files.h"
+#include "support/text.h"
 
 namespace {
 
@@ -43,16 +44,6 @@ std::string Utf8Text(std::string_view text) {
     std::string out;
     for (char c : text) AppendUtf8(out, Cp437ToUnicode(uint8_t(c)));
     return out;
-}
-
-std::string CsvField(const std::string& text) {
-    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
-    std::string quoted = "\"";
-    for (char c : text) {
-        if (c == '"') quoted += '"';
-        quoted += c;
-    }
-    return quoted + "\"";
 }
 
 std::string Record(MatchStatus status, const CheckEntry* entry, const StatementLine* line) {

@@ -40,3 +40,13 @@ void TextToZeroTerminated(const std::string& text, char* buffer) {
     std::memcpy(buffer, text.data(), text.size());
     buffer[text.size()] = '\0';
 }
+
+std::string CsvField(const std::string& text) {
+    if (text.find_first_of(",\"\r\n") == std::string::npos) return text;
+    std::string quoted = "\"";
+    for (char c : text) {
+        if (c == '"') quoted += '"';
+        quoted += c;
+    }
+    return quoted + "\"";
+}

@@ -12,3 +12,6 @@ uint8_t UpperChar(uint8_t c);
 std::string UpperText(const std::string& text);
 // buffer holds at least text.size() + 1 bytes.
 void TextToZeroTerminated(const std::string& text, char* buffer);
+// A CSV field: as it is, or quoted with its quotes doubled when it holds a comma, a
+// quote or a line end.
+std::string CsvField(const std::string& text);
