@@ -15,6 +15,7 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "operations/balancing.h"
+#include "operations/statement_balancing.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -56,6 +57,7 @@ ScreenRun::ScreenRun() {
     AccountBalanced = false;
     StatementTaken = false;
     StatementBalance = 0;
+    StatementFileAtStart.clear();
     SavedKeyboardFlags = 0;
     TodayText = TodayTexts{};
     EntryListHead = nullptr;
