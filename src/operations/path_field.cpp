@@ -184,16 +184,14 @@ bool ReadPathField(int column, int row, int width, PathFieldKind kind, std::stri
             offered = false;
             if (kind != PathFieldKind::Path) continue;
             std::string completed;
-            if (tabs == 0) {
+            if (tabs > 0 && several) {
+                CompletePath(tabBase, tabs, completed, several);
+            } else {
                 std::string typed = ToUtf8(field.Text);
                 bool found = CompletePath(typed, 0, completed, several);
                 if (!found || (several && completed == typed)) ConsoleWrite("\a");
                 tabBase = completed;
-            } else if (several) {
-                CompletePath(tabBase, tabs, completed, several);
-                several = true;
-            } else {
-                completed = ToUtf8(field.Text);
+                tabs = 0;
             }
             ++tabs;
             field.Text = FromUtf8(completed);

@@ -272,4 +272,93 @@ TEST(StatementFile, RefusalsShowUntilTheNextKey) {
         EXPECT_EQ(next.Run.Char(26, 6), 16);  // the key acted as well
     }
 }
+
+TEST(StatementFile, TabCompletesTheName) {
+    ScreenRun run;
+    std::filesystem::create_directory("statements");
+    std::filesystem::create_directory("statements/march");
+    run.WriteFile("statements/march.ofx", "");
+    run.WriteFile("statements/march.qif", "");
+    run.WriteFile("statements/april.csv", "");
+    run.WriteFile("statements/.hidden.ofx", "");
+    setenv("HOME", run.Dir.c_str(), 1);
+    struct Case {
+        const char* Typed;
+        int Cycle;
+        const char* Completed;
+        bool Found, Several;
+    } cases[] = {
+        {"sta", 0, "statements/", true, false},
+        {"statements/a", 0, "statements/april.csv", true, false},
+        {"statements/m", 0, "statements/march", true, true},
+        {"statements/march", 1, "statements/march/", true, true},
+        {"statements/march", 2, "statements/march.ofx", true, true},
+        {"statements/march", 4, "statements/march/", true, true},
+        {"statements/.h", 0, "statements/.hidden.ofx", true, false},
+        {"statements/x", 0, "statements/x", false, false},
+        {"~", 0, "~/", true, false},
+        {"~/statements/ap", 0, "~/statements/april.csv", true, false},
+        {"nowhere/a", 0, "nowhere/a", false, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Typed);
+        std::string completed;
+        bool several = false;
+        EXPECT_EQ(CompletePath(c.Typed, c.Cycle, completed, several), c.Found);
+        EXPECT_EQ(completed, c.Completed);
+        EXPECT_EQ(several, c.Several);
+    }
+}
+
+TEST(StatementFile, TabInTheField) {
+    struct Case {
+        const char* Name;
+        Keys Pressed;
+        std::string Shown;  // after the prompt
+        int Bells;
+    } cases[] = {
+        {"one name", F3 + Typed("statem") + Tab, "statements/", 0},
+        {"the shared start", F3 + Typed("st") + Tab, "stat", 0},
+        {"as far as the names agree", F3 + Typed("statements/m") + Tab, "statements/march", 0},
+        {"then each of them", F3 + Typed("statements/march") + Tab + Tab + Tab,
+         "statements/march.ofx", 1},
+        {"nothing fits", F3 + Typed("statements/x") + Tab, "statements/x", 1},
+        {"the default edited, then completed", F3 + Typed("\b") + Tab, "stat.csv", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Waiting waiting(Month);
+        std::filesystem::create_directory("statements");
+        std::filesystem::create_directory("statements/march");
+        waiting.Run.WriteFile("statements/march.ofx", "");
+        waiting.Run.WriteFile("statements/march.qif", "");
+        waiting.Run.WriteFile("stat.csv", "");
+        waiting.Until(c.Pressed);
+        EXPECT_EQ(waiting.Run.Text(36, 4, 43), c.Shown + std::string(43 - c.Shown.size(), ' '));
+        EXPECT_EQ(waiting.Run.Console.Bells, c.Bells);
+    }
+}
+
+TEST(StatementFile, LongPathsScroll) {
+    Waiting waiting(Month);
+    std::string name = std::string(60, 'a') + ".ofx";
+    waiting.Until(F3 + Typed(name));
+    // The field's 43 columns show the end, with the cursor after it.
+    EXPECT_EQ(waiting.Run.Text(36, 4, 43), name.substr(name.size() - 42) + " ");
+    EXPECT_EQ(Screen.CursorX, 78);
+    Waiting home(Month);
+    home.Until(F3 + Typed(name) + Home);
+    EXPECT_EQ(home.Run.Text(36, 4, 43), name.substr(0, 43));
+    EXPECT_EQ(Screen.CursorX, 36);
+    // Names are UTF-8: shown in CP437, "?" where it has no such character, kept whole.
+    Waiting other(Month);
+    std::filesystem::create_directories("u/caf\xC3\xA9");
+    other.Run.WriteFile("u/caf\xC3\xA9/\xE2\x98\x83.ofx", "");
+    other.Until(F3 + Typed("u") + Tab + Tab + Tab);
+    EXPECT_EQ(other.Run.Text(36, 4, 12), "u/caf\x82/?.ofx");
+    std::string completed;
+    bool several = false;
+    ASSERT_TRUE(CompletePath("u/caf\xC3\xA9/", 0, completed, several));
+    EXPECT_EQ(completed, "u/caf\xC3\xA9/\xE2\x98\x83.ofx");
+}
 }  // namespace
