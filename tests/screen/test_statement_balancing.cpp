@@ -361,4 +361,253 @@ TEST(StatementFile, LongPathsScroll) {
     ASSERT_TRUE(CompletePath("u/caf\xC3\xA9/", 0, completed, several));
     EXPECT_EQ(completed, "u/caf\xC3\xA9/\xE2\x98\x83.ofx");
 }
+
+// The review: an account of February 2024 and a statement that disagrees with it.
+struct BankLine {
+    const char* Type;
+    const char* Date;
+    const char* Amount;
+    const char* Number;
+    const char* Name;
+};
+std::string OfxOf(const std::vector<BankLine>& lines, const char* balance) {
+    std::string ofx =
+        "OFXHEADER:100\r\nDATA:OFXSGML\r\nVERSION:102\r\nSECURITY:NONE\r\nENCODING:USASCII\r\n"
+        "CHARSET:1252\r\nCOMPRESSION:NONE\r\nOLDFILEUID:NONE\r\nNEWFILEUID:NONE\r\n\r\n"
+        "<OFX><SIGNONMSGSRSV1><SONRS><STATUS><CODE>0<SEVERITY>INFO</STATUS>"
+        "<DTSERVER>20240301<LANGUAGE>ENG</SONRS></SIGNONMSGSRSV1><BANKMSGSRSV1><STMTTRNRS>"
+        "<TRNUID>1<STATUS><CODE>0<SEVERITY>INFO</STATUS><STMTRS><CURDEF>USD<BANKACCTFROM>"
+        "<BANKID>021000021<ACCTID>000987654321<ACCTTYPE>CHECKING</BANKACCTFROM><BANKTRANLIST>"
+        "<DTSTART>20240130<DTEND>20240229\r\n";
+    int id = 0;
+    for (const BankLine& line : lines) {
+        ofx += std::string("<STMTTRN><TRNTYPE>") + line.Type + "<DTPOSTED>" + line.Date +
+               "<TRNAMT>" + line.Amount + "<FITID>F" + std::to_string(++id);
+        if (*line.Number != '\0') ofx += std::string("<CHECKNUM>") + line.Number;
+        ofx += std::string("<NAME>") + line.Name + "</STMTTRN>\r\n";
+    }
+    return ofx + "</BANKTRANLIST><LEDGERBAL><BALAMT>" + balance +
+           "<DTASOF>20240229</LEDGERBAL></STMTRS></STMTTRNRS></BANKMSGSRSV1></OFX>\r\n";
+}
+
+// Check 102 typed as 6.00, the ATM as 95.00, check 104 that the bank shows without its
+// number, and no deposit of the 20th or service charge.
+const Item Typo102{"102", 154900, -6}, Atm95{"TELR", 154907, -95}, Check104{"104", 154912, -30};
+const Items Disagreeing = {Bal, Payroll, Check101, Typo102, Atm95, Check104, Check103};
+const std::string Statement = OfxOf(
+    {
+        {"DIRECTDEP", "20240202", "1500.00", "", "ACME PAYROLL"},
+        {"CHECK", "20240205", "-125.50", "101", "CHECK 101"},
+        {"CHECK", "20240209", "-60.00", "102", "CHECK 102"},
+        {"ATM", "20240214", "-100.00", "", "ATM WITHDRAWAL"},
+        {"DEP", "20240220", "250.25", "", "DEPOSIT"},
+        {"DEBIT", "20240221", "-30.00", "", "BILL PAY"},
+        {"SRVCHG", "20240229", "-5.00", "", "SERVICE CHARGE"},
+        {"FEE", "20240130", "-7.77", "", "OLD FEE"},
+    },
+    "2429.75");
+
+std::string Trimmed(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    return text;
+}
+
+// Review rows are working window rows 3 to 17, screen rows 4 to 18; without the blanks
+// at their end.
+std::string ReviewRowText(const ScreenRun& run, int row) {
+    return Trimmed(run.Text(2, row + 3, 77));
+}
+
+Keys OpenReview() {
+    return F3 + Typed("march.ofx\r");
+}
+
+TEST(StatementReview, ListsWhatDisagrees) {
+    Waiting waiting(Disagreeing);
+    waiting.Run.WriteFile("march.ofx", Statement);
+    waiting.Until(OpenReview());
+    const ScreenRun& run = waiting.Run;
+    EXPECT_EQ(run.Text(2, 2, 77), std::string(26, ' ') + "Statement file march.ofx" + std::string(27, ' '));
+    EXPECT_EQ(run.Attr(28, 2), 14);
+    EXPECT_EQ(Trimmed(run.Text(2, 3, 77)),
+              "   Status        Bank's text                No. Date          Bank    Account");
+    const std::string rows[] = {
+        "\x10  differs       CHECK 102                  102 09FEB24 -    60.00 -     6.00 ",
+        "   probable      ATM WITHDRAWAL            TELR 14FEB24 -   100.00 -    95.00 ",
+        " \xFB missing       DEPOSIT                    DEP 20FEB24     250.25            ",
+        " \xFB missing       BILL PAY                  TELR 21FEB24 -    30.00            ",
+        " \xFB missing       SERVICE CHARGE              SC 29FEB24 -     5.00            ",
+        "   before-period OLD FEE                        30JAN24 -     7.77            ",
+    };
+    for (int r = 1; r <= 6; ++r) EXPECT_EQ(ReviewRowText(run, r), Trimmed(rows[r - 1])) << r;
+    for (int r = 7; r <= 15; ++r) EXPECT_EQ(ReviewRowText(run, r), "") << r;
+    EXPECT_EQ(run.Attr(2, 4), 15);   // the pointer
+    EXPECT_EQ(run.Attr(3, 6), 10);   // a mark
+    EXPECT_EQ(run.Attr(5, 4), 7);    // a row that changes nothing yet
+    EXPECT_EQ(run.Attr(5, 6), 15);   // one that adds a line
+    EXPECT_NE(run.Row(20).find("F9 add or not   F4 code   F5 pair by hand"), std::string::npos);
+    EXPECT_NE(run.Row(21).find("F6 take the bank's amount   F1 apply and return   Esc return"),
+              std::string::npos);
+}
+
+TEST(StatementReview, PointerKeys) {
+    struct Case {
+        const char* Name;
+        Keys Pressed;
+        int Row;
+    } cases[] = {
+        {"Down", Down, 2},         {"Down past the end", Times(Down, 9), 6},
+        {"Up at the top", Up, 1},  {"End", End, 6},
+        {"Home", End + Home, 1},   {"PgDn", PgDn, 6},
+        {"PgUp", End + PgUp, 1},   {"Up", End + Up, 5},
+        {"letters as on the balancing screen", Typed("pp"), 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Waiting waiting(Disagreeing);
+        waiting.Run.WriteFile("march.ofx", Statement);
+        waiting.Until(OpenReview() + c.Pressed);
+        for (int r = 1; r <= 15; ++r)
+            EXPECT_EQ(waiting.Run.Char(2, r + 3), r == c.Row ? 16 : ' ') << r;
+    }
+}
+
+TEST(StatementReview, KeysChangeTheRows) {
+    struct Case {
+        const char* Name;
+        Keys Pressed;
+        int Row;
+        std::string Text;  // of that row, after the pointer column
+        std::string Message;
+    } cases[] = {
+        {"F6 takes the bank's amount", F6, 1,
+         "  taken         CHECK 102                  102 09FEB24 -    60.00 -    60.00 ", ""},
+        {"F6 again gives it back", F6 + F6, 1,
+         "  differs       CHECK 102                  102 09FEB24 -    60.00 -     6.00 ", ""},
+        {"F6 on a probable pair", Down + F6, 2,
+         "  taken         ATM WITHDRAWAL            TELR 14FEB24 -   100.00 -   100.00 ", ""},
+        {"F9 unmarks", Times(Down, 2) + F9, 3,
+         "  missing       DEPOSIT                    DEP 20FEB24     250.25            ", ""},
+        {"F9 again marks", Times(Down, 2) + F9 + F9, 3,
+         "\xFB missing       DEPOSIT                    DEP 20FEB24     250.25            ", ""},
+        {"F4 on money in", Times(Down, 2) + F4, 3,
+         "\xFB missing       DEPOSIT                   XDEP 20FEB24     250.25            ", ""},
+        {"F4 twice", Times(Down, 2) + F4 + F4, 3,
+         "\xFB missing       DEPOSIT                    DEP 20FEB24     250.25            ", ""},
+        {"F4 on a charge", Times(Down, 4) + F4, 5,
+         "\xFB missing       SERVICE CHARGE            TELR 29FEB24 -     5.00            ", ""},
+        {"F4 on a line not marked", Times(Down, 4) + F9 + F4, 5,
+         "  missing       SERVICE CHARGE              SC 29FEB24 -     5.00            ",
+         "F4 changes the code of a line marked for adding"},
+        {"F5 pairs with the nearest amount", Times(Down, 3) + F5 + Enter, 4,
+         "  paired        BILL PAY                   104 21FEB24 -    30.00 -    30.00 ", ""},
+        {"F5 picks another", Times(Down, 3) + F5 + Down + Enter, 4,
+         "  paired        BILL PAY                   103 21FEB24 -    30.00 -    42.00 ", ""},
+        {"Esc in the picker", Times(Down, 3) + F5 + Esc, 4,
+         "\xFB missing       BILL PAY                  TELR 21FEB24 -    30.00            ", ""},
+        {"F5 on a paired line undoes it", Times(Down, 3) + F5 + Enter + F5, 4,
+         "  missing       BILL PAY                  TELR 21FEB24 -    30.00            ", ""},
+        {"F9 on a difference", F9, 1,
+         "  differs       CHECK 102                  102 09FEB24 -    60.00 -     6.00 ",
+         "F9 marks only a missing line for adding"},
+        {"F9 on a line of the period before", End + F9, 6,
+         "  before-period OLD FEE                        30JAN24 -     7.77            ",
+         "F9 marks only a missing line for adding"},
+        {"F6 on a missing line", Times(Down, 2) + F6, 3,
+         "\xFB missing       DEPOSIT                    DEP 20FEB24     250.25            ",
+         "F6 takes the bank's amount on a difference or a probable pair"},
+        {"F5 on a difference", F5, 1,
+         "  differs       CHECK 102                  102 09FEB24 -    60.00 -     6.00 ",
+         "F5 pairs a missing line with an outstanding entry"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Waiting waiting(Disagreeing);
+        waiting.Run.WriteFile("march.ofx", Statement);
+        waiting.Until(OpenReview() + c.Pressed);
+        EXPECT_EQ(Trimmed(waiting.Run.Text(3, c.Row + 3, 76)), Trimmed(c.Text));
+        std::string message = waiting.Run.Text(2, 19, 77);
+        if (c.Message.empty()) {
+            EXPECT_EQ(message, std::string(77, ' '));
+        } else {
+            EXPECT_NE(message.find(c.Message), std::string::npos) << message;
+            EXPECT_EQ(waiting.Run.Attr(2 + int(message.find(c.Message)), 19), 12);
+        }
+    }
+}
+
+TEST(StatementReview, ThePicker) {
+    Waiting waiting(Disagreeing);
+    waiting.Run.WriteFile("march.ofx", Statement);
+    waiting.Until(OpenReview() + Times(Down, 3) + F5);
+    const ScreenRun& run = waiting.Run;
+    EXPECT_NE(run.Row(19).find("Pair 21FEB24 -30.00 BILL PAY with the entry"), std::string::npos)
+        << run.Row(19);
+    // The outstanding entries by date, the pointer on the nearest amount.
+    EXPECT_EQ(ReviewRowText(run, 1),
+              "\x10  outstanding                              104 19FEB24            -    30.00");
+    EXPECT_EQ(ReviewRowText(run, 2),
+              "   outstanding                              103 27FEB24            -    42.00");
+    EXPECT_EQ(run.Text(2, 6, 77), std::string(77, ' '));
+    EXPECT_NE(run.Row(21).find("Enter pairs the line with the entry   Esc leaves it alone"),
+              std::string::npos);
+}
+
+// The review's keys, F1 there and balancing's F1 after it: what reaches the two files.
+TEST(StatementReview, WhatIsSaved) {
+    const Item Xdep{"XDEP", 154913, 250.25}, AddedDep{"DEP", 154913, 250.25},
+        Bill{"TELR", 154914, -30}, Sc{"SC", 154922, -5}, Taken102{"102", 154900, -60},
+        Atm100{"TELR", 154907, -100};
+    struct Case {
+        const char* Name;
+        Keys Pressed;  // in the review
+        Items Current, Uncleared;
+        std::string Difference;  // as row 4 shows it once back
+    } cases[] = {
+        {"F1 at once adds the marked lines", F1,
+         {Sc, Bill, AddedDep, Bal, Payroll, Check101},
+         {Typo102, Atm95, Check104, Check103},
+         "-   160.00"},
+        {"Esc adds nothing", Esc, {Bal, Payroll, Check101}, {Typo102, Atm95, Check104, Check103},
+         "     55.25"},
+        {"everything settled", F6 + Down + F6 + Down + F4 + Down + F5 + Enter + F1,
+         {Sc, Xdep, Bal, Payroll, Check101, Taken102, Atm100, Check104},
+         {Check103},
+         "      0.00"},
+        {"nothing added", Times(Down, 2) + F9 + Down + F9 + Down + F9 + F1,
+         {Bal, Payroll, Check101},
+         {Typo102, Atm95, Check104, Check103},
+         "     55.25"},
+        {"Esc after choosing drops the choices", F6 + Down + F6 + Down + F4 + Esc,
+         {Bal, Payroll, Check101},
+         {Typo102, Atm95, Check104, Check103},
+         "     55.25"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", AccountBytes(Disagreeing));
+        run.WriteFile("march.ofx", Statement);
+        std::string row4;
+        Script(run.Console, OpenReview() + c.Pressed);
+        // Back on the balancing screen: its titles, and the list with the tags.
+        ASSERT_TRUE(run.Run([&] {
+            Script(run.Console, Keys{KeyPress{0, Scan::F1}});
+            BalanceAccount();
+        }));
+        EXPECT_EQ(run.Console.KeysLeft(), 0u);
+        EXPECT_EQ(run.ReadFile("Tavol1.DAT"), AccountBytes(c.Current));
+        EXPECT_EQ(run.ReadFile("Tavol3.DAT"), AccountBytes(c.Uncleared));
+        EXPECT_TRUE(AccountBalanced);
+
+        Waiting back(Disagreeing);
+        back.Run.WriteFile("march.ofx", Statement);
+        back.Until(OpenReview() + c.Pressed);
+        EXPECT_EQ(back.Run.Text(63, 4, 10), c.Difference);
+        EXPECT_EQ(back.Run.Text(24, 3, 33), "F1 to Save/End  ---  Esc to Abort");
+        int white = 0;
+        for (int r = 1; r <= 16; ++r) white += back.Run.Attr(28, 4 + r) == 15;
+        EXPECT_EQ(white, int(c.Uncleared.size()));
+    }
+}
 }  // namespace
