@@ -610,4 +610,97 @@ TEST(StatementReview, WhatIsSaved) {
         EXPECT_EQ(white, int(c.Uncleared.size()));
     }
 }
+
+TEST(StatementReview, TheSameFileAgainAddsNothing) {
+    const Item Sc{"SC", 154922, -5}, Xdep{"XDEP", 154913, 250.25}, Taken102{"102", 154900, -60},
+        Atm100{"TELR", 154907, -100};
+    struct Case {
+        const char* Name;
+        Keys First;   // in the first review
+        Keys Second;  // after the second F3: the review's keys, if it comes
+        Items Current, Uncleared;
+    } cases[] = {
+        // Settled in full: the second reading shows no review and changes nothing.
+        {"everything settled", F6 + Down + F6 + Down + F4 + Down + F5 + Enter + F1, {},
+         {Sc, Xdep, Bal, Payroll, Check101, Taken102, Atm100, Check104},
+         {Check103}},
+        // The review comes again for what is left, with the line not added before unmarked.
+        {"a line left out", F6 + Down + F6 + Down + F9 + Down + F5 + Enter + F1, F1,
+         {Sc, Bal, Payroll, Check101, Taken102, Atm100, Check104},
+         {Check103}},
+        {"nothing settled the first time", Esc, F1,
+         {Sc, Item{"TELR", 154914, -30}, Item{"DEP", 154913, 250.25}, Bal, Payroll, Check101},
+         {Typo102, Atm95, Check104, Check103}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", AccountBytes(Disagreeing));
+        run.WriteFile("march.ofx", Statement);
+        Script(run.Console, OpenReview() + c.First + OpenReview() + c.Second + F1);
+        ASSERT_TRUE(run.Run(BalanceAccount));
+        EXPECT_EQ(run.Console.KeysLeft(), 0u);
+        EXPECT_EQ(run.ReadFile("Tavol1.DAT"), AccountBytes(c.Current));
+        EXPECT_EQ(run.ReadFile("Tavol3.DAT"), AccountBytes(c.Uncleared));
+    }
+}
+
+TEST(StatementReview, BalancingsEscDropsEverything) {
+    ScreenRun run;
+    const std::string account = AccountBytes(Disagreeing);
+    run.WriteFile("Tavol1.DAT", account);
+    run.WriteFile("march.ofx", Statement);
+    Script(run.Console, OpenReview() + F6 + Down + F6 + Down + F4 + Down + F5 + Enter + F1 + Esc);
+    ASSERT_TRUE(run.Run(BalanceAccount));
+    EXPECT_EQ(run.Console.KeysLeft(), 0u);
+    EXPECT_EQ(run.ReadFile("Tavol1.DAT"), account);
+    EXPECT_FALSE(run.Exists("Tavol3.DAT"));
+    EXPECT_FALSE(AccountBalanced);
+    EXPECT_TRUE(run.Leftovers().empty());
+}
+
+// Bank text is UTF-8: shown in CP437, "?" for what it lacks.
+TEST(StatementReview, BankTextInCp437) {
+    Waiting waiting(Month);
+    waiting.Run.WriteFile("caf.csv",
+                          "Date,Description,Amount\n02/02/2024,ACME PAYROLL,1500.00\n"
+                          "02/21/2024,Caf\xC3\xA9 \xE2\x98\x83 \xC2\xA3,-4.50\n");
+    waiting.Until(F3 + Typed("caf.csv\r"));
+    EXPECT_EQ(ReviewRowText(waiting.Run, 1),
+              "\x10\xFB missing       Caf\x82 ? \x9C                  TELR 21FEB24 -     4.50");
+}
+
+TEST(StatementOption, StartsBalancingWithTheFileRead) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", AccountBytes(Disagreeing));
+    run.WriteFile("march.ofx", Statement);
+    StatementFileAtStart = run.Dir + "/march.ofx";
+    // The review first, then balancing; after its F1 the menu, and quitting.
+    Script(run.Console, F6 + Down + F6 + Down + F4 + Down + F5 + Enter + F1);
+    run.Console.Extended(Scan::F1).Keys("7Y");
+    EXPECT_EQ(run.RunProgram(), 0);
+    EXPECT_EQ(run.Console.KeysLeft(), 0u);
+    EXPECT_EQ(run.ReadFile("Tavol3.DAT"), AccountBytes({Check103}));
+    EXPECT_TRUE(StatementFileAtStart.empty());
+}
+
+TEST(StatementOption, RefusedOnceBalanced) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", AccountBytes(Disagreeing));
+    run.WriteFile("Tavol3.DAT", AccountBytes({Check103}));
+    run.WriteFile("march.ofx", Statement);
+    StatementFileAtStart = run.Dir + "/march.ofx";
+    // The pause after the refusal is the first wait: its screen is kept, and a key ends it.
+    std::string refusal;
+    run.Console.Generator = [&](KeyPress& key) {
+        if (!refusal.empty()) return false;
+        refusal = run.Row(11);
+        key = KeyPress{'x', 0};
+        return true;
+    };
+    EXPECT_EQ(run.RunProgram(), -1);
+    EXPECT_NE(refusal.find("ACCOUNT ALREADY BALANCED"), std::string::npos) << refusal;
+    EXPECT_EQ(run.ReadFile("Tavol3.DAT"), AccountBytes({Check103}));
+    EXPECT_NE(run.Row(20).find("SELECT OPTION"), std::string::npos);
+}
 }  // namespace
