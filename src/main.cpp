@@ -13,6 +13,7 @@
 #include "account/account_names.h"
 #include "account/typed_record.h"
 #include "export/export.h"
+#include "operations/statement_balancing.h"
 #include "platform/printer.h"
 #include "platform/run_lock.h"
 #include "platform/console.h"
@@ -28,7 +29,7 @@ namespace {
 constexpr const char* Version = TAVOLIN_VERSION;
 
 constexpr const char* Usage =
-    "Usage: tavolin [-C DIR]\n"
+    "Usage: tavolin [-C DIR] [--statement=STATEMENT]\n"
     "       tavolin [-C DIR] --export=ledger|csv [FILE...]\n"
     "       tavolin [-C DIR] --match=STATEMENT\n"
     "       tavolin -h | --help | -V | --version\n"
@@ -50,6 +51,8 @@ constexpr const char* Usage =
     "                           as CSV: cleared, differs, probable, outstanding,\n"
     "                           before-file, missing, earlier, before-period; the\n"
     "                           balances go to standard error; nothing is changed\n"
+    "  --statement=STATEMENT    start with balancing (5), the statement file read\n"
+    "                           and matched as F3 reads it\n"
     "  -h, --help               show this help\n"
     "  -V, --version            show the version\n"
     "\n"
@@ -59,7 +62,14 @@ constexpr const char* Usage =
     "  5  balance: Up/Down move, F9 tags an uncleared entry, F1 saves, Esc leaves;\n"
     "     PgDn/PgUp move 16 entries, Home/End go to the first/last; F2 takes the\n"
     "     statement's ending balance and shows the difference as entries are tagged;\n"
-    "     ';' saves like F1 (some terminal windows keep F1 for themselves)\n"
+    "     ';' saves like F1 (some terminal windows keep F1 for themselves);\n"
+    "     F3 or '=' reads the bank's statement file (OFX, QFX, QIF, CSV; Tab\n"
+    "     completes the name, the newest in DIR is offered), tags what the bank has\n"
+    "     not cleared and takes its ending balance; where they disagree a review\n"
+    "     comes first: Up/Down/PgUp/PgDn/Home/End move, F9 adds a missing line or\n"
+    "     not, F4 changes its code (SC/TELR, DEP/XDEP), F5 pairs it with an\n"
+    "     outstanding entry by hand, F6 takes the bank's amount on a difference\n"
+    "     or a probable pair, F1 applies, Esc returns without any of it\n"
     "  6  archive and start anew   7  quit (answer Y)\n"
     "  Ctrl-C ends at once without saving what is being typed.\n"
     "\n"
@@ -86,10 +96,12 @@ struct Options {
     bool DirectoryGiven = false;
     std::vector<std::string> Files;
     std::string Statement;
+    std::string BalanceWith;  // --statement
 };
 
 constexpr int ExportOption = 1000;
 constexpr int MatchOption = 1001;
+constexpr int StatementOption = 1002;
 
 // The years the calendar counts; a clock outside them would date every entry "no date".
 constexpr int FirstCalendarYear = 1600, LastCalendarYear = 3999;
@@ -118,9 +130,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         {"directory", required_argument, nullptr, 'C'},
         {"export", required_argument, nullptr, ExportOption},
         {"match", required_argument, nullptr, MatchOption},
+        {"statement", required_argument, nullptr, StatementOption},
         {nullptr, 0, nullptr, 0},
     };
-    bool help = false, version = false, exporting = false, matching = false;
+    bool help = false, version = false, exporting = false, matching = false, balancing = false;
     opterr = 0;  // the messages are the program's own
     int c;
     while ((c = getopt_long(argc, argv, ":hVC:", LongOptions, nullptr)) != -1) {
@@ -147,6 +160,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                 options.Statement = optarg;
                 matching = true;
                 break;
+            case StatementOption:
+                options.BalanceWith = optarg;
+                balancing = true;
+                break;
             case ':':
                 std::fprintf(stderr, "tavolin: '%s' needs a value (try tavolin --help)\n",
                              argv[optind - 1]);
@@ -169,6 +186,15 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     }
     if (exporting && matching) {
         std::fprintf(stderr, "tavolin: --export and --match cannot go together\n");
+        return false;
+    }
+    if (balancing && (exporting || matching)) {
+        std::fprintf(stderr, "tavolin: --statement cannot go with %s\n",
+                     exporting ? "--export" : "--match");
+        return false;
+    }
+    if (balancing && options.BalanceWith.empty()) {
+        std::fprintf(stderr, "tavolin: '--statement' needs a value (try tavolin --help)\n");
         return false;
     }
     options.Chosen = help        ? Action::Help
@@ -204,10 +230,10 @@ int main(int argc, char** argv) {
 
     // The statement is named from where the user is, before the account's directory
     // becomes the current one.
-    if (options.Chosen == Action::Match && !options.Statement.empty() &&
-        options.Statement.front() != '/') {
+    for (std::string* named : {&options.Statement, &options.BalanceWith}) {
+        if (named->empty() || named->front() == '/') continue;
         std::string here = CurrentDirectory();
-        if (!here.empty()) options.Statement = here + "/" + options.Statement;
+        if (!here.empty()) *named = here + "/" + *named;
     }
 
     // Every file name is relative, so the account's directory becomes the current one.
@@ -266,6 +292,7 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());
         return 1;
     }
+    StatementFileAtStart = options.BalanceWith;
     UseConsole(console.get());
     InitScreenServices();
     console->Exit(RunTavolin());

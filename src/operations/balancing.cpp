@@ -10,6 +10,7 @@
 #include "account/entries.h"
 #include "account/short_date.h"
 #include "operations/amount_field.h"
+#include "operations/statement_balancing.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -37,7 +38,7 @@ constexpr char Pointer = char(16);
 constexpr uint8_t IntensityBit = 0x08;
 
 constexpr uint8_t KeyDown = 80, KeyUp = 72, KeyTag = 67, KeySave = 59, KeyAbort = 27;
-constexpr uint8_t KeyStatement = 60, KeyPageDown = 81, KeyPageUp = 73, KeyFirst = 71, KeyLast = 79;
+constexpr uint8_t KeyStatement = 60, KeyStatementFile = 61, KeyPageDown = 81, KeyPageUp = 73, KeyFirst = 71, KeyLast = 79;
 
 constexpr int PageRows = 16;  // list rows that hold entries; row 17 only passes
 constexpr int PageStep = 16;
@@ -47,6 +48,18 @@ constexpr int StatementRow = 3;
 constexpr int StatementLeft = 2, StatementRight = 79, StatementScreenRow = 4;
 constexpr int PromptColumn = 19;  // screen column 20
 constexpr const char* StatementPicture = "-######.##";
+
+// A note or a refusal stands on row 4 until the next key.
+bool RowFourPassing = false;
+
+void DrawTitles() {
+    SetForeground(7);
+    MoveCursor(1, 1);
+    ConsoleWrite(CenterText(
+        std::string{char(24), ' ', char(25)} + "  F9  key to Tag Un-Cleared Checks", ' ', 77));
+    MoveCursor(1, 2);
+    ConsoleWrite(CenterText("F1 to Save/End  ---  Esc to Abort", ' ', 77));
+}
 
 void UseListWindow() {
     SetTextWindow(ListLeft, ListTop, ListRight, ListBottom);
@@ -320,6 +333,63 @@ void ToggleTag() {
     }
 }
 
+void DrawRowFour() {
+    if (StatementTaken) {
+        DrawStatementLine();
+        return;
+    }
+    SetBackground(0);
+    MoveCursor(1, StatementRow);
+    ConsoleWrite(std::string(77, ' '));
+}
+
+void DrawRowNote(const std::string& line, int colour) {
+    SetBackground(0);
+    SetForeground(colour);
+    MoveCursor(1, StatementRow);
+    ConsoleWrite(CenterText(line, ' ', 77));
+}
+
+void RedrawList() {
+    if (EntryListHead == nullptr) {
+        SetBackground(0);
+        ClearTextWindow();
+        RowCount = 0;
+        LastRow = PageRows;
+        CurrentEntry = nullptr;
+        DrawFirstPage();
+        return;
+    }
+    if (CurrentEntry == nullptr) CurrentEntry = EntryListHead;
+    ShowPageAt(EntryIndex(CurrentEntry));
+}
+
+// F3, or the file named at start: the list takes the matching's tags (and what the
+// review adds), so it is drawn again; the review takes the whole window.
+void ReadStatementFileOnScreen(const std::string& path) {
+    uint16_t position = 0, shape = 0;
+    SaveCursor(position, shape);
+    UseWorkingWindow();
+    StatementFileResult result = TakeStatementFile(path);
+    if (result.Reviewed) {
+        SetBackground(0);
+        ClearTextWindow();
+        DrawTitles();
+    }
+    UseListWindow();
+    RestoreCursor(position, shape);
+    if (result.Outcome == StatementFileOutcome::Abandoned) return;
+    if (result.Outcome == StatementFileOutcome::Matched) RedrawList();
+    OnStatementRow([&] {
+        if (result.Line.empty()) {
+            DrawRowFour();
+            return;
+        }
+        DrawRowNote(result.Line, result.Outcome == StatementFileOutcome::Refused ? 12 : 11);
+        RowFourPassing = true;
+    });
+}
+
 // Both new files are written in full under temporary names, then one recorded change
 // puts them in place: after a crash at any moment the next start finishes it, so every
 // entry is in exactly one of the two files.
@@ -355,6 +425,9 @@ bool SaveSplit() {
 }  // namespace
 
 void BalanceAccount() {
+    // Read once, whatever becomes of this balancing.
+    std::string statementFile;
+    statementFile.swap(StatementFileAtStart);
     EnterCursorMode();
     // An uncleared file from an earlier run still holds the entries tagged then;
     // balancing again would overwrite them.
@@ -364,6 +437,8 @@ void BalanceAccount() {
         return;
     }
     BalanceAborted = false;
+    RowFourPassing = false;
+    ForgetStatementChoices();
     ClearTextWindow();
     LoadAccount();
     if (AccountOpenResult != 0 || !SavesAllowed({CurrentAccountName, UnclearedName})) {
@@ -371,19 +446,14 @@ void BalanceAccount() {
         EnterTypingMode();
         return;
     }
-    SetForeground(7);
-    MoveCursor(1, 1);
-    ConsoleWrite(CenterText(
-        std::string{char(24), ' ', char(25)} + "  F9  key to Tag Un-Cleared Checks", ' ', 77));
-    MoveCursor(1, 2);
-    ConsoleWrite(CenterText("F1 to Save/End  ---  Esc to Abort", ' ', 77));
+    DrawTitles();
     // The statement balance outlives one balancing, so the line is back at once.
     if (StatementTaken) DrawStatementLine();
     UseListWindow();
     RowCount = 0;
     LastRow = 16;
     CurrentEntry = EntryListHead;
-    TagUnclearedEntries();
+    TagUnclearedEntries(statementFile);
     UseWorkingWindow();
     if (!BalanceAborted && SaveSplit()) AccountBalanced = true;
     ReleaseList();
@@ -391,7 +461,12 @@ void BalanceAccount() {
 }
 
 void TagUnclearedEntries() {
+    TagUnclearedEntries({});
+}
+
+void TagUnclearedEntries(const std::string& statementFile) {
     DrawFirstPage();
+    if (!statementFile.empty()) ReadStatementFileOnScreen(statementFile);
     uint8_t code = 0;
     do {
         int column = CursorColumn();
@@ -401,6 +476,10 @@ void TagUnclearedEntries() {
         MoveCursor(column, row);
         if (!KeyWaiting()) continue;
         code = ReadKeyCode();
+        if (RowFourPassing) {
+            RowFourPassing = false;
+            OnStatementRow(DrawRowFour);
+        }
         switch (code) {
             case KeyAbort:
                 BalanceAborted = true;
@@ -417,6 +496,9 @@ void TagUnclearedEntries() {
                 break;
             case KeyStatement:
                 AskStatementBalance();
+                break;
+            case KeyStatementFile:
+                ReadStatementFileOnScreen({});
                 break;
             case KeyPageDown:
             case KeyPageUp:

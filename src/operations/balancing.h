@@ -1,6 +1,8 @@
 // Menu choice 5: balancing against the bank statement.
 #pragma once
 
+#include <string>
+
 extern bool BalanceAborted;
 extern int RowCount;
 extern int LastRow;
@@ -10,3 +12,5 @@ extern double StatementBalance;
 
 void BalanceAccount();
 void TagUnclearedEntries();
+// The same, with the statement file read at once when one is named.
+void TagUnclearedEntries(const std::string& statementFile);

@@ -13,6 +13,7 @@
 #include "operations/editing.h"
 #include "operations/kept_typing.h"
 #include "operations/listing.h"
+#include "operations/statement_balancing.h"
 #include "operations/report.h"
 #include "operations/totals.h"
 #include "platform/change_record.h"
@@ -149,6 +150,7 @@ int RunTavolin() {
     DrawSummaryBar();
     // A file that a save would not write back whole is named before anything is typed.
     CheckAccountForms();
+    if (!StatementFileAtStart.empty()) RunMenuChoice('5');
     RunMainMenu();
     ShutDown();
     return 0;

@@ -106,52 +106,56 @@ DayNumber LatestDate(const CheckEntry* head) {
     return latest;
 }
 
+std::string Shown(const std::string& name) {
+    std::string directory = CurrentDirectory();
+    return directory.empty() ? name : directory + "/" + name;
+}
+
 struct LoadedAccount {
     CheckEntry* Head = nullptr;
-    std::vector<CheckEntry*> Heads;  // the archives', to be released
-    std::vector<ArchiveEntries> Archives;
+    LoadedArchives Archives;
     LoadedAccount() = default;
     LoadedAccount(const LoadedAccount&) = delete;
     LoadedAccount& operator=(const LoadedAccount&) = delete;
-    ~LoadedAccount() {
-        ReleaseEntries(Head);
-        for (CheckEntry* head : Heads) ReleaseEntries(head);
-    }
+    ~LoadedAccount() { ReleaseEntries(Head); }
 };
 
 bool LoadAccountAndArchives(LoadedAccount& account, std::string& whyNot) {
-    std::string directory = CurrentDirectory();
-    auto shown = [&](const std::string& name) {
-        return directory.empty() ? name : directory + "/" + name;
-    };
-    if (!LoadFile(CurrentAccountName, shown(CurrentAccountName), account.Head, whyNot))
+    if (!LoadFile(CurrentAccountName, Shown(CurrentAccountName), account.Head, whyNot))
         return false;
-    std::vector<std::string> names;
-    std::string why;
-    if (!CurrentDirectoryNames(names, why)) {
-        whyNot = shown(".") + ": " + why;
-        return false;
-    }
-    for (const std::string& name : names) {
-        if (!IsArchiveName(name)) continue;
-        CheckEntry* head = nullptr;
-        if (!LoadFile(name, shown(name), head, whyNot)) return false;
-        account.Heads.push_back(head);
-        account.Archives.push_back(ArchiveEntries{name, head});
-    }
-    // The most recent period first: it is the likeliest to hold a line the files share.
-    std::vector<std::pair<DayNumber, size_t>> order;
-    for (size_t i = 0; i < account.Archives.size(); ++i)
-        order.emplace_back(LatestDate(account.Archives[i].Head), i);
-    std::stable_sort(order.begin(), order.end(),
-                     [](const auto& a, const auto& b) { return a.first > b.first; });
-    std::vector<ArchiveEntries> sorted;
-    for (const auto& [latest, i] : order) sorted.push_back(account.Archives[i]);
-    account.Archives = std::move(sorted);
-    return true;
+    return LoadArchives(account.Archives, whyNot);
 }
 
 }  // namespace
+
+LoadedArchives::~LoadedArchives() {
+    for (CheckEntry* head : Heads) ReleaseEntries(head);
+}
+
+bool LoadArchives(LoadedArchives& loaded, std::string& whyNot) {
+    std::vector<std::string> names;
+    std::string why;
+    if (!CurrentDirectoryNames(names, why)) {
+        whyNot = Shown(".") + ": " + why;
+        return false;
+    }
+    std::vector<ArchiveEntries> found;
+    for (const std::string& name : names) {
+        if (!IsArchiveName(name)) continue;
+        CheckEntry* head = nullptr;
+        if (!LoadFile(name, Shown(name), head, whyNot)) return false;
+        loaded.Heads.push_back(head);
+        found.push_back(ArchiveEntries{name, head});
+    }
+    // The most recent period first: it is the likeliest to hold a line the files share.
+    std::vector<std::pair<DayNumber, size_t>> order;
+    for (size_t i = 0; i < found.size(); ++i) order.emplace_back(LatestDate(found[i].Head), i);
+    std::stable_sort(order.begin(), order.end(),
+                     [](const auto& a, const auto& b) { return a.first > b.first; });
+    loaded.Archives.clear();
+    for (const auto& [latest, i] : order) loaded.Archives.push_back(found[i]);
+    return true;
+}
 
 std::string MatchCsv(const Statement& statement, const MatchResult& result) {
     std::string csv = MatchCsvHeader;
@@ -196,7 +200,7 @@ bool RunMatch(const std::string& path, const std::string& account, std::FILE* ou
     if (!LoadAccountAndArchives(loaded, whyNot)) return false;
     MatchResult result;
     std::string reason;
-    if (!MatchStatement(statement, loaded.Head, loaded.Archives, result, reason)) {
+    if (!MatchStatement(statement, loaded.Head, loaded.Archives.Archives, result, reason)) {
         whyNot = path + ": " + reason;
         return false;
     }

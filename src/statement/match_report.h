@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "statement/matching.h"
 
@@ -19,6 +20,19 @@ std::string MatchCsv(const Statement& statement, const MatchResult& result);
 // "statement <S>  cleared <C>  difference <D>" or "statement balance unknown", then the
 // notes, each line ending in a line end.
 std::string MatchSummary(const Statement& statement, const MatchResult& result);
+
+// The archives of the current directory, the most recent period first, as the matching
+// takes them; released with this.
+struct LoadedArchives {
+    std::vector<CheckEntry*> Heads;
+    std::vector<ArchiveEntries> Archives;
+    LoadedArchives() = default;
+    LoadedArchives(const LoadedArchives&) = delete;
+    LoadedArchives& operator=(const LoadedArchives&) = delete;
+    ~LoadedArchives();
+};
+// False with one line in whyNot when the directory or an archive cannot be read.
+bool LoadArchives(LoadedArchives& loaded, std::string& whyNot);
 
 // Reads the account of the current directory (Tavol1.DAT and the archives) and the
 // statement file at path (account picks one of several checking accounts by its last

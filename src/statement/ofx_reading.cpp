@@ -463,7 +463,7 @@ bool ReadOfxStatement(std::string_view text, const std::string& account, Stateme
         }
     }
 
-    int chosen = ChooseAccount(accounts, account, reason);
+    int chosen = ChooseAccount(accounts, account, reason, &statement.AccountChoices);
     if (chosen < 0) return false;
     const std::string& id = accountIds[size_t(chosen)];
     statement.Account = AccountShortName(accounts[size_t(chosen)].Number);

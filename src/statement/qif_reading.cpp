@@ -158,7 +158,7 @@ bool ReadQifStatement(std::string_view text, const std::string& account, Stateme
                                  : "it holds no bank account";
         return false;
     }
-    int chosen = ChooseAccount(choices, account, reason);
+    int chosen = ChooseAccount(choices, account, reason, &statement.AccountChoices);
     if (chosen < 0) return false;
     const QifAccount& used = accounts[size_t(chosen)];
     if (!used.Account.Number.empty()) statement.Account = AccountShortName(used.Account.Number);

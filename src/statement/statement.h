@@ -28,6 +28,9 @@ struct Statement {
     bool StartGiven = false;           // FirstDay came from the file's own start date
     std::string Account;               // the account used, by its last four digits, if named
     std::vector<std::string> Notes;    // e.g. "3 pending rows skipped", for standard error
+    // When the file is refused for holding several checking accounts: their last four
+    // digits, for asking which one is meant.
+    std::vector<std::string> AccountChoices;
 };
 
 // Reads the statement file at path. account picks one of several checking accounts by its

@@ -431,7 +431,7 @@ std::string NameList(const std::vector<FileAccount>& accounts, const std::vector
 }  // namespace
 
 int ChooseAccount(const std::vector<FileAccount>& accounts, const std::string& wanted,
-                  std::string& reason) {
+                  std::string& reason, std::vector<std::string>* choices) {
     std::vector<int> bank, checking;
     bool card = false, investment = false;
     for (size_t i = 0; i < accounts.size(); ++i) {
@@ -476,6 +476,9 @@ int ChooseAccount(const std::vector<FileAccount>& accounts, const std::string& w
             "it holds several accounts and no checking account: " + NameList(accounts, bank) + pick;
     } else {
         reason = "it holds several checking accounts: " + NameList(accounts, checking) + pick;
+        if (choices != nullptr)
+            for (int index : checking)
+                choices->push_back(AccountShortName(accounts[size_t(index)].Number));
     }
     return -1;
 }

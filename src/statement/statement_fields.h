@@ -82,9 +82,10 @@ struct FileAccount {
 // The last four digits of an account's number (fewer if it has fewer), else its name.
 std::string AccountShortName(const std::string& number);
 // Picks the account of the file to read: wanted (digits) names one by its last digits;
-// else the only bank account, else the only checking one. -1 with a reason otherwise.
+// else the only bank account, else the only checking one. -1 with a reason otherwise;
+// when the reason is several checking accounts, choices holds their short names.
 int ChooseAccount(const std::vector<FileAccount>& accounts, const std::string& wanted,
-                  std::string& reason);
+                  std::string& reason, std::vector<std::string>* choices = nullptr);
 
 // --- Readers ----------------------------------------------------------------------------
 

@@ -16,6 +16,7 @@
 #include "account/entries.h"
 #include "account/typed_record.h"
 #include "operations/balancing.h"
+#include "operations/statement_balancing.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -60,6 +61,7 @@ ScreenRun::ScreenRun() {
     AccountBalanced = false;
     StatementTaken = false;
     StatementBalance = 0;
+    StatementFileAtStart.clear();
     SavedKeyboardFlags = 0;
     TodayText = TodayTexts{};
     EntryListHead = nullptr;
