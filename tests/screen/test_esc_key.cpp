@@ -119,4 +119,30 @@ TEST(EscKey, RestoresTheAmountWhileEditing) {
     EXPECT_EQ(alt.ReadFile("Tavol1.DAT"), AccountBytes(changed));
 }
 
+// Esc abandons the statement file's field, row 4 as it was; the key after it is
+// balancing's again ("=" asks anew).
+TEST(EscKey, AbandonsTheStatementFileField) {
+    for (long long gap : Gaps) {
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", AccountBytes(Account));
+        run.Console.Keys("5").Extended(Scan::F3);
+        EscThen(run, "=", gap);
+        EXPECT_EQ(run.RunProgram(), -1);
+        EXPECT_NE(run.Row(4).find("Statement file: "), std::string::npos)
+            << "gap " << gap << "\n" << run.ScreenDump();
+    }
+    // Esc in the field, then Esc: balancing is left, nothing written.
+    for (long long gap : Gaps) {
+        ScreenRun run;
+        const std::string account = AccountBytes(Account);
+        run.WriteFile("Tavol1.DAT", account);
+        run.Console.Keys("5").Extended(Scan::F3);
+        EscThen(run, "\x1b", gap);
+        run.Console.Keys("7");
+        EXPECT_EQ(run.RunProgram(), -1);
+        EXPECT_TRUE(Shows(run, QuitQuestion)) << "gap " << gap << "\n" << run.ScreenDump();
+        EXPECT_EQ(run.ReadFile("Tavol1.DAT"), account);
+    }
+}
+
 }  // namespace
