@@ -59,7 +59,7 @@ screen_text | grep -qE 'taken +CHECK 102 +102 12OCT90 - +40\.00 - +40\.00' || fa
 keys F1
 wait_for "F9  key to Tag Un-Cleared Checks"
 wait_for "Statement    1431.50   Cleared    1431.50   Difference       0.00"
-screen_text | sed -n 5p | grep -qE '^\S +SC +31OCT90 +-3\.00' || fail "the added charge at the head"
+screen_text | sed -n 5p | grep -qE '^[^ ]+ +SC +31OCT90 +-3\.00' || fail "the added charge at the head"
 keys F1
 wait_for "SELECT OPTION"
 
