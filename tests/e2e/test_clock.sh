@@ -1,7 +1,7 @@
 # A system clock outside the calendar's years: the program says so in one line and exits
 # 1 before it takes the terminal or the account; inside them it goes on as usual.
 source "$(dirname "$0")/lib.sh" "$1"
-have_faketime || exit 77
+have_faketime || { echo "SKIP: faketime is not installed"; exit 77; }
 
 at() {
     set +e

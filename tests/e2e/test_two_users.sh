@@ -2,8 +2,8 @@
 # the directory itself, nobody only the lock file in it, and still neither runs while the
 # other does, whichever starts first.
 source "$(dirname "$0")/lib.sh" "$1"
-[ "$(id -u)" = 0 ] || exit 77
-command -v setpriv >/dev/null || exit 77
+[ "$(id -u)" = 0 ] || { echo "SKIP: test_two_users needs root to run a copy as another user; it runs in the root pass"; exit 77; }
+command -v setpriv >/dev/null || { echo "SKIP: test_two_users needs setpriv"; exit 77; }
 
 dir="$E2E_ROOT/unlisted"
 mkdir "$dir" "$E2E_ROOT/bin"
