@@ -107,38 +107,74 @@ constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The writer's own form, d.ddddddddddE+dd after an optional minus: eleven digits and
-// a power of ten that a double holds exactly, so one multiplication or division is
-// correctly rounded and gives what the general parse gives. False for any other token.
-[[gnu::always_inline]] inline bool ReadWrittenAmount(std::string_view token, double& value) {
-    bool negative = !token.empty() && token[0] == '-';
-    if (negative) token.remove_prefix(1);
-    if (token.size() != AmountFileWidth - 1 || token[1] != '.' || token[12] != 'E' ||
-        (token[13] != '+' && token[13] != '-'))
-        return false;
-    // The eight digits after the first decimal at once, as one 64-bit word.
-    uint64_t eight;
-    std::memcpy(&eight, token.data() + 2, sizeof eight);
-    if (((eight & 0xF0F0F0F0F0F0F0F0u) | ((eight + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4) !=
-        0x3333333333333333u)
-        return false;
-    eight -= 0x3030303030303030u;
-    eight = eight * 10 + (eight >> 8);
-    eight = ((eight & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
-             ((eight >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
-            32;
-    const char* p = token.data();
+uint64_t Word(const char* p) {
+    uint64_t word;
+    std::memcpy(&word, p, sizeof word);
+    return word;
+}
+
+constexpr uint64_t EachByte(uint8_t b) {
+    return 0x0101010101010101u * b;
+}
+
+// Where the first CR stands among the eight characters of the word; 8 when there is none.
+size_t LineLength(uint64_t word) {
+    uint64_t x = word ^ EachByte('\r');
+    uint64_t zero = (x - EachByte(1)) & ~x & EachByte(0x80);
+    return zero == 0 ? 8 : size_t(__builtin_ctzll(zero) / 8);
+}
+
+// True when all eight characters of the word are decimal digits.
+bool EightDigits(uint64_t word) {
+    return ((word & EachByte(0xF0)) | ((word + EachByte(0x06)) & EachByte(0xF0)) >> 4) == EachByte(0x33);
+}
+
+// The value of eight decimal digits, the first in the lowest byte.
+uint64_t EightDigitsValue(uint64_t word) {
+    word -= EachByte('0');
+    word = word * 10 + (word >> 8);
+    return ((word & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
+            ((word >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
+           32;
+}
+
+// The writer's own form without its sign, d.ddddddddddE+dd, at p: eleven digits and a
+// power of ten that a double holds exactly, so one multiplication or division is
+// correctly rounded and gives what the general parse gives. False for any other text.
+[[gnu::always_inline]] inline bool WrittenMagnitude(const char* p, double& value) {
+    uint64_t eight = Word(p + 2);
     uint32_t first = uint32_t(p[0] - '0'), tenth = uint32_t(p[10] - '0'), last = uint32_t(p[11] - '0');
     uint32_t high = uint32_t(p[14] - '0'), low = uint32_t(p[15] - '0');
-    if (first > 9 || tenth > 9 || last > 9 || high > 9 || low > 9) return false;
-    uint64_t mantissa = first * 10000000000ull + eight * 100 + tenth * 10 + last;
+    // One test for the lot: the branches would go the same way for every entry.
+    if (!EightDigits(eight) | (first > 9) | (tenth > 9) | (last > 9) | (high > 9) | (low > 9) |
+        (p[1] != '.') | (p[12] != 'E') | ((p[13] != '+') & (p[13] != '-')))
+        return false;
+    uint64_t mantissa = first * 10000000000ull + EightDigitsValue(eight) * 100 + tenth * 10 + last;
     int exponent = int(high * 10 + low);
     if (exponent > LargestExponent) return false;
-    int scale = (token[13] == '-' ? -exponent : exponent) - 10;
+    int scale = (p[13] == '-' ? -exponent : exponent) - 10;
     if (scale > 22 || scale < -22) return false;
     double m = double(mantissa);
     value = scale >= 0 ? m * ExactPowersOfTen[scale] : m / ExactPowersOfTen[-scale];
-    if (negative) value = -value;
+    return true;
+}
+
+// The amount negated when minus is set, without a branch that mixed signs would mispredict.
+double WithSign(double magnitude, bool minus) {
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    bits ^= uint64_t(minus) << 63;
+    std::memcpy(&magnitude, &bits, sizeof bits);
+    return magnitude;
+}
+
+// The writer's own amount token, d.ddddddddddE+dd after an optional minus. False for any
+// other token.
+bool ReadWrittenAmount(std::string_view token, double& value) {
+    bool negative = !token.empty() && token[0] == '-';
+    if (negative) token.remove_prefix(1);
+    if (token.size() != AmountFileWidth - 1 || !WrittenMagnitude(token.data(), value)) return false;
+    value = WithSign(value, negative);
     return true;
 }
 
@@ -150,56 +186,47 @@ double ReadReal(FormCursor& in) {
     return value;
 }
 
-// Where the first CR stands among the eight characters from p; 8 when there is none.
-size_t LineLength(const char* p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    uint64_t x = word ^ 0x0D0D0D0D0D0D0D0Du;
-    uint64_t zero = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
-    return zero == 0 ? 8 : size_t(__builtin_ctzll(zero) / 8);
+// The three lines of an entry as the writer makes them, each ended by CR LF, read
+// straight from p: a CheckNo of length characters (at most CheckNoLength), a date of
+// dateLength characters (1 to 8: an optional minus and digits), a blank or minus and
+// d.ddddddddddE+dd. The line ends have been found; the characters between them are
+// checked here, and every word read lies within the entry. False for anything else.
+[[gnu::always_inline]] inline bool ReadWrittenLines(const char* p, size_t length, size_t dateLength,
+                                                    CheckEntry& entry) {
+    const char* dateAt = p + length + 2;
+    const char* amountAt = dateAt + dateLength + 2;
+    uint64_t dateWord = Word(dateAt);
+    bool negative = (dateWord & 0xFF) == '-';
+    // The digits moved to the top of the word, '0's below them and in the minus's place.
+    uint64_t digits = (dateWord ^ (uint64_t(negative) * ('-' ^ '0'))) << (8 * (8 - dateLength) & 63);
+    digits |= EachByte('0') >> ((8 * dateLength - 1) & 63) >> 1;
+    double magnitude;
+    if ((negative & (dateLength == 1)) | !EightDigits(digits) |
+        ((amountAt[0] != ' ') & (amountAt[0] != '-')) || !WrittenMagnitude(amountAt + 1, magnitude))
+        return false;
+    int32_t date = int32_t(EightDigitsValue(digits));
+    entry.CheckNo.AssignWord(Word(p) & ((uint64_t(1) << (8 * length & 63)) - 1), length);
+    entry.Date = negative ? -date : date;
+    entry.Amount = WithSign(magnitude, amountAt[0] == '-');
+    return true;
 }
 
-// The three lines as the writer makes them, read straight: the CheckNo, the date's
-// digits, a blank or minus and d.ddddddddddE+dd, each ending in CR LF, all within what
-// has been read. False for anything else, which the general steps then read (to the
-// same entry, when it is of this form).
+// ReadWrittenLines at the position, its line ends found eight characters at a time, all
+// within what has been read.
 [[gnu::always_inline]] inline bool ReadWrittenEntry(FormCursor& in, CheckEntry& entry) {
     const char* p = in.At;
-    const char* end = in.End;
-    // Room for the longest such entry, so that the short lines can be read eight
-    // characters at a time.
-    if (end - p < long(CheckNoLength + 2 + 11 + 2 + AmountFileWidth + 2)) return false;
-    size_t length = LineLength(p);
+    // Room for the longest such entry, so that every word read lies within what was read.
+    if (in.End - p < long(LongestEntryText)) return false;
+    size_t length = LineLength(Word(p));
     if (length > CheckNoLength || p[length + 1] != '\n') return false;
-    const char* checkNo = p;
-    p += length + 2;
-
-    size_t dateLength = LineLength(p);
+    const char* dateAt = p + length + 2;
+    size_t dateLength = LineLength(Word(dateAt));
     // Eight characters with no CR among them: the line may go on past them.
-    if (dateLength == 0 || dateLength > 8 || p[dateLength] != '\r' || p[dateLength + 1] != '\n')
+    if (dateLength == 0 || dateAt[dateLength] != '\r' || dateAt[dateLength + 1] != '\n') return false;
+    const char* amountEnd = dateAt + dateLength + 2 + AmountFileWidth;
+    if (amountEnd[0] != '\r' || amountEnd[1] != '\n' || !ReadWrittenLines(p, length, dateLength, entry))
         return false;
-    bool negative = *p == '-';
-    uint32_t date = 0, bad = 0;
-    for (size_t i = negative ? 1 : 0; i < dateLength; ++i) {
-        uint32_t digit = uint32_t(p[i] - '0');
-        bad |= digit > 9;
-        date = date * 10 + digit;
-    }
-    if (bad || dateLength == size_t(negative)) return false;
-    p += dateLength + 2;
-
-    if ((p[0] != ' ' && p[0] != '-') || p[AmountFileWidth] != '\r' || p[AmountFileWidth + 1] != '\n')
-        return false;
-    double amount;
-    std::string_view token = p[0] == '-' ? std::string_view(p, AmountFileWidth)
-                                         : std::string_view(p + 1, AmountFileWidth - 1);
-    if (!ReadWrittenAmount(token, amount)) return false;
-    p += AmountFileWidth + 2;
-
-    entry.CheckNo.assign(checkNo, length);
-    entry.Date = negative ? -int32_t(date) : int32_t(date);
-    entry.Amount = amount;
-    in.At = p;
+    in.At = amountEnd + 2;
     return true;
 }
 
