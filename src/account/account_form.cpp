@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <cstring>
 
+#include "support/digit_words.h"
+
 namespace {
 
 constexpr size_t IntegerTokenLength = 32;
@@ -107,16 +109,6 @@ constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-uint64_t Word(const char* p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    return word;
-}
-
-constexpr uint64_t EachByte(uint8_t b) {
-    return 0x0101010101010101u * b;
-}
-
 // Where the first CR stands among the eight characters of the word; 8 when there is none.
 size_t LineLength(uint64_t word) {
     uint64_t x = word ^ EachByte('\r');
@@ -124,25 +116,11 @@ size_t LineLength(uint64_t word) {
     return zero == 0 ? 8 : size_t(__builtin_ctzll(zero) / 8);
 }
 
-// True when all eight characters of the word are decimal digits.
-bool EightDigits(uint64_t word) {
-    return ((word & EachByte(0xF0)) | ((word + EachByte(0x06)) & EachByte(0xF0)) >> 4) == EachByte(0x33);
-}
-
-// The value of eight decimal digits, the first in the lowest byte.
-uint64_t EightDigitsValue(uint64_t word) {
-    word -= EachByte('0');
-    word = word * 10 + (word >> 8);
-    return ((word & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
-            ((word >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
-           32;
-}
-
 // The writer's own form without its sign, d.ddddddddddE+dd, at p: eleven digits and a
 // power of ten that a double holds exactly, so one multiplication or division is
 // correctly rounded and gives what the general parse gives. False for any other text.
 [[gnu::always_inline]] inline bool WrittenMagnitude(const char* p, double& value) {
-    uint64_t eight = Word(p + 2);
+    uint64_t eight = CharWord(p + 2);
     uint32_t first = uint32_t(p[0] - '0'), tenth = uint32_t(p[10] - '0'), last = uint32_t(p[11] - '0');
     uint32_t high = uint32_t(p[14] - '0'), low = uint32_t(p[15] - '0');
     // One test for the lot: the branches would go the same way for every entry.
@@ -195,17 +173,16 @@ double ReadReal(FormCursor& in) {
                                                     CheckEntry& entry) {
     const char* dateAt = p + length + 2;
     const char* amountAt = dateAt + dateLength + 2;
-    uint64_t dateWord = Word(dateAt);
+    uint64_t dateWord = CharWord(dateAt);
     bool negative = (dateWord & 0xFF) == '-';
-    // The digits moved to the top of the word, '0's below them and in the minus's place.
-    uint64_t digits = (dateWord ^ (uint64_t(negative) * ('-' ^ '0'))) << (8 * (8 - dateLength) & 63);
-    digits |= EachByte('0') >> ((8 * dateLength - 1) & 63) >> 1;
+    // A '0' in the minus's place reads as the same number.
+    uint64_t digits = DigitsAtTop(dateWord ^ (uint64_t(negative) * ('-' ^ '0')), dateLength);
     double magnitude;
     if ((negative & (dateLength == 1)) | !EightDigits(digits) |
         ((amountAt[0] != ' ') & (amountAt[0] != '-')) || !WrittenMagnitude(amountAt + 1, magnitude))
         return false;
     int32_t date = int32_t(EightDigitsValue(digits));
-    entry.CheckNo.AssignWord(Word(p) & ((uint64_t(1) << (8 * length & 63)) - 1), length);
+    entry.CheckNo.AssignWord(CharWord(p) & ((uint64_t(1) << (8 * length & 63)) - 1), length);
     entry.Date = negative ? -date : date;
     entry.Amount = WithSign(magnitude, amountAt[0] == '-');
     return true;
@@ -217,10 +194,10 @@ double ReadReal(FormCursor& in) {
     const char* p = in.At;
     // Room for the longest such entry, so that every word read lies within what was read.
     if (in.End - p < long(LongestEntryText)) return false;
-    size_t length = LineLength(Word(p));
+    size_t length = LineLength(CharWord(p));
     if (length > CheckNoLength || p[length + 1] != '\n') return false;
     const char* dateAt = p + length + 2;
-    size_t dateLength = LineLength(Word(dateAt));
+    size_t dateLength = LineLength(CharWord(dateAt));
     // Eight characters with no CR among them: the line may go on past them.
     if (dateLength == 0 || dateAt[dateLength] != '\r' || dateAt[dateLength + 1] != '\n') return false;
     const char* amountEnd = dateAt + dateLength + 2 + AmountFileWidth;
