@@ -2,6 +2,7 @@
 #include "account/account_form.h"
 
 #include <charconv>
+#include <cstddef>
 #include <cmath>
 #include <cstdint>
 #include <cstring>
@@ -274,16 +275,22 @@ bool RealTextValue(std::string_view token, double& value) {
 }
 
 namespace {
-void PutAmountForm(bool negative, const char* digits, int exponent, char* out) {
+// The form around its eleven digits, which are in place already: the first at 1, the
+// others from 3.
+void PutAmountFrame(bool negative, int exponent, char* out) {
     out[0] = negative ? '-' : ' ';
-    out[1] = digits[0];
     out[2] = '.';
-    std::memcpy(out + 3, digits + 1, 10);
     out[13] = 'E';
     out[14] = exponent < 0 ? '-' : '+';
     int size = exponent < 0 ? -exponent : exponent;
     out[15] = char('0' + size / 10);
     out[16] = char('0' + size % 10);
+}
+
+void PutAmountForm(bool negative, const char* digits, int exponent, char* out) {
+    out[1] = digits[0];
+    std::memcpy(out + 3, digits + 1, 10);
+    PutAmountFrame(negative, exponent, out);
 }
 
 // The amount when it is exactly what some decimal of eleven significant digits reads
@@ -295,6 +302,16 @@ constexpr char DigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The eight digits of a number below 100,000,000 as one word, the first in the lowest
+// byte: both halves of four digits, then their pairs, then their digits, side by side.
+uint64_t EightDigitsText(uint32_t value) {
+    uint64_t halves = value / 10000 | uint64_t(value % 10000) << 32;
+    uint64_t hundreds = (halves * 10486) >> 20 & 0x0000007F0000007Fu;  // a 100th, to 9999
+    uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+    uint64_t tens = (pairs * 103) >> 10 & 0x000F000F000F000Fu;  // a 10th, to 99
+    return (tens | (pairs - tens * 10) << 8) + EachByte('0');
+}
+
 bool PutElevenDigits(double amount, char* out) {
     double size = std::fabs(amount);
     if (!(size >= 1e-12 && size < 1e32)) return false;
@@ -303,6 +320,9 @@ bool PutElevenDigits(double amount, char* out) {
     int binary = int(bits >> 52) - 1023;
     // The decimal exponent, or one less; log10(2) is about 1233 / 4096.
     int exponent = binary >= 0 ? binary * 1233 >> 12 : -((-binary * 1233 + 4095) >> 12);
+    // Put right at once where the next power of ten is exact, as it is for every amount
+    // of 1 or more: a second attempt would be a branch mispredicted half the time.
+    if (exponent >= -1 && exponent < 22) exponent += size >= ExactPowersOfTen[exponent + 1];
     for (int attempt = 0; attempt < 2; ++attempt, ++exponent) {
         int scale = 10 - exponent;
         if (scale > 22 || scale < -22) return false;
@@ -313,12 +333,13 @@ bool PutElevenDigits(double amount, char* out) {
         double rounded = double(mantissa);
         double back = scale >= 0 ? rounded / ExactPowersOfTen[scale] : rounded * ExactPowersOfTen[-scale];
         if (back != size) return false;
-        char digits[11];
-        digits[10] = char('0' + mantissa % 10);
-        mantissa /= 10;
-        for (int i = 8; i >= 0; i -= 2, mantissa /= 100)
-            std::memcpy(digits + i, DigitPairs + mantissa % 100 * 2, 2);
-        PutAmountForm(amount < 0, digits, exponent, out);
+        // Straight into place, the last eight digits as one word.
+        uint32_t leading = uint32_t(mantissa / 100000000u);
+        uint64_t eight = EightDigitsText(uint32_t(mantissa % 100000000u));
+        out[1] = char('0' + leading / 100);
+        std::memcpy(out + 3, DigitPairs + leading % 100 * 2, 2);
+        std::memcpy(out + 5, &eight, sizeof eight);
+        PutAmountFrame(amount < 0, exponent, out);
         return true;
     }
     return false;
@@ -391,13 +412,26 @@ std::string AmountFileText(double amount) {
 }
 
 size_t PutEntryText(const CheckEntry& entry, char* out) {
+    // Words stored whole, their ends written over: every store lies within the room for
+    // the longest entry.
+    static_assert(offsetof(CheckEntry, CheckNo) + sizeof(uint64_t) <= sizeof(CheckEntry));
+    static_assert(CheckNoLength + 2 + sizeof(uint64_t) <= LongestEntryText);
     char* p = out;
-    size_t checkNoLength = entry.CheckNo.size();
-    std::memcpy(p, entry.CheckNo.data(), checkNoLength);
-    p += checkNoLength;
+    std::memcpy(p, reinterpret_cast<const unsigned char*>(&entry) + offsetof(CheckEntry, CheckNo),
+                sizeof(uint64_t));
+    p += entry.CheckNo.size();
     *p++ = '\r';
     *p++ = '\n';
-    p = std::to_chars(p, p + 11, entry.Date).ptr;
+    uint32_t date = uint32_t(entry.Date);
+    if (date < 100000000u) {
+        size_t digits = 1 + (date >= 10) + (date >= 100) + (date >= 1000) + (date >= 10000) +
+                        (date >= 100000) + (date >= 1000000) + (date >= 10000000);
+        uint64_t text = EightDigitsText(date) >> (8 * (8 - digits));
+        std::memcpy(p, &text, sizeof text);
+        p += digits;
+    } else {
+        p = std::to_chars(p, p + 11, entry.Date).ptr;
+    }
     *p++ = '\r';
     *p++ = '\n';
     PutAmountFileText(entry.Amount, p);
