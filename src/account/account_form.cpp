@@ -3,8 +3,11 @@
 
 #include <charconv>
 #include <cmath>
+#include <cstddef>
 #include <cstdint>
 #include <cstring>
+
+#include "support/digit_words.h"
 
 namespace {
 
@@ -107,39 +110,51 @@ constexpr double ExactPowersOfTen[] = {1e0,  1e1,  1e2,  1e3,  1e4,  1e5,  1e6, 
                                        1e8,  1e9,  1e10, 1e11, 1e12, 1e13, 1e14, 1e15,
                                        1e16, 1e17, 1e18, 1e19, 1e20, 1e21, 1e22};
 
-// The writer's own form, d.ddddddddddE+dd after an optional minus: eleven digits and
-// a power of ten that a double holds exactly, so one multiplication or division is
-// correctly rounded and gives what the general parse gives. False for any other token.
-[[gnu::always_inline]] inline bool ReadWrittenAmount(std::string_view token, double& value) {
-    bool negative = !token.empty() && token[0] == '-';
-    if (negative) token.remove_prefix(1);
-    if (token.size() != AmountFileWidth - 1 || token[1] != '.' || token[12] != 'E' ||
-        (token[13] != '+' && token[13] != '-'))
-        return false;
-    // The eight digits after the first decimal at once, as one 64-bit word.
-    uint64_t eight;
-    std::memcpy(&eight, token.data() + 2, sizeof eight);
-    if (((eight & 0xF0F0F0F0F0F0F0F0u) |
-         ((eight + 0x0606060606060606u) & 0xF0F0F0F0F0F0F0F0u) >> 4) != 0x3333333333333333u)
-        return false;
-    eight -= 0x3030303030303030u;
-    eight = eight * 10 + (eight >> 8);
-    eight = ((eight & 0x000000FF000000FFu) * (100 + (1000000ull << 32)) +
-             ((eight >> 16) & 0x000000FF000000FFu) * (1 + (10000ull << 32))) >>
-            32;
-    const char* p = token.data();
+// Where the first CR stands among the eight characters of the word; 8 when there is none.
+size_t LineLength(uint64_t word) {
+    uint64_t x = word ^ EachByte('\r');
+    uint64_t zero = (x - EachByte(1)) & ~x & EachByte(0x80);
+    return zero == 0 ? 8 : size_t(__builtin_ctzll(zero) / 8);
+}
+
+// The writer's own form without its sign, d.ddddddddddE+dd, at p: eleven digits and a
+// power of ten that a double holds exactly, so one multiplication or division is
+// correctly rounded and gives what the general parse gives. False for any other text.
+[[gnu::always_inline]] inline bool WrittenMagnitude(const char* p, double& value) {
+    uint64_t eight = CharWord(p + 2);
     uint32_t first = uint32_t(p[0] - '0'), tenth = uint32_t(p[10] - '0'),
              last = uint32_t(p[11] - '0');
     uint32_t high = uint32_t(p[14] - '0'), low = uint32_t(p[15] - '0');
-    if (first > 9 || tenth > 9 || last > 9 || high > 9 || low > 9) return false;
-    uint64_t mantissa = first * 10000000000ull + eight * 100 + tenth * 10 + last;
+    // One test for the lot: the branches would go the same way for every entry.
+    if (!EightDigits(eight) | (first > 9) | (tenth > 9) | (last > 9) | (high > 9) | (low > 9) |
+        (p[1] != '.') | (p[12] != 'E') | ((p[13] != '+') & (p[13] != '-')))
+        return false;
+    uint64_t mantissa = first * 10000000000ull + EightDigitsValue(eight) * 100 + tenth * 10 + last;
     int exponent = int(high * 10 + low);
     if (exponent > LargestExponent) return false;
-    int scale = (token[13] == '-' ? -exponent : exponent) - 10;
+    int scale = (p[13] == '-' ? -exponent : exponent) - 10;
     if (scale > 22 || scale < -22) return false;
     double m = double(mantissa);
     value = scale >= 0 ? m * ExactPowersOfTen[scale] : m / ExactPowersOfTen[-scale];
-    if (negative) value = -value;
+    return true;
+}
+
+// The amount negated when minus is set, without a branch that mixed signs would mispredict.
+double WithSign(double magnitude, bool minus) {
+    uint64_t bits;
+    std::memcpy(&bits, &magnitude, sizeof bits);
+    bits ^= uint64_t(minus) << 63;
+    std::memcpy(&magnitude, &bits, sizeof bits);
+    return magnitude;
+}
+
+// The writer's own amount token, d.ddddddddddE+dd after an optional minus. False for any
+// other token.
+bool ReadWrittenAmount(std::string_view token, double& value) {
+    bool negative = !token.empty() && token[0] == '-';
+    if (negative) token.remove_prefix(1);
+    if (token.size() != AmountFileWidth - 1 || !WrittenMagnitude(token.data(), value)) return false;
+    value = WithSign(value, negative);
     return true;
 }
 
@@ -151,57 +166,49 @@ double ReadReal(FormCursor& in) {
     return value;
 }
 
-// Where the first CR stands among the eight characters from p; 8 when there is none.
-size_t LineLength(const char* p) {
-    uint64_t word;
-    std::memcpy(&word, p, sizeof word);
-    uint64_t x = word ^ 0x0D0D0D0D0D0D0D0Du;
-    uint64_t zero = (x - 0x0101010101010101u) & ~x & 0x8080808080808080u;
-    return zero == 0 ? 8 : size_t(__builtin_ctzll(zero) / 8);
+// The three lines of an entry as the writer makes them, each ended by CR LF, read
+// straight from p: a CheckNo of length characters (at most CheckNoLength), a date of
+// dateLength characters (1 to 8: an optional minus and digits), a blank or minus and
+// d.ddddddddddE+dd. The line ends have been found; the characters between them are
+// checked here, and every word read lies within the entry. False for anything else.
+[[gnu::always_inline]] inline bool ReadWrittenLines(const char* p, size_t length, size_t dateLength,
+                                                    CheckEntry& entry) {
+    const char* dateAt = p + length + 2;
+    const char* amountAt = dateAt + dateLength + 2;
+    uint64_t dateWord = CharWord(dateAt);
+    bool negative = (dateWord & 0xFF) == '-';
+    // A '0' in the minus's place reads as the same number.
+    uint64_t digits = DigitsAtTop(dateWord ^ (uint64_t(negative) * ('-' ^ '0')), dateLength);
+    double magnitude;
+    if ((negative & (dateLength == 1)) | !EightDigits(digits) |
+            ((amountAt[0] != ' ') & (amountAt[0] != '-')) ||
+        !WrittenMagnitude(amountAt + 1, magnitude))
+        return false;
+    int32_t date = int32_t(EightDigitsValue(digits));
+    entry.CheckNo.AssignWord(CharWord(p) & ((uint64_t(1) << (8 * length & 63)) - 1), length);
+    entry.Date = negative ? -date : date;
+    entry.Amount = WithSign(magnitude, amountAt[0] == '-');
+    return true;
 }
 
-// The three lines as the writer makes them, read straight: the CheckNo, the date's
-// digits, a blank or minus and d.ddddddddddE+dd, each ending in CR LF, all within what
-// has been read. False for anything else, which the general steps then read (to the
-// same entry, when it is of this form).
+// ReadWrittenLines at the position, its line ends found eight characters at a time, all
+// within what has been read.
 [[gnu::always_inline]] inline bool ReadWrittenEntry(FormCursor& in, CheckEntry& entry) {
     const char* p = in.At;
-    const char* end = in.End;
-    // Room for the longest such entry, so that the short lines can be read eight
-    // characters at a time.
-    if (end - p < long(CheckNoLength + 2 + 11 + 2 + AmountFileWidth + 2)) return false;
-    size_t length = LineLength(p);
+    // Room for the longest such entry, so that every word read lies within what was read.
+    if (in.End - p < long(LongestEntryText)) return false;
+    size_t length = LineLength(CharWord(p));
     if (length > CheckNoLength || p[length + 1] != '\n') return false;
-    const char* checkNo = p;
-    p += length + 2;
-
-    size_t dateLength = LineLength(p);
+    const char* dateAt = p + length + 2;
+    size_t dateLength = LineLength(CharWord(dateAt));
     // Eight characters with no CR among them: the line may go on past them.
-    if (dateLength == 0 || dateLength > 8 || p[dateLength] != '\r' || p[dateLength + 1] != '\n')
+    if (dateLength == 0 || dateAt[dateLength] != '\r' || dateAt[dateLength + 1] != '\n')
         return false;
-    bool negative = *p == '-';
-    uint32_t date = 0, bad = 0;
-    for (size_t i = negative ? 1 : 0; i < dateLength; ++i) {
-        uint32_t digit = uint32_t(p[i] - '0');
-        bad |= digit > 9;
-        date = date * 10 + digit;
-    }
-    if (bad || dateLength == size_t(negative)) return false;
-    p += dateLength + 2;
-
-    if ((p[0] != ' ' && p[0] != '-') || p[AmountFileWidth] != '\r' ||
-        p[AmountFileWidth + 1] != '\n')
+    const char* amountEnd = dateAt + dateLength + 2 + AmountFileWidth;
+    if (amountEnd[0] != '\r' || amountEnd[1] != '\n' ||
+        !ReadWrittenLines(p, length, dateLength, entry))
         return false;
-    double amount;
-    std::string_view token = p[0] == '-' ? std::string_view(p, AmountFileWidth)
-                                         : std::string_view(p + 1, AmountFileWidth - 1);
-    if (!ReadWrittenAmount(token, amount)) return false;
-    p += AmountFileWidth + 2;
-
-    entry.CheckNo.assign(checkNo, length);
-    entry.Date = negative ? -int32_t(date) : int32_t(date);
-    entry.Amount = amount;
-    in.At = p;
+    in.At = amountEnd + 2;
     return true;
 }
 
@@ -272,16 +279,22 @@ bool RealTextValue(std::string_view token, double& value) {
 }
 
 namespace {
-void PutAmountForm(bool negative, const char* digits, int exponent, char* out) {
+// The form around its eleven digits, which are in place already: the first at 1, the
+// others from 3.
+void PutAmountFrame(bool negative, int exponent, char* out) {
     out[0] = negative ? '-' : ' ';
-    out[1] = digits[0];
     out[2] = '.';
-    std::memcpy(out + 3, digits + 1, 10);
     out[13] = 'E';
     out[14] = exponent < 0 ? '-' : '+';
     int size = exponent < 0 ? -exponent : exponent;
     out[15] = char('0' + size / 10);
     out[16] = char('0' + size % 10);
+}
+
+void PutAmountForm(bool negative, const char* digits, int exponent, char* out) {
+    out[1] = digits[0];
+    std::memcpy(out + 3, digits + 1, 10);
+    PutAmountFrame(negative, exponent, out);
 }
 
 // The amount when it is exactly what some decimal of eleven significant digits reads
@@ -293,6 +306,16 @@ constexpr char DigitPairs[] =
     "40414243444546474849505152535455565758596061626364656667686970717273747576777879"
     "8081828384858687888990919293949596979899";
 
+// The eight digits of a number below 100,000,000 as one word, the first in the lowest
+// byte: both halves of four digits, then their pairs, then their digits, side by side.
+uint64_t EightDigitsText(uint32_t value) {
+    uint64_t halves = value / 10000 | uint64_t(value % 10000) << 32;
+    uint64_t hundreds = (halves * 10486) >> 20 & 0x0000007F0000007Fu;  // a 100th, to 9999
+    uint64_t pairs = hundreds | (halves - hundreds * 100) << 16;
+    uint64_t tens = (pairs * 103) >> 10 & 0x000F000F000F000Fu;  // a 10th, to 99
+    return (tens | (pairs - tens * 10) << 8) + EachByte('0');
+}
+
 bool PutElevenDigits(double amount, char* out) {
     double size = std::fabs(amount);
     if (!(size >= 1e-12 && size < 1e32)) return false;
@@ -301,6 +324,9 @@ bool PutElevenDigits(double amount, char* out) {
     int binary = int(bits >> 52) - 1023;
     // The decimal exponent, or one less; log10(2) is about 1233 / 4096.
     int exponent = binary >= 0 ? binary * 1233 >> 12 : -((-binary * 1233 + 4095) >> 12);
+    // Put right at once where the next power of ten is exact, as it is for every amount
+    // of 1 or more: a second attempt would be a branch mispredicted half the time.
+    if (exponent >= -1 && exponent < 22) exponent += size >= ExactPowersOfTen[exponent + 1];
     for (int attempt = 0; attempt < 2; ++attempt, ++exponent) {
         int scale = 10 - exponent;
         if (scale > 22 || scale < -22) return false;
@@ -313,12 +339,13 @@ bool PutElevenDigits(double amount, char* out) {
         double back =
             scale >= 0 ? rounded / ExactPowersOfTen[scale] : rounded * ExactPowersOfTen[-scale];
         if (back != size) return false;
-        char digits[11];
-        digits[10] = char('0' + mantissa % 10);
-        mantissa /= 10;
-        for (int i = 8; i >= 0; i -= 2, mantissa /= 100)
-            std::memcpy(digits + i, DigitPairs + mantissa % 100 * 2, 2);
-        PutAmountForm(amount < 0, digits, exponent, out);
+        // Straight into place, the last eight digits as one word.
+        uint32_t leading = uint32_t(mantissa / 100000000u);
+        uint64_t eight = EightDigitsText(uint32_t(mantissa % 100000000u));
+        out[1] = char('0' + leading / 100);
+        std::memcpy(out + 3, DigitPairs + leading % 100 * 2, 2);
+        std::memcpy(out + 5, &eight, sizeof eight);
+        PutAmountFrame(amount < 0, exponent, out);
         return true;
     }
     return false;
@@ -391,13 +418,26 @@ std::string AmountFileText(double amount) {
 }
 
 size_t PutEntryText(const CheckEntry& entry, char* out) {
+    // Words stored whole, their ends written over: every store lies within the room for
+    // the longest entry.
+    static_assert(offsetof(CheckEntry, CheckNo) + sizeof(uint64_t) <= sizeof(CheckEntry));
+    static_assert(CheckNoLength + 2 + sizeof(uint64_t) <= LongestEntryText);
     char* p = out;
-    size_t checkNoLength = entry.CheckNo.size();
-    std::memcpy(p, entry.CheckNo.data(), checkNoLength);
-    p += checkNoLength;
+    std::memcpy(p, reinterpret_cast<const unsigned char*>(&entry) + offsetof(CheckEntry, CheckNo),
+                sizeof(uint64_t));
+    p += entry.CheckNo.size();
     *p++ = '\r';
     *p++ = '\n';
-    p = std::to_chars(p, p + 11, entry.Date).ptr;
+    uint32_t date = uint32_t(entry.Date);
+    if (date < 100000000u) {
+        size_t digits = 1 + (date >= 10) + (date >= 100) + (date >= 1000) + (date >= 10000) +
+                        (date >= 100000) + (date >= 1000000) + (date >= 10000000);
+        uint64_t text = EightDigitsText(date) >> (8 * (8 - digits));
+        std::memcpy(p, &text, sizeof text);
+        p += digits;
+    } else {
+        p = std::to_chars(p, p + 11, entry.Date).ptr;
+    }
     *p++ = '\r';
     *p++ = '\n';
     PutAmountFileText(entry.Amount, p);

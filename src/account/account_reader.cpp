@@ -8,7 +8,10 @@
 
 #include "account/account_files.h"
 
-ReadResult ScanEntries(TextChannel& channel, FunctionRef<void(const CheckEntry&)> visit) {
+namespace {
+// ScanEntries for any visitor, which a reader of its own may have inlined.
+template <class Visit>
+ReadResult ScanWith(TextChannel& channel, Visit& visit) {
     ReadResult result;
     bool atFileStart = true;
     for (;;) {
@@ -42,10 +45,15 @@ ReadResult ScanEntries(TextChannel& channel, FunctionRef<void(const CheckEntry&)
         if (!channel.ReadMore() && !channel.AllRead()) return result;
     }
 }
+}  // namespace
+
+ReadResult ScanEntries(TextChannel& channel, FunctionRef<void(const CheckEntry&)> visit) {
+    return ScanWith(channel, visit);
+}
 
 ReadResult ReadEntries(TextChannel& channel, bool linkPrev) {
     bool outOfMemory = false;
-    ReadResult result = ScanEntries(channel, [&](const CheckEntry& read) {
+    auto keep = [&](const CheckEntry& read) {
         if (outOfMemory) return;
         CheckEntry* entry = NewEntry();
         if (entry == nullptr) {
@@ -57,7 +65,8 @@ ReadResult ReadEntries(TextChannel& channel, bool linkPrev) {
         entry->Amount = read.Amount;
         if (linkPrev && EntryListHead != nullptr) EntryListHead->Prev = entry;
         PushEntry(entry);
-    });
+    };
+    ReadResult result = ScanWith(channel, keep);
     result.OutOfMemory = outOfMemory;
     return result;
 }

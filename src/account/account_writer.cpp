@@ -5,19 +5,56 @@
 
 #include "account/account_files.h"
 #include "account/account_form.h"
+#include "account/scratch_array.h"
 
 namespace {
-// Reverses the chain from first to the tail; returns the new first entry.
-CheckEntry* ReverseChain(CheckEntry* first) {
+// Reverses the chain from first to the tail; returns the new first entry, and counts.
+CheckEntry* ReverseChain(CheckEntry* first, size_t& count) {
     CheckEntry* reversed = nullptr;
+    count = 0;
     while (first != nullptr) {
         CheckEntry* next = first->Next;
         first->Next = reversed;
         reversed = first;
         first = next;
+        ++count;
     }
     return reversed;
 }
+
+// Entries put side by side in a room of their own and handed to the channel in long
+// writes; one at a time when there is no room.
+class EntryWriter {
+public:
+    EntryWriter(TextChannel& channel, size_t entries)
+        : Channel(channel),
+          Capacity((entries < MostEntries ? entries : MostEntries) * LongestEntryText),
+          Room(Capacity) {}
+    ~EntryWriter() { Flush(); }
+    EntryWriter(const EntryWriter&) = delete;
+    EntryWriter& operator=(const EntryWriter&) = delete;
+
+    void Put(const CheckEntry& entry) {
+        if (!Room || Capacity < LongestEntryText) {
+            WriteEntry(Channel, entry);
+            return;
+        }
+        if (Capacity - Filled < LongestEntryText) Flush();
+        Filled += PutEntryText(entry, Room.get() + Filled);
+    }
+    void Flush() {
+        if (Filled != 0) Channel.Write(std::string_view(Room.get(), Filled));
+        Filled = 0;
+    }
+
+private:
+    // About 256 kB: few writes, and the room stays in the cache while it fills.
+    static constexpr size_t MostEntries = 256 * 1024 / LongestEntryText;
+    TextChannel& Channel;
+    size_t Capacity;
+    ScratchArray<char> Room;
+    size_t Filled = 0;
+};
 }  // namespace
 
 void WriteEntry(TextChannel& channel, const CheckEntry& entry) {
@@ -27,14 +64,17 @@ void WriteEntry(TextChannel& channel, const CheckEntry& entry) {
 }
 
 void SaveEntries(CheckEntry* first) {
-    // What goes to the null device is never formatted.
-    bool toFirst = !AccountFile.Discards(), toSecond = !SecondFile.Discards();
     // Reversing the chain for the walk and back again writes the tail first with no
     // recursion and no memory, whatever the length of the list.
-    CheckEntry* tail = ReverseChain(first);
-    for (const CheckEntry* entry = tail; entry != nullptr; entry = entry->Next) {
-        if (entry->Flag == 0 ? toFirst : toSecond)
-            WriteEntry(entry->Flag == 0 ? AccountFile : SecondFile, *entry);
+    size_t count;
+    CheckEntry* tail = ReverseChain(first, count);
+    {
+        // What goes to the null device is never formatted.
+        bool toFirst = !AccountFile.Discards(), toSecond = !SecondFile.Discards();
+        EntryWriter cleared(AccountFile, toFirst ? count : 0), uncleared(SecondFile, toSecond ? count : 0);
+        for (const CheckEntry* entry = tail; entry != nullptr; entry = entry->Next) {
+            if (entry->Flag == 0 ? toFirst : toSecond) (entry->Flag == 0 ? cleared : uncleared).Put(*entry);
+        }
     }
-    ReverseChain(tail);
+    ReverseChain(tail, count);
 }

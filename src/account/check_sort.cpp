@@ -1,54 +1,55 @@
-// The sort by check number: the keys and the order found over a table of the entries,
-// by counting or by digits, then the contents moved along the order's cycles.
+// The sort by check number: the keys and each entry's place found by counting or by
+// digits, then the contents carried to their places through arrays walked in list order.
 #include "account/check_sort.h"
 
-#include <algorithm>
+#include <cstddef>
 #include <cstdint>
-#include <memory>
-#include <new>
-#include <utility>
+#include <cstring>
+
+#include "account/scratch_array.h"
+#include "support/digit_words.h"
 
 namespace {
 
-// The sort key as an unsigned number in the same order: the sign bit flipped.
+// The sort key as an unsigned number in the same order: the sign bit flipped. Up to
+// five plain digits, as most check numbers are, are read as one word: the CheckNo's
+// characters with what follows them in the entry.
 uint32_t SortKey(const CheckEntry& entry) {
+    static_assert(offsetof(CheckEntry, CheckNo) + sizeof(uint64_t) <= sizeof(CheckEntry));
+    size_t length = entry.CheckNo.size();
+    if (length - 1 < CheckNoLength) {
+        uint64_t word;
+        std::memcpy(&word,
+                    reinterpret_cast<const unsigned char*>(&entry) + offsetof(CheckEntry, CheckNo),
+                    sizeof word);
+        uint64_t digits = DigitsAtTop(word, length);
+        if (EightDigits(digits)) return uint32_t(EightDigitsValue(digits)) ^ 0x80000000u;
+    }
     return uint32_t(CheckNumberValue(entry.CheckNo)) ^ 0x80000000u;
 }
 
-// What the sort moves from one position to another; Flag, Prev and Next stay.
-struct Contents {
-    CheckNoText CheckNo;
-    DayNumber Date;
-    double Amount;
-};
-
-Contents TakeContents(const CheckEntry& entry) {
-    return Contents{entry.CheckNo, entry.Date, entry.Amount};
-}
-
-void PutContents(CheckEntry& entry, const Contents& contents) {
-    entry.CheckNo = contents.CheckNo;
-    entry.Date = contents.Date;
-    entry.Amount = contents.Amount;
-}
-
-// For each place, the position whose contents go there, equal keys in list order: by
-// counting when the keys span no more values than there are entries, else by digits of
-// 11 bits from the lowest, as many as the span needs.
-bool FindOrder(const uint32_t* keys, size_t n, uint32_t low, uint32_t high, uint32_t* order) {
+// For each position along the list, the place its contents go to, equal keys in list
+// order: by counting when the keys span no more values than there are entries, else by
+// digits of 11 bits from the lowest, as many as the span needs. Empty when there is no
+// memory for it.
+ScratchArray<uint32_t> FindPlaces(const uint32_t* keys, size_t n, uint32_t low, uint32_t high) {
     uint64_t span = uint64_t(high - low) + 1;
     if (span <= n) {
-        std::unique_ptr<uint32_t[]> next(new (std::nothrow) uint32_t[size_t(span) + 1]());
-        if (!next) return false;
+        ScratchArray<uint32_t> places(n);
+        ScratchArray<uint32_t> next(size_t(span) + 1);
+        if (!places || !next) return ScratchArray<uint32_t>(0);
+        std::memset(next.get(), 0, (size_t(span) + 1) * sizeof(uint32_t));
         for (size_t i = 0; i < n; ++i) ++next[keys[i] - low + 1];
         for (size_t k = 1; k <= span; ++k) next[k] += next[k - 1];
-        for (size_t i = 0; i < n; ++i) order[next[keys[i] - low]++] = uint32_t(i);
-        return true;
+        for (size_t i = 0; i < n; ++i) places[i] = next[keys[i] - low]++;
+        return places;
     }
-    std::unique_ptr<uint32_t[]> spare(new (std::nothrow) uint32_t[n]);
-    if (!spare) return false;
-    uint32_t* reached = order;  // positions in the order reached so far
-    uint32_t* other = spare.get();
+    // The positions in their order, pass by pass; the last order read backwards gives
+    // the places.
+    ScratchArray<uint32_t> first(n), second(n);
+    if (!first || !second) return ScratchArray<uint32_t>(0);
+    uint32_t* reached = first.get();
+    uint32_t* other = second.get();
     for (size_t i = 0; i < n; ++i) reached[i] = uint32_t(i);
     constexpr int DigitBits = 11;
     constexpr uint32_t Mask = (1u << DigitBits) - 1;
@@ -63,9 +64,33 @@ bool FindOrder(const uint32_t* keys, size_t n, uint32_t low, uint32_t high, uint
         }
         std::swap(reached, other);
     }
-    if (reached != order) std::copy(reached, reached + n, order);
-    return true;
+    for (size_t k = 0; k < n; ++k) other[reached[k]] = uint32_t(k);
+    if (other == first.get()) return first;
+    return second;
 }
+
+// Carries one field of every entry to its place: copied into the room in the order of
+// the places, then back along the list. Each step reads or writes in list order or at
+// addresses it knows beforehand, so that a long list's cache misses overlap. The field
+// is bytes of the entry, copied straight from it and back.
+template <size_t Offset, size_t Size>
+void CarryField(CheckEntry* head, const uint32_t* places, unsigned char* room) {
+    size_t i = 0;
+    for (CheckEntry* entry = head; entry != nullptr; entry = entry->Next)
+        std::memcpy(room + size_t(places[i++]) * Size,
+                    reinterpret_cast<unsigned char*>(entry) + Offset, Size);
+    i = 0;
+    for (CheckEntry* entry = head; entry != nullptr; entry = entry->Next)
+        std::memcpy(reinterpret_cast<unsigned char*>(entry) + Offset, room + i++ * Size, Size);
+}
+
+// What the sort moves besides the amount, side by side in the entry; Flag, Prev and Next
+// stay.
+constexpr size_t RestAt = offsetof(CheckEntry, Date);
+constexpr size_t RestSize = offsetof(CheckEntry, CheckNo) + sizeof(CheckNoText) - RestAt;
+static_assert(offsetof(CheckEntry, CheckNo) == RestAt + sizeof(DayNumber) && RestSize == 10,
+              "the date and the CheckNo are side by side");
+static_assert(offsetof(CheckEntry, Flag) >= RestAt + RestSize, "the flag is not moved");
 
 }  // namespace
 
@@ -73,40 +98,27 @@ bool SortEntriesByCheckNumber(CheckEntry* head) {
     size_t n = size_t(CountEntries(head));
     if (n < 2) return true;
     if (uint64_t(n) >= 0xFFFFFFFFu) return false;
-    std::unique_ptr<CheckEntry*[]> table(new (std::nothrow) CheckEntry*[n]);
-    std::unique_ptr<uint32_t[]> keys(new (std::nothrow) uint32_t[n]);
-    if (!table || !keys) return false;
+    ScratchArray<uint32_t> keys(n);
+    if (!keys) return false;
     uint32_t low = UINT32_MAX, high = 0;
     bool ordered = true;  // as an account saved by adding is
     size_t i = 0;
-    for (CheckEntry* entry = head; entry != nullptr; entry = entry->Next, ++i) {
+    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next, ++i) {
         uint32_t key = SortKey(*entry);
-        table[i] = entry;
         keys[i] = key;
         low = key < low ? key : low;
         high = key > high ? key : high;
         ordered &= i == 0 || key >= keys[i - 1];
     }
     if (ordered) return true;
-    std::unique_ptr<uint32_t[]> order(new (std::nothrow) uint32_t[n]);
-    if (!order || !FindOrder(keys.get(), n, low, high, order.get())) return false;
-    keys.reset();
-    // Each cycle of the order is followed once, its first contents carried round; a
-    // place done is marked as taking its own contents.
-    for (size_t start = 0; start < n; ++start) {
-        if (order[start] == start) continue;
-        Contents carried = TakeContents(*table[start]);
-        size_t place = start;
-        for (;;) {
-            size_t from = order[place];
-            order[place] = uint32_t(place);
-            if (from == start) {
-                PutContents(*table[place], carried);
-                break;
-            }
-            PutContents(*table[place], TakeContents(*table[from]));
-            place = from;
-        }
-    }
+    ScratchArray<uint32_t> places = FindPlaces(keys.get(), n, low, high);
+    keys.Release();
+    if (!places) return false;
+    // The amounts first, then the rest in the same room, so that room for one field is
+    // all that is needed at a time.
+    ScratchArray<unsigned char> room(n * RestSize);
+    if (!room) return false;
+    CarryField<offsetof(CheckEntry, Amount), sizeof(double)>(head, places.get(), room.get());
+    CarryField<RestAt, RestSize>(head, places.get(), room.get());
     return true;
 }

@@ -33,6 +33,12 @@ class CheckNoText {
         std::memcpy(Chars, text, Length);
         std::memset(Chars + Length, 0, CheckNoLength - Length);
     }
+    // From a word holding the characters in its low bytes (the first lowest) and zeros
+    // above them; size at most CheckNoLength.
+    void AssignWord(uint64_t chars, size_t size) {
+        std::memcpy(Chars, &chars, CheckNoLength);
+        Length = uint8_t(size);
+    }
     size_t size() const { return Length; }
     bool empty() const { return Length == 0; }
     const char* data() const { return Chars; }

@@ -447,6 +447,12 @@ void TextChannel::Write(std::string_view text) {
         return;
     }
     if (FirstError != 0) return;
+    if (text.size() >= WriteChunk) {
+        // A long text goes to the file as it is, after what was buffered before it.
+        Flush();
+        if (FirstError == 0 && Fd >= 0 && !WriteAll(Fd, text.data(), text.size())) Fail(LastErrorCode());
+        return;
+    }
     OutBuffer.append(text);
     if (OutBuffer.size() >= WriteChunk) Flush();
 }

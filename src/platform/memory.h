@@ -8,5 +8,9 @@
 // Large pages make fewer page faults for a long list, but cost a short one its zeroing.
 void* MapBlock(size_t bytes, bool largePages);
 void UnmapBlock(void* block, size_t bytes);
+// A zeroed area of at least the given size for a large array that lives a short while:
+// in large pages, so that filling it costs few page faults. nullptr when none.
+void* MapArea(size_t bytes);
+void UnmapArea(void* area, size_t bytes);
 // Hands freed heap memory back to the system.
 void ReturnFreeMemory();
