@@ -5,8 +5,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "platform/keyboard.h"
 #include "platform/cp437.h"
+#include "platform/keyboard.h"
 #include "platform/path_names.h"
 #include "platform/screen.h"
 
@@ -22,28 +22,10 @@ using Characters = std::vector<char32_t>;
 Characters FromUtf8(const std::string& text) {
     Characters out;
     for (size_t i = 0; i < text.size();) {
-        uint8_t lead = uint8_t(text[i]);
-        size_t length = lead < 0x80           ? 1
-                        : (lead >> 5) == 0x6  ? 2
-                        : (lead >> 4) == 0xE  ? 3
-                        : (lead >> 3) == 0x1E ? 4
-                                              : 0;
-        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F : lead & 0x07;
-        bool valid = length != 0 && i + length <= text.size();
-        for (size_t k = 1; valid && k < length; ++k) {
-            uint8_t next = uint8_t(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        static const char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && c >= Least[length] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-        if (!valid) {
-            out.push_back(RawByteBase + lead);
-            ++i;
-            continue;
-        }
-        out.push_back(c);
-        i += length;
+        char32_t c = 0;
+        size_t length = Utf8CharAt(text, i, c);
+        out.push_back(length != 0 ? c : RawByteBase + uint8_t(text[i]));
+        i += length != 0 ? length : 1;
     }
     return out;
 }
@@ -53,13 +35,8 @@ std::string ToUtf8(const Characters& text) {
     for (char32_t c : text) {
         if (c >= RawByteBase + 0x80 && c <= RawByteBase + 0xFF) {
             out.push_back(char(c - RawByteBase));
-        } else if (c < 0x10000) {
-            AppendUtf8(out, c);
         } else {
-            out.push_back(char(0xF0 | (c >> 18)));
-            out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
-            out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
-            out.push_back(char(0x80 | (c & 0x3F)));
+            AppendUtf8(out, c);
         }
     }
     return out;
@@ -111,7 +88,8 @@ bool CompletePath(const std::string& typed, int cycle, std::string& completed, b
     if (!ListDirectory(ExpandHome(directory), items)) return false;
     std::vector<const DirectoryItem*> fits;
     for (const DirectoryItem& item : items)
-        if (StartsWith(item.Name, start) && (item.Name[0] != '.' || (!start.empty() && start[0] == '.')))
+        if (StartsWith(item.Name, start) &&
+            (item.Name[0] != '.' || (!start.empty() && start[0] == '.')))
             fits.push_back(&item);
     if (fits.empty()) return false;
     auto whole = [&](const DirectoryItem& item) {
@@ -129,7 +107,8 @@ bool CompletePath(const std::string& typed, int cycle, std::string& completed, b
     std::string shared = fits.front()->Name;
     for (const DirectoryItem* item : fits) {
         size_t same = 0;
-        while (same < shared.size() && same < item->Name.size() && shared[same] == item->Name[same]) ++same;
+        while (same < shared.size() && same < item->Name.size() && shared[same] == item->Name[same])
+            ++same;
         shared.resize(same);
     }
     // Never half of a character's bytes.
@@ -160,15 +139,24 @@ bool ReadPathField(int column, int row, int width, PathFieldKind kind, std::stri
         if (extended) {
             offered = false;
             switch (scan) {
-                case LeftScan: if (field.Cursor > 0) --field.Cursor; break;
-                case RightScan: if (field.Cursor < field.Text.size()) ++field.Cursor; break;
-                case HomeScan: field.Cursor = 0; break;
-                case EndScan: field.Cursor = field.Text.size(); break;
+                case LeftScan:
+                    if (field.Cursor > 0) --field.Cursor;
+                    break;
+                case RightScan:
+                    if (field.Cursor < field.Text.size()) ++field.Cursor;
+                    break;
+                case HomeScan:
+                    field.Cursor = 0;
+                    break;
+                case EndScan:
+                    field.Cursor = field.Text.size();
+                    break;
                 case DelScan:
                     if (field.Cursor < field.Text.size())
                         field.Text.erase(field.Text.begin() + long(field.Cursor));
                     break;
-                default: break;
+                default:
+                    break;
             }
             continue;
         }

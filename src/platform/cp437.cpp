@@ -57,38 +57,50 @@ void AppendUtf8(std::string& out, char32_t c) {
     } else if (c < 0x800) {
         out.push_back(char(0xC0 | (c >> 6)));
         out.push_back(char(0x80 | (c & 0x3F)));
-    } else {
+    } else if (c < 0x10000) {
         out.push_back(char(0xE0 | (c >> 12)));
+        out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
+        out.push_back(char(0x80 | (c & 0x3F)));
+    } else {
+        out.push_back(char(0xF0 | (c >> 18)));
+        out.push_back(char(0x80 | ((c >> 12) & 0x3F)));
         out.push_back(char(0x80 | ((c >> 6) & 0x3F)));
         out.push_back(char(0x80 | (c & 0x3F)));
     }
 }
 
+size_t Utf8CharAt(std::string_view text, size_t at, char32_t& c) {
+    uint8_t lead = uint8_t(text[at]);
+    size_t length = lead < 0x80           ? 1
+                    : (lead >> 5) == 0x6  ? 2
+                    : (lead >> 4) == 0xE  ? 3
+                    : (lead >> 3) == 0x1E ? 4
+                                          : 0;
+    if (length == 0 || at + length > text.size()) return 0;
+    char32_t code = length == 1   ? lead
+                    : length == 2 ? lead & 0x1F
+                    : length == 3 ? lead & 0x0F
+                                  : lead & 0x07;
+    for (size_t k = 1; k < length; ++k) {
+        uint8_t next = uint8_t(text[at + k]);
+        if ((next & 0xC0) != 0x80) return 0;
+        code = (code << 6) | (next & 0x3F);
+    }
+    // Overlong forms and surrogates are no characters either.
+    static const char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
+    if (code < Least[length] || code > 0x10FFFF || (code >= 0xD800 && code <= 0xDFFF)) return 0;
+    c = code;
+    return length;
+}
+
 std::string Cp437FromUtf8(std::string_view text) {
     std::string out;
     for (size_t i = 0; i < text.size();) {
-        uint8_t lead = uint8_t(text[i]);
-        size_t length = lead < 0x80 ? 1 : (lead >> 5) == 0x6 ? 2 : (lead >> 4) == 0xE ? 3
-                                         : (lead >> 3) == 0x1E ? 4 : 0;
-        char32_t c = length == 1 ? lead : length == 2 ? lead & 0x1F : length == 3 ? lead & 0x0F
-                                                                                   : lead & 0x07;
-        bool valid = length != 0 && i + length <= text.size();
-        for (size_t k = 1; valid && k < length; ++k) {
-            uint8_t next = uint8_t(text[i + k]);
-            valid = (next & 0xC0) == 0x80;
-            c = (c << 6) | (next & 0x3F);
-        }
-        // Overlong forms and surrogates are no characters either.
-        static const char32_t Least[] = {0, 0, 0x80, 0x800, 0x10000};
-        valid = valid && c >= Least[length] && c <= 0x10FFFF && !(c >= 0xD800 && c <= 0xDFFF);
-        if (!valid) {
-            out.push_back('?');
-            ++i;
-            continue;
-        }
-        uint8_t code = Cp437FromUnicode(c);
+        char32_t c = 0;
+        size_t length = Utf8CharAt(text, i, c);
+        uint8_t code = length != 0 ? Cp437FromUnicode(c) : 0;
         out.push_back(code != 0 ? char(code) : '?');
-        i += length;
+        i += length != 0 ? length : 1;
     }
     return out;
 }

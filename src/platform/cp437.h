@@ -15,5 +15,8 @@ uint8_t Cp437FromUnicode(char32_t c);
 // UTF-8 text (a bank's, a file name) as CP437 for the screen: each character that has no
 // CP437 form, each control character and each byte that is no UTF-8 becomes "?".
 std::string Cp437FromUtf8(std::string_view text);
-// Appends the UTF-8 form of a character of the Basic Multilingual Plane.
+// Appends the UTF-8 form of a character.
 void AppendUtf8(std::string& out, char32_t c);
+// The character whose UTF-8 form starts at the byte at: its length in bytes, or 0 when no
+// character starts there (a stray byte, a form cut short or overlong, a surrogate).
+size_t Utf8CharAt(std::string_view text, size_t at, char32_t& c);

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+#include "platform/cp437.h"
+
 namespace {
 
 // Windows-1252's 0x80-0x9F; the five it leaves undefined stay the C1 controls.
@@ -11,19 +13,6 @@ const uint16_t Windows1252High[32] = {
     0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
     0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
     0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178};
-
-void AppendUtf8(std::string& out, uint32_t code) {
-    if (code < 0x80) {
-        out += char(code);
-    } else if (code < 0x800) {
-        out += char(0xC0 | (code >> 6));
-        out += char(0x80 | (code & 0x3F));
-    } else {
-        out += char(0xE0 | (code >> 12));
-        out += char(0x80 | ((code >> 6) & 0x3F));
-        out += char(0x80 | (code & 0x3F));
-    }
-}
 
 bool IsDigit(char c) {
     return c >= '0' && c <= '9';
@@ -71,38 +60,9 @@ bool ValidDay(int day, int month, int year) {
 // --- Text -------------------------------------------------------------------------------
 
 bool IsValidUtf8(std::string_view text) {
-    size_t i = 0;
-    while (i < text.size()) {
-        uint8_t c = uint8_t(text[i]);
-        if (c < 0x80) {
-            ++i;
-            continue;
-        }
-        size_t more;
-        uint32_t code;
-        if (c >= 0xC2 && c <= 0xDF) {
-            more = 1;
-            code = c & 0x1F;
-        } else if (c >= 0xE0 && c <= 0xEF) {
-            more = 2;
-            code = c & 0x0F;
-        } else if (c >= 0xF0 && c <= 0xF4) {
-            more = 3;
-            code = c & 0x07;
-        } else {
-            return false;
-        }
-        if (i + more >= text.size()) return false;
-        for (size_t k = 1; k <= more; ++k) {
-            uint8_t next = uint8_t(text[i + k]);
-            if ((next & 0xC0) != 0x80) return false;
-            code = (code << 6) | (next & 0x3F);
-        }
-        if ((more == 2 && (code < 0x800 || (code >= 0xD800 && code <= 0xDFFF))) ||
-            (more == 3 && (code < 0x10000 || code > 0x10FFFF)))
-            return false;
-        i += more + 1;
-    }
+    char32_t c = 0;
+    for (size_t i = 0, length = 0; i < text.size(); i += length)
+        if ((length = Utf8CharAt(text, i, c)) == 0) return false;
     return true;
 }
 
@@ -111,7 +71,7 @@ std::string Windows1252ToUtf8(std::string_view text) {
     out.reserve(text.size() + text.size() / 8);
     for (char c : text) {
         uint8_t b = uint8_t(c);
-        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? Windows1252High[b - 0x80] : b);
+        AppendUtf8(out, b >= 0x80 && b < 0xA0 ? char32_t(Windows1252High[b - 0x80]) : char32_t(b));
     }
     return out;
 }
