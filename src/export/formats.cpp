@@ -38,13 +38,6 @@ const EntryKind& KindOf(std::string_view checkNo) {
     return CheckKind;
 }
 
-std::string Utf8Text(std::string_view text) {
-    std::string out;
-    out.reserve(text.size());
-    for (char c : text) AppendUtf8(out, Cp437ToUnicode(uint8_t(c)));
-    return out;
-}
-
 std::string Posting(const char* account, double amount) {
     std::string line = "    ";
     line += account;
@@ -87,28 +80,9 @@ std::string CentsText(double amount) {
     return result;
 }
 
-std::string IsoDateText(DayNumber day) {
-    int16_t d = 0, m = 0, y = 0;
-    DateFromDayNumber(day, d, m, y);
-    char text[16];
-    char* p = text;
-    auto put = [&p](int value, int width) {
-        char digits[8];
-        char* end = std::to_chars(digits, digits + sizeof digits, value).ptr;
-        for (long pad = width - (end - digits); pad > 0; --pad) *p++ = '0';
-        for (char* q = digits; q != end; ++q) *p++ = *q;
-    };
-    put(y, 4);
-    *p++ = '-';
-    put(m, 2);
-    *p++ = '-';
-    put(d, 2);
-    return std::string(text, p);
-}
-
 std::string JournalTransaction(const CheckEntry& entry, Clearing clearing) {
     const EntryKind& kind = KindOf(entry.CheckNo);
-    std::string number = Utf8Text(entry.CheckNo);
+    std::string number = Cp437ToUtf8(entry.CheckNo);
     bool blank = number.find_first_not_of(' ') == std::string::npos;
     // Neither tool has a way to quote a ")" inside the code, so such a number goes into a
     // comment instead, where both keep it whole.
@@ -159,7 +133,7 @@ std::string JournalDeclarations(const std::vector<std::string>& accounts) {
 
 std::string CsvRecord(const CheckEntry& entry, Clearing clearing) {
     const EntryKind& kind = KindOf(entry.CheckNo);
-    std::string number = CsvField(Utf8Text(entry.CheckNo));
+    std::string number = CsvField(Cp437ToUtf8(entry.CheckNo));
     std::string record = IsoDateText(entry.Date) + ",";
     if (*kind.Code == '\0')
         record += number + ",";

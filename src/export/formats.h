@@ -32,5 +32,3 @@ std::string CsvRecord(const CheckEntry& entry, Clearing clearing);
 
 // The amount with two decimals and a point, signed, never "-0.00".
 std::string CentsText(double amount);
-// The date as YYYY-MM-DD.
-std::string IsoDateText(DayNumber day);

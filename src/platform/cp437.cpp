@@ -69,6 +69,13 @@ void AppendUtf8(std::string& out, char32_t c) {
     }
 }
 
+std::string Cp437ToUtf8(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (char c : text) AppendUtf8(out, Cp437ToUnicode(uint8_t(c)));
+    return out;
+}
+
 size_t Utf8CharAt(std::string_view text, size_t at, char32_t& c) {
     uint8_t lead = uint8_t(text[at]);
     size_t length = lead < 0x80           ? 1

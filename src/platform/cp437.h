@@ -15,6 +15,8 @@ uint8_t Cp437FromUnicode(char32_t c);
 // UTF-8 text (a bank's, a file name) as CP437 for the screen: each character that has no
 // CP437 form, each control character and each byte that is no UTF-8 becomes "?".
 std::string Cp437FromUtf8(std::string_view text);
+// CP437 text (a CheckNo) as UTF-8.
+std::string Cp437ToUtf8(std::string_view text);
 // Appends the UTF-8 form of a character.
 void AppendUtf8(std::string& out, char32_t c);
 // The character whose UTF-8 form starts at the byte at: its length in bytes, or 0 when no

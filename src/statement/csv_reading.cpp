@@ -292,6 +292,13 @@ std::optional<int64_t> EndingBalance(const std::vector<Row>& rows) {
     return std::nullopt;
 }
 
+// The decimal mark a separator leaves free: with ";" the comma, with a tab either.
+DecimalMark MarkOf(char separator) {
+    return separator == ';'    ? DecimalMark::Comma
+           : separator == '\t' ? DecimalMark::Either
+                               : DecimalMark::Point;
+}
+
 }  // namespace
 
 bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& reason) {
@@ -316,15 +323,13 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
             if (unclosed == 0) unclosed = badLine;
             continue;
         }
-        DecimalMark mark = candidate == ';'    ? DecimalMark::Comma
-                           : candidate == '\t' ? DecimalMark::Either
-                                               : DecimalMark::Point;
+        DecimalMark mark = MarkOf(candidate);
         for (size_t r = 0; r < records.size(); ++r) {
             if (records[r].Line <= skipLines) continue;
             if (!HeaderLayout(records[r], mark, layout)) continue;
             if (!found || layout.Fields > bestLayout.Fields) {
                 found = true;
-                best = records;
+                best = std::move(records);
                 bestLayout = layout;
                 bestHeader = r;
                 separator = candidate;
@@ -340,7 +345,7 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
             std::vector<CsvRecord> data;
             for (CsvRecord& record : records)
                 if (record.Line > skipLines) data.push_back(record);
-            DecimalMark mark = candidate == ';' ? DecimalMark::Comma : DecimalMark::Point;
+            DecimalMark mark = MarkOf(candidate);
             if (HeaderlessLayout(data, mark, bestLayout)) {
                 found = headerless = true;
                 best = std::move(data);
@@ -355,9 +360,7 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
                                  "and an amount column)";
         return false;
     }
-    DecimalMark mark = separator == ';'    ? DecimalMark::Comma
-                       : separator == '\t' ? DecimalMark::Either
-                                           : DecimalMark::Point;
+    DecimalMark mark = MarkOf(separator);
     const Layout& columns = bestLayout;
     size_t first = headerless ? 0 : bestHeader + 1;
 

@@ -2,14 +2,13 @@
 // statement read, the rows written as CSV. Nothing here draws, waits or writes a file.
 #include "statement/match_report.h"
 
-#include "account/account_names.h"
-
 #include <algorithm>
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
 
 #include "account/account_files.h"
+#include "account/account_names.h"
 #include "account/entries.h"
 #include "platform/cp437.h"
 #include "platform/directory.h"
@@ -18,14 +17,6 @@
 #include "support/text.h"
 
 namespace {
-
-std::string DateText(DayNumber day) {
-    int16_t d = 0, m = 0, y = 0;
-    DateFromDayNumber(day, d, m, y);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(y), int(m), int(d));
-    return text;
-}
 
 std::string AmountText(double amount) {
     char text[400];
@@ -40,22 +31,16 @@ std::string AmountText(double amount) {
     return text;
 }
 
-std::string Utf8Text(std::string_view text) {
-    std::string out;
-    for (char c : text) AppendUtf8(out, Cp437ToUnicode(uint8_t(c)));
-    return out;
-}
-
 std::string Record(MatchStatus status, const CheckEntry* entry, const StatementLine* line) {
     std::string fields[8];
     fields[0] = MatchStatusName(status);
     if (entry != nullptr) {
-        fields[1] = Utf8Text(entry->CheckNo.View());
-        fields[2] = DateText(entry->Date);
+        fields[1] = Cp437ToUtf8(entry->CheckNo.View());
+        fields[2] = IsoDateText(entry->Date);
         fields[3] = AmountText(entry->Amount);
     }
     if (line != nullptr) {
-        fields[4] = DateText(line->Date);
+        fields[4] = IsoDateText(line->Date);
         fields[5] = line->Number;
         fields[6] = AmountText(line->Amount);
         fields[7] = line->Text;
@@ -84,8 +69,8 @@ bool LoadFile(const std::string& name, const std::string& shown, CheckEntry*& he
         return false;
     }
     EntryListHead = CurrentEntry = nullptr;
-    ReadEntries(channel, true);
-    int failed = channel.ReadFailure();
+    ReadResult read = ReadEntries(channel, true);
+    int failed = read.OutOfMemory ? IoNoMemory : channel.ReadFailure();
     channel.Close();
     IoResult();
     head = EntryListHead;
@@ -178,8 +163,7 @@ std::string MatchSummary(const Statement& statement, const MatchResult& result) 
     std::string text;
     if (result.BalanceKnown)
         text = "statement " + AmountText(result.StatementBalance) + "  cleared " +
-               AmountText(result.Cleared) + "  difference " + AmountText(result.Difference) +
-               "\n";
+               AmountText(result.Cleared) + "  difference " + AmountText(result.Difference) + "\n";
     else
         text = "statement balance unknown\n";
     for (const std::string& note : statement.Notes) text += note + "\n";
@@ -187,13 +171,13 @@ std::string MatchSummary(const Statement& statement, const MatchResult& result) 
         return row.Status == MatchStatus::BeforeFile;
     });
     if (startsLate) {
-        text += "file starts " + DateText(StatementFirstDay(statement)) + "\n";
+        text += "file starts " + IsoDateText(StatementFirstDay(statement)) + "\n";
     }
     return text;
 }
 
-bool RunMatch(const std::string& path, const std::string& account, std::FILE* out,
-              std::FILE* err, std::string& whyNot) {
+bool RunMatch(const std::string& path, const std::string& account, std::FILE* out, std::FILE* err,
+              std::string& whyNot) {
     Statement statement;
     if (!ReadStatementFile(path, account, statement, whyNot)) return false;
     LoadedAccount loaded;

@@ -263,12 +263,7 @@ DayNumber DayOfRawDate(const std::string& text) {
 }
 
 std::string ShownDay(DayNumber day) {
-    if (day == NoDate) return "no day";
-    int16_t d, m, y;
-    DateFromDayNumber(day, d, m, y);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(y), int(m), int(d));
-    return text;
+    return day == NoDate ? "no day" : IsoDateText(day);
 }
 
 const char* const TransactionKinds[] = {

@@ -2,6 +2,8 @@
 // validity of dates, weekdays and today.
 #include "support/calendar.h"
 
+#include <cstdio>
+
 #include "platform/machine.h"
 
 namespace {
@@ -118,4 +120,12 @@ DayNumber TodayDayNumber() {
     ReadClockDate(year, month, day, weekday);
     return DayNumberFromDate(static_cast<int16_t>(day), static_cast<int16_t>(month),
                              static_cast<int16_t>(year));
+}
+
+std::string IsoDateText(DayNumber day) {
+    int16_t d = 0, m = 0, y = 0;
+    DateFromDayNumber(day, d, m, y);
+    char text[32];
+    std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(y), int(m), int(d));
+    return text;
 }

@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 
 using DayNumber = int32_t;
 constexpr DayNumber NoDate = -1;
@@ -13,3 +14,5 @@ DayNumber DayNumberFromDate(int16_t day, int16_t month, int16_t year);
 void DateFromDayNumber(DayNumber n, int16_t& day, int16_t& month, int16_t& year);
 uint8_t WeekdayOf(DayNumber n);
 DayNumber TodayDayNumber();
+// The day as YYYY-MM-DD, the form of journals, CSV files and statements.
+std::string IsoDateText(DayNumber day);

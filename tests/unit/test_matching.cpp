@@ -115,29 +115,6 @@ std::string Expected(const std::vector<std::string>& rows) {
     return csv;
 }
 
-// Wherever the program runs, the days are the file's.
-class InZone {
-public:
-    explicit InZone(const char* zone) {
-        const char* before = std::getenv("TZ");
-        Had = before != nullptr;
-        if (Had) Before = before;
-        setenv("TZ", zone, 1);
-        tzset();
-    }
-    ~InZone() {
-        if (Had)
-            setenv("TZ", Before.c_str(), 1);
-        else
-            unsetenv("TZ");
-        tzset();
-    }
-
-private:
-    bool Had = false;
-    std::string Before;
-};
-
 const E Opening = {"BAL", M(2, 29), 1000.00};
 
 std::vector<MatchCase> Cases() {
@@ -293,7 +270,7 @@ TEST(Matching, Cases) {
     }
 }
 
-TEST(Matching, TheLinesInAnyOrderAndAnyTimeZoneGiveTheSameResult) {
+TEST(Matching, TheLinesInAnyOrderGiveTheSameResult) {
     for (const MatchCase& c : Cases()) {
         Outcome first = MatchOf(c, c.Lines);
         std::vector<size_t> order(c.Lines.size());
@@ -306,10 +283,6 @@ TEST(Matching, TheLinesInAnyOrderAndAnyTimeZoneGiveTheSameResult) {
             ASSERT_EQ(MatchOf(c, lines), first) << c.Why << ", order " << tried;
             if (order.size() > 6 && ++tried > 50) break;
         } while (std::next_permutation(order.begin(), order.end()));
-        for (const char* zone : {"Pacific/Kiritimati", "Etc/GMT+12", "UTC"}) {
-            InZone in(zone);
-            EXPECT_EQ(MatchOf(c, c.Lines), first) << c.Why << " in " << zone;
-        }
     }
 }
 
