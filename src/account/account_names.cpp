@@ -35,7 +35,3 @@ const ChangeRecordNames& AccountChangeNames() {
         ChangeRecordName, IsAccountFileName, {CurrentAccountName, UnclearedName}};
     return names;
 }
-
-bool IsAccountDirectoryFile(std::string_view name) {
-    return name == ChangeRecordName || IsAccountFileName(name);
-}

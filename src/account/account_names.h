@@ -18,8 +18,5 @@ bool IsArchiveName(std::string_view name);
 // Tavol1.DAT, Tavol3.DAT, an archive's name or the typed record.
 bool IsAccountFileName(std::string_view name);
 
-// An account file's name or the change record's: what nothing else may write.
-bool IsAccountDirectoryFile(std::string_view name);
-
 // What the change record needs to know of these names.
 const ChangeRecordNames& AccountChangeNames();

@@ -10,6 +10,7 @@
 #include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/synced_append.h"
+#include "platform/whole_file.h"
 
 namespace {
 constexpr const char* HeaderWord = "typed ";
@@ -270,7 +271,7 @@ enum class Pending { Nothing, Changes, Unreadable };
 Pending ReadPending(TypedRecord& record) {
     std::string bytes;
     bool torn = false;
-    int code = ReadFileWhole(TypedRecordName, MostRecordBytes, bytes);
+    int code = ReadWholeFile(TypedRecordName, MostRecordBytes, bytes, false);
     if (code == IoFileNotFound) return Pending::Nothing;
     if (code != 0) return Pending::Unreadable;
     if (!ParseTypedRecord(bytes, record, torn))
@@ -381,7 +382,7 @@ bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
         return false;
     };
     std::string bytes;
-    int code = ReadFileWhole(TypedRecordName, MostRecordBytes, bytes);
+    int code = ReadWholeFile(TypedRecordName, MostRecordBytes, bytes, false);
     if (code == IoFileNotFound) return true;
     if (code != 0) return keep("Tavol.TYP cannot be read: " + IoErrorText(code));
     TypedRecord record;

@@ -3,7 +3,6 @@
 #include "frame/state.h"
 
 #include "platform/keyboard.h"
-#include "platform/machine.h"
 
 uint8_t LastKey = '0';
 bool QuitConfirmed = false;
@@ -11,15 +10,21 @@ bool AccountBalanced = false;
 uint8_t SavedKeyboardFlags = 0;
 
 namespace {
-constexpr uint8_t CapsLock = 0x40;
-constexpr uint8_t NumLock = 0x20;
 constexpr uint8_t CursorMask = 0xD0;
 }  // namespace
 
-uint8_t TypingModeFlags() { return (SavedKeyboardFlags & 0xF0) | NumLock | CapsLock; }
+uint8_t TypingModeFlags() {
+    return (SavedKeyboardFlags & 0xF0) | NumLockBit | CapsLockBit;
+}
 
-uint8_t CursorModeFlags() { return (SavedKeyboardFlags & 0xF0 & CursorMask) | CapsLock; }
+uint8_t CursorModeFlags() {
+    return (SavedKeyboardFlags & 0xF0 & CursorMask) | CapsLockBit;
+}
 
-void EnterTypingMode() { SetKeyboardFlagsByte(TypingModeFlags()); }
+void EnterTypingMode() {
+    SetKeyboardFlagsByte(TypingModeFlags());
+}
 
-void EnterCursorMode() { SetKeyboardFlagsByte(CursorModeFlags()); }
+void EnterCursorMode() {
+    SetKeyboardFlagsByte(CursorModeFlags());
+}

@@ -72,14 +72,7 @@ void ScanAccount(FunctionRef<void(const CheckEntry&)> visit) {
 }
 
 void LoadAccountQuietly() {
-    AccountFile.Bind(CurrentAccountName);
-    AccountFile.OpenRead();
-    if (IoResult() != 0) {
-        AccountFile.Close();
-        IoResult();
-        ProtectWhenUnreadable(AccountFile);
-        return;
-    }
+    if (OpenCurrentAccount() != 0) return;
     ReadResult result = ReadEntries(AccountFile, false);
     if (result.OutOfMemory) {
         ReleaseList();

@@ -19,6 +19,7 @@
 #include "platform/files.h"
 #include "platform/fingerprint.h"
 #include "platform/run_lock.h"
+#include "platform/whole_file.h"
 
 namespace {
 using Kind = ChangeStep::Kind;
@@ -292,37 +293,18 @@ int WriteRecord(const ChangeRecordNames& names, const ChangeRecordContent& conte
 // At most the largest record and one byte more, so that a larger one is told without
 // being read whole.
 int ReadRecord(const ChangeRecordNames& names, std::string& bytes, std::string& why) {
-    int fd = ::open(names.Record, O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) {
-        int code = errno == ELOOP ? IoNotAFile : IoCodeFromErrno(errno);
-        why = std::string(names.Record) + " cannot be read: " + IoErrorText(code);
-        return code;
-    }
-    struct stat info {};
-    int code = 0;
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        code = IoNotAFile;
-        why = std::string(names.Record) + " is not a regular file";
-    } else if (uint64_t(info.st_size) > LargestChangeRecord) {
-        code = IoAccessDenied;
+    int code = ReadWholeFile(names.Record, size_t(LargestChangeRecord), bytes, false);
+    if (code == IoFileTooLarge) {
         why = std::string(names.Record) + " is larger than a change record can be";
+        return IoAccessDenied;
     }
-    char chunk[4096];
-    while (code == 0) {
-        ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) {
-            code = IoDiskRead;
-            why = std::string(names.Record) + " cannot be read: " + IoErrorText(code);
-        }
-        if (got <= 0) break;
-        bytes.append(chunk, size_t(got));
-        if (bytes.size() > LargestChangeRecord) {
-            code = IoAccessDenied;
-            why = std::string(names.Record) + " is larger than a change record can be";
-        }
-    }
-    ::close(fd);
+    // A link is refused before it is opened, anything else that is no file once it is.
+    struct stat info {};
+    bool link = ::lstat(names.Record, &info) == 0 && S_ISLNK(info.st_mode);
+    if (code == IoNotAFile && !link)
+        why = std::string(names.Record) + " is not a regular file";
+    else if (code != 0)
+        why = std::string(names.Record) + " cannot be read: " + IoErrorText(code);
     return code;
 }
 }  // namespace

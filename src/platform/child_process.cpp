@@ -115,7 +115,10 @@ void RunInChild(const ChildSetup& setup,
             break;
         }
         int ready = poll(ends, 2, int(left > 1000 ? 1000 : left));
-        if (ready < 0 && errno != EINTR) break;
+        if (ready < 0 && errno != EINTR) {
+            stop = true;  // the child is not watched any more, so it is ended
+            break;
+        }
         for (int i = 0; i < 2 && ready > 0; ++i) {
             if (ends[i].fd < 0 || ends[i].revents == 0) continue;
             ssize_t got = read(ends[i].fd, piece, sizeof piece);
@@ -135,9 +138,19 @@ void RunInChild(const ChildSetup& setup,
     for (auto& end : ends)
         if (end.fd >= 0) close(end.fd);
 
+    // A child that closed its output but runs on is given the rest of its time, no more.
     int status = 0;
     pid_t waited;
-    while ((waited = waitpid(child, &status, 0)) < 0 && errno == EINTR) {
+    for (;;) {
+        waited = waitpid(child, &status, stop ? 0 : WNOHANG);
+        if (waited < 0 && errno == EINTR) continue;
+        if (waited != 0 || stop) break;
+        if (std::chrono::steady_clock::now() >= deadline) {
+            run.TimedOut = stop = true;
+            kill(child, SIGKILL);
+            continue;
+        }
+        usleep(5000);
     }
     if (waited != child) {
         // Reaped elsewhere: nothing says how it ended, so it did not succeed.

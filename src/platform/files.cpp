@@ -206,6 +206,7 @@ std::string IoErrorText(int code) {
         case IoNotReadWhole: return "it could not be read whole";
         case IoChangeUnfinished: return "a change of the account is not finished";
         case IoHeldBack: return "held back until the next start";
+        case IoFileTooLarge: return "the file is too large";
         default: return "input or output failed";
     }
 }

@@ -32,6 +32,8 @@ constexpr int IoChangeUnfinished = 172;
 // Not in the old numbering: a file kept from saves for the rest of the run, because what
 // is kept aside for it would no longer fit it after a save.
 constexpr int IoHeldBack = 173;
+// Nor this: a file larger than its reader takes.
+constexpr int IoFileTooLarge = 174;
 
 // Returns the pending code and clears it (0 when none is pending).
 int IoResult();

@@ -5,7 +5,6 @@
 
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
-#include "platform/machine.h"
 
 namespace {
 constexpr uint8_t Esc = 27, BreakChar = 3;

@@ -8,7 +8,6 @@
 #include "platform/console.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
-#include "platform/machine.h"
 #include "platform/platform_shared.h"
 #include "platform/screen.h"
 

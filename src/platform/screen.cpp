@@ -10,7 +10,6 @@
 
 #include "platform/console.h"
 #include "platform/files.h"
-#include "platform/machine.h"
 #include "platform/platform_shared.h"
 
 ScreenModel Screen;

@@ -17,13 +17,6 @@ int SyncData(int fd) {
     }
 }
 
-int SyncDirectoryOf(const std::string& name) {
-    int fd = ::open(DirectoryOf(name).c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    if (fd < 0) return IoCodeFromErrno(errno);
-    int code = ::fsync(fd) == 0 ? 0 : IoCodeFromErrno(errno);
-    ::close(fd);
-    return code;
-}
 }  // namespace
 
 int AppendedFile::Create(const std::string& name, std::string_view first) {
@@ -36,7 +29,7 @@ int AppendedFile::Create(const std::string& name, std::string_view first) {
     int code = WriteAll(fd, first.data(), first.size()) ? 0 : IoCodeFromErrno(errno);
     if (code == 0) code = SyncData(fd);
     // The name must last as well, or a crash could keep the bytes and lose the file.
-    if (code == 0) code = SyncDirectoryOf(name);
+    if (code == 0) code = SyncDirectory(DirectoryOf(name));
     if (code != 0) {
         ::close(fd);
         ::unlink(name.c_str());
@@ -72,34 +65,4 @@ int AppendedFile::Add(std::string_view bytes) {
 void AppendedFile::Close() {
     if (Fd >= 0) ::close(Fd);
     Fd = -1;
-}
-
-int ReadFileWhole(const std::string& name, uint64_t limit, std::string& bytes) {
-    bytes.clear();
-    int fd = ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
-    if (fd < 0) return errno == ELOOP ? IoNotAFile : IoCodeFromErrno(errno);
-    struct stat info {};
-    if (::fstat(fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-        ::close(fd);
-        return IoNotAFile;
-    }
-    if (uint64_t(info.st_size) > limit) {
-        ::close(fd);
-        return IoDiskFull;
-    }
-    int code = 0;
-    char chunk[65536];
-    for (;;) {
-        ssize_t got = ::read(fd, chunk, sizeof chunk);
-        if (got < 0 && errno == EINTR) continue;
-        if (got < 0) code = errno == EIO ? IoDiskRead : IoCodeFromErrno(errno);
-        if (got <= 0) break;
-        if (bytes.size() + size_t(got) > limit) {
-            code = IoDiskFull;
-            break;
-        }
-        bytes.append(chunk, size_t(got));
-    }
-    ::close(fd);
-    return code;
 }

@@ -32,8 +32,3 @@ class AppendedFile {
     bool AllKept = true;
     bool Broken = false;
 };
-
-// Reads a regular file whole, opened without waiting and without following a final
-// symbolic link. 0; IoFileNotFound when there is none; IoNotAFile for anything but a
-// regular file; IoDiskFull when it is larger than limit; another code for a failure.
-int ReadFileWhole(const std::string& name, uint64_t limit, std::string& bytes);

@@ -9,10 +9,11 @@
 
 #include "platform/files.h"
 
-int ReadWholeFile(const std::string& path, size_t limit, std::string& text) {
+int ReadWholeFile(const std::string& path, size_t limit, std::string& text, bool followLinks) {
     text.clear();
-    int fd = open(path.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-    if (fd < 0) return IoCodeFromErrno(errno);
+    int fd = open(path.c_str(),
+                  O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
+    if (fd < 0) return errno == ELOOP && !followLinks ? IoNotAFile : IoCodeFromErrno(errno);
     struct stat about;
     if (fstat(fd, &about) != 0 || !S_ISREG(about.st_mode)) {
         close(fd);
@@ -28,7 +29,7 @@ int ReadWholeFile(const std::string& path, size_t limit, std::string& text) {
         ssize_t got = read(fd, piece, sizeof piece);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            int code = IoCodeFromErrno(errno);
+            int code = errno == EIO ? IoDiskRead : IoCodeFromErrno(errno);
             close(fd);
             text.clear();
             return code;
