@@ -145,7 +145,7 @@ Column ClassifyHeader(std::string_view cell) {
 int TypeSign(std::string_view value) {
     std::string text;
     for (char c : value)
-        if (c != ' ') text += c >= 'a' && c <= 'z' ? char(c - 32) : c;
+        if (c != ' ') text += AsciiUpper(c);
     if (text == "DEBIT" || text == "DR" || text == "D" || text == "WITHDRAWAL") return -1;
     if (text == "CREDIT" || text == "CR" || text == "C" || text == "DEPOSIT") return 1;
     return 0;

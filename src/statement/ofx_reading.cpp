@@ -18,12 +18,7 @@ int OfxChildSeconds = 20;
 namespace {
 
 bool SameNoCase(std::string_view text, size_t at, std::string_view word) {
-    if (at + word.size() > text.size()) return false;
-    for (size_t i = 0; i < word.size(); ++i) {
-        char c = text[at + i];
-        if ((c >= 'a' && c <= 'z' ? char(c - 32) : c) != word[i]) return false;
-    }
-    return true;
+    return at <= text.size() && StartsWithNoCase(text.substr(at), word);
 }
 
 // --- The file's own text ----------------------------------------------------------------

@@ -17,7 +17,7 @@ struct QifAccount {
 
 std::string Upper(std::string_view text) {
     std::string out;
-    for (char c : text) out += c >= 'a' && c <= 'z' ? char(c - 32) : c;
+    for (char c : text) out += AsciiUpper(c);
     return out;
 }
 

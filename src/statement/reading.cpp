@@ -2,6 +2,7 @@
 // from the content, never from the file's name.
 #include <cstdlib>
 
+#include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/whole_file.h"
 #include "statement/statement.h"
@@ -12,18 +13,9 @@ namespace {
 // Far more than any bank gives for one account; a larger file is not a statement.
 constexpr size_t MostStatementBytes = 64u << 20;
 
-bool StartsNoCase(std::string_view text, std::string_view start) {
-    if (text.size() < start.size()) return false;
-    for (size_t i = 0; i < start.size(); ++i) {
-        char c = text[i];
-        if ((c >= 'a' && c <= 'z' ? char(c - 32) : c) != start[i]) return false;
-    }
-    return true;
-}
-
 bool ContainsNoCase(std::string_view text, std::string_view word) {
     for (size_t i = 0; i + word.size() <= text.size(); ++i)
-        if (StartsNoCase(text.substr(i), word)) return true;
+        if (StartsWithNoCase(text.substr(i), word)) return true;
     return false;
 }
 
@@ -33,12 +25,12 @@ Kind KindOfContent(std::string_view text) {
     size_t start = text.find_first_not_of(" \t\r\n");
     if (start == std::string_view::npos) return Kind::Csv;
     std::string_view head = text.substr(start, 4096);
-    if (StartsNoCase(head, "OFXHEADER") || StartsNoCase(head, "<OFX>") ||
-        (StartsNoCase(head, "<?XML") &&
+    if (StartsWithNoCase(head, "OFXHEADER") || StartsWithNoCase(head, "<OFX>") ||
+        (StartsWithNoCase(head, "<?XML") &&
          (ContainsNoCase(head, "<?OFX") || ContainsNoCase(head, "<OFX>"))))
         return Kind::Ofx;
-    if (StartsNoCase(head, "!TYPE:") || StartsNoCase(head, "!ACCOUNT") ||
-        StartsNoCase(head, "!OPTION:"))
+    if (StartsWithNoCase(head, "!TYPE:") || StartsWithNoCase(head, "!ACCOUNT") ||
+        StartsWithNoCase(head, "!OPTION:"))
         return Kind::Qif;
     return Kind::Csv;
 }
@@ -60,21 +52,7 @@ std::string FromUtf16(std::string_view text, bool little) {
             }
         }
         if (code >= 0xD800 && code <= 0xDFFF) code = 0xFFFD;
-        if (code < 0x80) {
-            out += char(code);
-        } else if (code < 0x800) {
-            out += char(0xC0 | (code >> 6));
-            out += char(0x80 | (code & 0x3F));
-        } else if (code < 0x10000) {
-            out += char(0xE0 | (code >> 12));
-            out += char(0x80 | ((code >> 6) & 0x3F));
-            out += char(0x80 | (code & 0x3F));
-        } else {
-            out += char(0xF0 | (code >> 18));
-            out += char(0x80 | ((code >> 12) & 0x3F));
-            out += char(0x80 | ((code >> 6) & 0x3F));
-            out += char(0x80 | (code & 0x3F));
-        }
+        AppendUtf8(out, code);
     }
     return out;
 }

@@ -20,16 +20,6 @@ bool IsDigit(char c) {
 bool IsAlnum(char c) {
     return IsDigit(c) || (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z');
 }
-char AsciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? char(c - 32) : c;
-}
-
-bool StartsWithNoCase(std::string_view text, std::string_view start) {
-    if (text.size() < start.size()) return false;
-    for (size_t i = 0; i < start.size(); ++i)
-        if (AsciiUpper(text[i]) != start[i]) return false;
-    return true;
-}
 
 bool AllDigits(std::string_view text) {
     if (text.empty()) return false;
@@ -56,6 +46,17 @@ bool ValidDay(int day, int month, int year) {
 }
 
 }  // namespace
+
+char AsciiUpper(char c) {
+    return c >= 'a' && c <= 'z' ? char(c - 32) : c;
+}
+
+bool StartsWithNoCase(std::string_view text, std::string_view start) {
+    if (text.size() < start.size()) return false;
+    for (size_t i = 0; i < start.size(); ++i)
+        if (AsciiUpper(text[i]) != start[i]) return false;
+    return true;
+}
 
 // --- Text -------------------------------------------------------------------------------
 

@@ -52,6 +52,10 @@ bool DayFirstByDefault();
 
 // --- Amounts ----------------------------------------------------------------------------
 
+// ASCII's upper case, and a start of text compared with an upper-case word in any case.
+char AsciiUpper(char c);
+bool StartsWithNoCase(std::string_view text, std::string_view start);
+
 enum class DecimalMark { Point, Comma, Either };
 enum class AmountShape { Amount, Empty, Bad };
 struct WrittenAmount {
