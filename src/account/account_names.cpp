@@ -12,17 +12,30 @@ bool AllDigits(std::string_view text) {
 }
 }  // namespace
 
-bool IsArchiveName(std::string_view name) {
+bool ArchiveNameParts(std::string_view name, int& month, int& yearTwo, int& closing) {
     constexpr std::string_view Suffix = ".DAT";
     if (name.size() < 5 + Suffix.size() || name.substr(name.size() - Suffix.size()) != Suffix)
         return false;
     std::string_view stem = name.substr(0, name.size() - Suffix.size());
-    bool month = false;
-    for (const char* abbreviation : MonthAbbreviations)
-        month = month || stem.substr(0, 3) == abbreviation;
-    if (!month || !AllDigits(stem.substr(3, 2))) return false;
+    month = 0;
+    for (int m = 0; m < 12; ++m)
+        if (stem.substr(0, 3) == MonthAbbreviations[m]) month = m + 1;
+    if (month == 0 || !AllDigits(stem.substr(3, 2))) return false;
+    yearTwo = (stem[3] - '0') * 10 + (stem[4] - '0');
+    closing = 0;
     std::string_view rest = stem.substr(5);
-    return rest.empty() || (rest[0] == '-' && AllDigits(rest.substr(1)));
+    if (rest.empty()) return true;
+    // Archiving counts later closings from 1, with no leading zero.
+    std::string_view counter = rest.substr(1);
+    if (rest[0] != '-' || !AllDigits(counter) || counter[0] == '0' || counter.size() > 9)
+        return false;
+    for (char c : counter) closing = closing * 10 + (c - '0');
+    return true;
+}
+
+bool IsArchiveName(std::string_view name) {
+    int month, yearTwo, closing;
+    return ArchiveNameParts(name, month, yearTwo, closing);
 }
 
 bool IsAccountFileName(std::string_view name) {

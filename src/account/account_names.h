@@ -15,6 +15,9 @@ inline constexpr const char* TypedRecordName = "Tavol.TYP";
 // An archive's name: a month's abbreviation, two digits of the year, then ".DAT", with
 // "-N" before it for a later closing of the same month.
 bool IsArchiveName(std::string_view name);
+// The same test, giving the month (1 to 12), the year's two digits and the closing (0 for
+// the first, N for "-N").
+bool ArchiveNameParts(std::string_view name, int& month, int& yearTwo, int& closing);
 // Tavol1.DAT, Tavol3.DAT, an archive's name or the typed record.
 bool IsAccountFileName(std::string_view name);
 

@@ -292,14 +292,17 @@ std::string AccountFormFault(std::string_view text) {
 
 bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, std::FILE* out,
                    std::vector<std::string>& notes, std::string& whyNot) {
-    std::vector<std::vector<NamedFile>> named;
-    if (names.empty())
-        named.push_back(CurrentPeriod("", PeriodOfName(CurrentAccountName, 0)));
-    else if (!PeriodsOfNames(names, named, whyNot))
-        return false;
     // Under a share of the change lock the files are all from before a change or all from
-    // after it; a change that a start has yet to finish leaves them neither.
+    // after it, whether Tavol3.DAT is there included; a change that a start has yet to
+    // finish leaves them neither.
     if (!ShareWholeAccount(whyNot)) return false;
+    std::vector<std::vector<NamedFile>> named;
+    if (names.empty()) {
+        named.push_back(CurrentPeriod("", PeriodOfName(CurrentAccountName, 0)));
+    } else if (!PeriodsOfNames(names, named, whyNot)) {
+        UnshareWholeAccount();
+        return false;
+    }
     // The current account is named with its directory, which may not be where the user is.
     std::string directory = names.empty() ? CurrentDirectory() : std::string();
 

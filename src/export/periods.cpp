@@ -7,6 +7,7 @@
 #include <charconv>
 #include <cstring>
 
+#include "account/account_names.h"
 #include "account/carried_balance.h"
 #include "account/short_date.h"
 
@@ -14,11 +15,6 @@ namespace {
 
 // Every archive comes before the current account.
 constexpr int LatestYear = 1 << 30;
-
-bool AllDigits(std::string_view text) {
-    return !text.empty() &&
-           std::all_of(text.begin(), text.end(), [](char c) { return c >= '0' && c <= '9'; });
-}
 
 // The amount as the export posts it: rounded to the cent.
 double PostedAmount(double amount) {
@@ -74,26 +70,10 @@ PeriodPlace PeriodOfName(std::string_view name, int todayYear) {
         place.Year = LatestYear;
         return place;
     }
-    // MMMyy.DAT or MMMyy-n.DAT, as archiving names them.
-    constexpr std::string_view Ending = ".DAT";
-    if (name.size() < 5 + Ending.size() || name.substr(name.size() - Ending.size()) != Ending)
-        return {};
-    name.remove_suffix(Ending.size());
-    int month = 0;
-    for (int m = 0; m < 12; ++m)
-        if (name.substr(0, 3) == MonthAbbreviations[m]) month = m + 1;
-    std::string_view year = name.substr(3, 2), rest = name.substr(5);
-    if (month == 0 || !AllDigits(year)) return {};
-    int closing = 0;
-    if (!rest.empty()) {
-        std::string_view counter = rest.substr(1);
-        // Archiving counts from 1; a counter too long for an int is no name it makes.
-        if (rest[0] != '-' || !AllDigits(counter) || counter[0] == '0' || counter.size() > 9)
-            return {};
-        std::from_chars(counter.data(), counter.data() + counter.size(), closing);
-    }
+    int month = 0, yearTwo = 0, closing = 0;
+    if (!ArchiveNameParts(name, month, yearTwo, closing)) return {};
     place.Kind = PeriodFileKind::Archive;
-    place.Year = WindowedYear((year[0] - '0') * 10 + (year[1] - '0'), todayYear);
+    place.Year = WindowedYear(yearTwo, todayYear);
     place.Month = month;
     place.Closing = closing;
     return place;

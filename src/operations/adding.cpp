@@ -67,12 +67,13 @@ bool ReadEntry() {
     return true;
 }
 
-void SaveAccount() {
+// sorted is false when the sort had no memory: the save then fails like any other.
+void SaveAccount(bool sorted) {
     // A code left pending would silence the writes and commit an empty file.
     IoResult();
     int code = IoNoMemory;
     bool stuck = false;
-    if (SortEntriesByCheckNumber(EntryListHead)) {
+    if (sorted) {
         AccountFile.Bind(CurrentAccountName);
         AccountFile.Create();
         SaveEntries(EntryListHead);
@@ -111,6 +112,5 @@ void AddEntries() {
 
     UseWorkingWindow();
     HideTextCursor();
-    ShowSortingNotice();
-    SaveAccount();
+    SaveAccount(SortByCheckNumber());
 }

@@ -1,6 +1,5 @@
 // Menu choice 5: the scrolling list on which the user tags the entries the bank has not
 // cleared, and the split of the account into the current and the uncleared file.
-#include "operations/account_loading.h"
 #include "operations/balancing.h"
 
 #include <algorithm>
@@ -9,15 +8,16 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "account/short_date.h"
+#include "frame/frame.h"
+#include "frame/pause.h"
+#include "frame/state.h"
+#include "operations/account_loading.h"
 #include "operations/amount_field.h"
 #include "operations/statement_balancing.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
-#include "frame/frame.h"
-#include "frame/pause.h"
-#include "frame/state.h"
 #include "support/numbers.h"
 #include "support/text.h"
 
@@ -38,7 +38,8 @@ constexpr char Pointer = char(16);
 constexpr uint8_t IntensityBit = 0x08;
 
 constexpr uint8_t KeyDown = 80, KeyUp = 72, KeyTag = 67, KeySave = 59, KeyAbort = 27;
-constexpr uint8_t KeyStatement = 60, KeyStatementFile = 61, KeyPageDown = 81, KeyPageUp = 73, KeyFirst = 71, KeyLast = 79;
+constexpr uint8_t KeyStatement = 60, KeyStatementFile = 61, KeyPageDown = 81, KeyPageUp = 73,
+                  KeyFirst = 71, KeyLast = 79;
 
 constexpr int PageRows = 16;  // list rows that hold entries; row 17 only passes
 constexpr int PageStep = 16;
@@ -458,10 +459,6 @@ void BalanceAccount() {
     if (!BalanceAborted && SaveSplit()) AccountBalanced = true;
     ReleaseList();
     EnterTypingMode();
-}
-
-void TagUnclearedEntries() {
-    TagUnclearedEntries({});
 }
 
 void TagUnclearedEntries(const std::string& statementFile) {

@@ -11,6 +11,5 @@ extern bool StatementTaken;
 extern double StatementBalance;
 
 void BalanceAccount();
-void TagUnclearedEntries();
-// The same, with the statement file read at once when one is named.
+// The tagging loop of balancing, with the statement file read at once when one is named.
 void TagUnclearedEntries(const std::string& statementFile);
