@@ -97,6 +97,22 @@ screen_text() { tmux -L "$E2E_SERVER" capture-pane -p -t e2e "$@"; }
 pane_flag() { tmux -L "$E2E_SERVER" display -p -t e2e "#{$1}"; }
 
 # Waits until the text is on the screen.
+# The text typed after "Check No." in adding so far, and a wait until it reads $1 ($2
+# names the step for the failure).
+check_number_field() {
+    screen_text | sed -n 's/^│ *Check No\.  \(.*\)│$/\1/p' | sed 's/ *$//'
+}
+
+wait_for_field() {
+    local waited=0
+    until [ "$(check_number_field)" = "$1" ]; do
+        sleep 0.1
+        waited=$((waited + 1))
+        [ "$waited" -lt $((E2E_TIMEOUT * 10)) ] ||
+            fail "$2: the check number reads '$(check_number_field)', not '$1'"
+    done
+}
+
 wait_for() {
     local text=$1 waited=0
     until screen_text | grep -qF -- "$text"; do

@@ -24,21 +24,6 @@ relay() {
     done
 }
 
-# The text typed after "Check No." so far.
-check_number_field() {
-    screen_text | sed -n 's/^│ *Check No\.  \(.*\)│$/\1/p' | sed 's/ *$//'
-}
-
-wait_for_field() {
-    local waited=0
-    until [ "$(check_number_field)" = "$1" ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-        [ "$waited" -lt $((E2E_TIMEOUT * 10)) ] ||
-            fail "$2: the check number reads '$(check_number_field)', not '$1'"
-    done
-}
-
 # The check numbers of the listing's rows on the screen, one a line.
 listed_numbers() {
     screen_text | sed -nE 's/^│ +([0-9]+) {5}[0-9]{2}[A-Z]{3}[0-9]{2} .*/\1/p'

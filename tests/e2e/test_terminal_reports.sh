@@ -3,21 +3,6 @@
 # is still Esc. Mouse reporting left on by an earlier program is turned off.
 source "$(dirname "$0")/lib.sh" "$1"
 
-# The text typed after "Check No." so far.
-check_number_field() {
-    screen_text | sed -n 's/^│ *Check No\.  \(.*\)│$/\1/p' | sed 's/ *$//'
-}
-
-wait_for_field() {
-    local waited=0
-    until [ "$(check_number_field)" = "$1" ]; do
-        sleep 0.1
-        waited=$((waited + 1))
-        [ "$waited" -lt $((E2E_TIMEOUT * 10)) ] ||
-            fail "$2: the check number reads '$(check_number_field)', not '$1'"
-    done
-}
-
 start_session
 : >"$E2E_WORK/Tavol1.DAT"
 type_line "printf '\\033[?1000h\\033[?1006h\\033[?2004h'; echo reports-on"
