@@ -51,13 +51,6 @@ void WriteBytes(const std::string& name, const std::string& bytes) {
     out << bytes;
 }
 
-int Reap(pid_t child) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
-
 // The balancing of the report: two withdrawals alike and a beginning balance, one day.
 TEST(StartUp, ABalancedAccountWithLookalikeEntriesKeepsItsUnclearedFile) {
     ScreenRun run;

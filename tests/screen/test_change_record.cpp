@@ -34,13 +34,6 @@ namespace {
 namespace fs = std::filesystem;
 using Names = std::vector<std::string>;
 
-int Reap(pid_t child) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
-
 const Items Account = {{"BAL", Day(1, 11, 1990), 500},
                        {"101", Day(2, 11, 1990), -25.5},
                        {"DEP", Day(3, 11, 1990), 120}};

@@ -80,14 +80,6 @@ bool EndsWith(const std::string& text, const std::string& end) {
     return text.size() >= end.size() && text.compare(text.size() - end.size(), end.size(), end) == 0;
 }
 
-// Waits for the child; its exit code, or 1000 + the signal that ended it.
-int Reap(pid_t child) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
-
 // The time a forked child takes to run the work, the fork included, at its quickest of
 // five, so that the kills fall inside the work rather than after it.
 Clock::duration TimeOfChild(const std::function<void()>& work, const std::function<void()>& reset) {

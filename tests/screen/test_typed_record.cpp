@@ -91,14 +91,6 @@ std::string SavedAfter(const Typing& op, size_t steps, bool withAccount) {
     return run.ReadFile(CurrentAccountName);
 }
 
-// Waits for the child; its exit code, or 1000 + the signal that ended it.
-int Reap(pid_t child) {
-    int status = 0;
-    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
-    }
-    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
-}
-
 std::vector<std::string> Names() {
     std::vector<std::string> names;
     for (const auto& item : std::filesystem::directory_iterator("."))

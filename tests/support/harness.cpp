@@ -1,6 +1,10 @@
 // The scripted run of the program or of one operation, in a fresh temporary directory.
 #include "support/harness.h"
 
+#include <sys/wait.h>
+
+#include <cerrno>
+
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -193,4 +197,11 @@ std::string AccountBytes(const Items& list) {
     for (auto it = list.rbegin(); it != list.rend(); ++it)
         bytes += EntryLines(it->CheckNo, it->Date, it->Amount);
     return bytes;
+}
+
+int Reap(pid_t child) {
+    int status = 0;
+    while (waitpid(child, &status, 0) < 0 && errno == EINTR) {
+    }
+    return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }

@@ -2,6 +2,8 @@
 // temporary directory with a fixed clock.
 #pragma once
 
+#include <sys/types.h>
+
 #include <cstdint>
 #include <functional>
 #include <string>
@@ -81,3 +83,6 @@ using Items = std::vector<Item>;
 
 // The account file of a list given head first (the file holds the tail first).
 std::string AccountBytes(const Items& list);
+
+// Waits for a forked child: its exit status, or 1000 and the signal that ended it.
+int Reap(pid_t child);
