@@ -8,9 +8,9 @@
 
 #include "account/entries.h"
 #include "operations/editing.h"
+#include "platform/keyboard.h"
 #include "support/arrivals.h"
 #include "support/harness.h"
-#include "platform/keyboard.h"
 
 namespace {
 
@@ -128,8 +128,8 @@ TEST(EscKey, AbandonsTheStatementFileField) {
         run.Console.Keys("5").Extended(Scan::F3);
         EscThen(run, "=", gap);
         EXPECT_EQ(run.RunProgram(), -1);
-        EXPECT_NE(run.Row(4).find("Statement file: "), std::string::npos)
-            << "gap " << gap << "\n" << run.ScreenDump();
+        EXPECT_NE(run.Row(4).find("Statement file: "), std::string::npos) << "gap " << gap << "\n"
+                                                                          << run.ScreenDump();
     }
     // Esc in the field, then Esc: balancing is left, nothing written.
     for (long long gap : Gaps) {
@@ -142,6 +142,23 @@ TEST(EscKey, AbandonsTheStatementFileField) {
         EXPECT_EQ(run.RunProgram(), -1);
         EXPECT_TRUE(Shows(run, QuitQuestion)) << "gap " << gap << "\n" << run.ScreenDump();
         EXPECT_EQ(run.ReadFile("Tavol1.DAT"), account);
+    }
+}
+
+// Esc leaves the review with none of its choices; the key after it is balancing's: F1
+// saves the matching's tags, and the service charge the review offered is not added.
+TEST(EscKey, LeavesTheStatementReview) {
+    for (long long gap : Gaps) {
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", AccountBytes(Account));
+        // 101 cleared, a service charge the account lacks: the review comes first.
+        run.WriteFile("bank.csv", "Date,Amount\n1990-11-01,-25.50\n1990-11-04,-5.00\n");
+        run.Console.Keys("5").Extended(Scan::F3).Keys("\r");
+        EscThen(run, "\x1bOP", gap);
+        EXPECT_EQ(run.RunProgram(), -1);
+        EXPECT_EQ(run.ReadFile("Tavol1.DAT"), AccountBytes({Account[0]})) << "gap " << gap;
+        EXPECT_EQ(run.ReadFile("Tavol3.DAT"), AccountBytes({Account[1], Account[2]}))
+            << "gap " << gap;
     }
 }
 
