@@ -126,6 +126,45 @@ void BM_Load(benchmark::State& state) {
     state.counters["file_bytes"] = double(std::filesystem::file_size(CurrentAccountName));
 }
 
+// The start's summary bar: the file read through once, its sums from the last entry.
+void BM_SummaryBar(benchmark::State& state) {
+    size_t count = size_t(state.range(0));
+    PrepareFile(count);
+    for (auto _ : state) {
+        DrawSummaryBar();
+        benchmark::DoNotOptimize(ActivityTotals);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+
+// The reading alone: every entry parsed and handed to a visitor that keeps nothing.
+void BM_Scan(benchmark::State& state) {
+    size_t count = size_t(state.range(0));
+    PrepareFile(count);
+    for (auto _ : state) {
+        double sum = 0;
+        ScanAccount([&sum](const CheckEntry& entry) { sum += entry.Amount; });
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+
+// A listing's reading: every entry from the file's end, after a summary found them all
+// in the writer's layout.
+void BM_ListedFromLast(benchmark::State& state) {
+    size_t count = size_t(state.range(0));
+    PrepareFile(count);
+    DrawSummaryBar();
+    for (auto _ : state) {
+        ListedAccount account;
+        double sum = 0;
+        if (account.Open())
+            while (const CheckEntry* entry = account.Next()) sum += entry->Amount;
+        benchmark::DoNotOptimize(sum);
+    }
+    state.SetItemsProcessed(state.iterations() * int64_t(count));
+}
+
 void BM_Totals(benchmark::State& state) {
     size_t count = size_t(state.range(0));
     Place();
@@ -249,6 +288,9 @@ void BM_MemoryPerEntry(benchmark::State& state) {
 }  // namespace
 
 BENCHMARK(BM_Load)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_SummaryBar)->Arg(1000)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_Scan)->Arg(1000000)->Unit(benchmark::kMillisecond);
+BENCHMARK(BM_ListedFromLast)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Totals)->Arg(1000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_Sort)->Arg(1000)->Arg(10000)->Arg(100000)->Arg(1000000)->Unit(benchmark::kMillisecond);
 BENCHMARK(BM_SortByPasses)->Arg(10000)->Unit(benchmark::kMillisecond);

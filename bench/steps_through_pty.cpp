@@ -509,6 +509,8 @@ bool RunStep(const std::string& program, const fs::path& root, const std::string
                 if (!run.WaitForRows(margin + "Check No.", entry + 1, patience)) return false;
                 out.Entries.push_back(MillisecondsSince(typed));
             }
+            // The entries' own peak, before QUIT sorts and saves.
+            out.PeakKb = run.Memory("VmHWM");
             run.Send("QUIT\r");
             if (!run.WaitFor("SELECT OPTION", patience)) return false;
             break;
@@ -535,7 +537,7 @@ bool RunStep(const std::string& program, const fs::path& root, const std::string
         out.Ms = MillisecondsSince(start);
     usleep(100 * 1000);
     out.IdleKb = run.Memory("VmRSS");
-    out.PeakKb = run.Memory("VmHWM");
+    if (step != Step::Entry) out.PeakKb = run.Memory("VmHWM");
     run.Quit();
     fs::remove_all(dir);
     return true;

@@ -117,6 +117,13 @@ size_t LineLength(uint64_t word) {
     return zero == 0 ? 8 : size_t(__builtin_ctzll(zero) / 8);
 }
 
+// True when one of the first length characters of the word (at most 7) is an LF.
+bool HasLineFeed(uint64_t word, size_t length) {
+    uint64_t x = word ^ EachByte('\n');
+    uint64_t zero = ~(((x & EachByte(0x7F)) + EachByte(0x7F)) | x | EachByte(0x7F));
+    return (zero & ((uint64_t(1) << (8 * length)) - 1)) != 0;
+}
+
 // The writer's own form without its sign, d.ddddddddddE+dd, at p: eleven digits and a
 // power of ten that a double holds exactly, so one multiplication or division is
 // correctly rounded and gives what the general parse gives. False for any other text.
@@ -197,8 +204,10 @@ double ReadReal(FormCursor& in) {
     const char* p = in.At;
     // Room for the longest such entry, so that every word read lies within what was read.
     if (in.End - p < long(LongestEntryText)) return false;
-    size_t length = LineLength(CharWord(p));
-    if (length > CheckNoLength || p[length + 1] != '\n') return false;
+    uint64_t first = CharWord(p);
+    size_t length = LineLength(first);
+    // An LF in the CheckNo is a fault, which only the general reading notes.
+    if (length > CheckNoLength || p[length + 1] != '\n' || HasLineFeed(first, length)) return false;
     const char* dateAt = p + length + 2;
     size_t dateLength = LineLength(CharWord(dateAt));
     // Eight characters with no CR among them: the line may go on past them.
@@ -216,6 +225,26 @@ bool OnlyLineEnds(const char* from, const char* to) {
     for (const char* p = from; p != to; ++p)
         if (uint8_t(*p) > 32) return false;
     return true;
+}
+
+// The end of the line that starts at p, when it holds from 'fewest' to 'most' characters
+// and no CR or LF and ends with CR LF before end; null when it does not.
+const char* LaidLineEnd(const char* p, const char* end, size_t fewest, size_t most) {
+    size_t length = 0;
+    while (p + length != end && p[length] != '\r' && p[length] != '\n') ++length;
+    if (length < fewest || length > most || end - (p + length) < 2 || p[length] != '\r' ||
+        p[length + 1] != '\n')
+        return nullptr;
+    return p + length + 2;
+}
+
+// Whether the characters of one entry are laid out as the writer lays entries out.
+bool InWritersLayout(const char* from, const char* to) {
+    const char* date = LaidLineEnd(from, to, 0, CheckNoLength);
+    const char* amount = date != nullptr ? LaidLineEnd(date, to, 1, 8) : nullptr;
+    const char* end = amount != nullptr ? LaidLineEnd(amount, to, AmountFileWidth, AmountFileWidth)
+                                        : nullptr;
+    return end == to;
 }
 
 }  // namespace
@@ -241,10 +270,12 @@ const char* FormFaultText(FormFault fault) {
 }
 
 void ReadFormEntry(FormCursor& in, CheckEntry& entry) {
-    if (ReadWrittenEntry(in, entry)) return;
-    const char* start = in.At;
+    // A byte-order mark is noted however the first entry is read.
     if (in.AtFileStart && in.End - in.At >= 3 && std::memcmp(in.At, "\xEF\xBB\xBF", 3) == 0)
         Note(in, FormFault::ByteOrderMark);
+    in.WritersLayout = in.Fault == FormFault::None;
+    if (ReadWrittenEntry(in, entry)) return;
+    const char* start = in.At;
     const char* stop = in.End - in.At > long(CheckNoLength) ? in.At + CheckNoLength : in.End;
     while (in.At != stop && *in.At != '\r') {
         if (*in.At == '\n') Note(in, FormFault::LineFeedsOnly);
@@ -265,6 +296,7 @@ void ReadFormEntry(FormCursor& in, CheckEntry& entry) {
     // an entry with something in it that ends early does not.
     if (in.Final && (dateMissing || amountMissing) && !OnlyLineEnds(start, in.At))
         Note(in, FormFault::CutShort);
+    in.WritersLayout = in.Fault == FormFault::None && InWritersLayout(start, in.At);
 }
 
 bool RealTextValue(std::string_view token, double& value) {

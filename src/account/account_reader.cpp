@@ -35,6 +35,7 @@ ReadResult ScanWith(TextChannel& channel, Visit& visit) {
             ReadFormEntry(in, entry);
             if (in.Short) break;
             if (result.Fault == FormFault::None) result.Fault = in.Fault;
+            result.WritersLayout &= in.WritersLayout;
             atFileStart = false;
             visit(entry);
             done = in.At;

@@ -12,6 +12,7 @@
 struct ReadResult {
     FormFault Fault = FormFault::None;  // the first content a save would not write back
     bool OutOfMemory = false;           // an entry could not be made: the list is partial
+    bool WritersLayout = true;          // every entry in it: see FormCursor
 };
 
 // Reads every entry of an open channel in file order, handing each to visit, with only a

@@ -1,6 +1,9 @@
 // The account as the operations load, sort and save it, with what the screens show.
 #include "operations/account_loading.h"
 
+#include <optional>
+
+#include "account/entries_from_last.h"
 #include "frame/frame.h"
 #include "frame/pause.h"
 #include "platform/console.h"
@@ -8,6 +11,10 @@
 #include "support/text.h"
 
 namespace {
+// The state of the current account file when a reading last found every entry of it in
+// the writer's layout: while it stands so, a listing can read it from its end.
+std::optional<FileIdentity> LaidOutAs;
+
 constexpr char MissingFileNotice[] =
     "File Does Not Exist, Select ADD ENTRIES TO ACCOUNT from main menu";
 
@@ -63,12 +70,67 @@ void LoadAccount() {
 }
 
 void ScanAccount(FunctionRef<void(const CheckEntry&)> visit) {
+    LaidOutAs.reset();
     if (!OpenForOperation()) return;
+    FileIdentity before, after;
+    bool known = AccountFile.Identity(before);
     ReadResult result = ScanEntries(AccountFile, visit);
+    if (known && result.Fault == FormFault::None && result.WritersLayout &&
+        AccountFile.ReadFailure() == 0 && AccountFile.Identity(after) && after == before)
+        LaidOutAs = before;
     if (int code = FinishReading(AccountFile, result)) {
         AccountOpenResult = int16_t(code);
         ReportUnreadable(CurrentAccountName, code);
     }
+}
+
+bool ListedAccount::Open() {
+    if (LaidOutAs) {
+        if (!OpenForOperation()) return false;
+        FileIdentity now;
+        if (AccountFile.Identity(now) && now == *LaidOutAs) {
+            Reader = std::make_unique<EntriesFromLast>(AccountFile);
+            return true;
+        }
+        AccountFile.Close();
+        IoResult();
+    }
+    LoadAccount();
+    Walked = EntryListHead;
+    return AccountOpenResult == 0;
+}
+
+const CheckEntry* ListedAccount::Next() {
+    if (!Reader) {
+        const CheckEntry* entry = Walked;
+        if (entry != nullptr) Walked = entry->Next;
+        return entry;
+    }
+    if (Ended) return nullptr;
+    EntriesFromLast::Step step = Reader->Next(Read);
+    if (step == EntriesFromLast::Step::Entry) return &Read;
+    Ended = true;
+    if (step == EntriesFromLast::Step::FirstReached) {
+        FinishReading(AccountFile, ReadResult{});
+        return nullptr;
+    }
+    // Changed since it was read through: what is left of it is not what was read.
+    int code = AccountFile.ReadFailure() != 0 ? AccountFile.ReadFailure() : IoNotReadWhole;
+    AccountFile.Close();
+    IoResult();
+    LaidOutAs.reset();
+    IsFailed = true;
+    AccountOpenResult = int16_t(code);
+    ReportUnreadable(CurrentAccountName, code);
+    return nullptr;
+}
+
+ListedAccount::~ListedAccount() {
+    if (Reader && !Ended) {
+        AccountFile.Close();
+        IoResult();
+    }
+    if (!Reader) ReleaseList();
 }
 
 void LoadAccountQuietly() {

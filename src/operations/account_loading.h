@@ -2,10 +2,12 @@
 // writing with the notices, refusals and waits that the screens show around them.
 #pragma once
 
+#include <memory>
 #include <string>
 
 #include "account/account_files.h"
 #include "account/check_sort.h"
+#include "account/entries_from_last.h"
 #include "support/function_ref.h"
 
 // Loads the current account with Prev links into a fresh list, with colour 11 and the
@@ -19,6 +21,31 @@ void LoadAccountQuietly();
 // LoadAccount's opening, notice and result, with each entry handed to visit in file
 // order instead of kept in a list.
 void ScanAccount(FunctionRef<void(const CheckEntry&)> visit);
+
+// The current account's entries from the head of the list that LoadAccount makes. While
+// the file stands as the last ScanAccount found it, every entry in the writer's layout,
+// they are read from its end a piece at a time as they are asked for; otherwise the
+// account is loaded whole.
+class ListedAccount {
+public:
+    ListedAccount() = default;
+    ListedAccount(const ListedAccount&) = delete;
+    ListedAccount& operator=(const ListedAccount&) = delete;
+    ~ListedAccount();  // the list released, the file closed
+    // LoadAccount's effects; false when the account could not be read.
+    bool Open();
+    // The next entry; null after the last, or when the file has changed since it was
+    // read through (Failed then, with ReportUnreadable's refusal shown).
+    const CheckEntry* Next();
+    bool Failed() const { return IsFailed; }
+
+private:
+    std::unique_ptr<EntriesFromLast> Reader;
+    CheckEntry Read;
+    const CheckEntry* Walked = nullptr;
+    bool Ended = false;
+    bool IsFailed = false;
+};
 
 // A fresh entry for the list; with no memory left the program ends plainly, the account
 // on disk still whole.

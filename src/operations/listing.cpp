@@ -68,8 +68,8 @@ void MorePrompt() {
 
 void ListActivity() {
     ClearTextWindow();
-    LoadAccount();
-    if (AccountOpenResult != 0) return;
+    ListedAccount account;
+    if (!account.Open()) return;
     ListRow = 1;
     ResetTotals();
 
@@ -79,7 +79,7 @@ void ListActivity() {
 
     UseListingWindow();
     RowsOnPage = 1;
-    for (const CheckEntry* entry = EntryListHead; entry != nullptr; entry = entry->Next) {
+    while (const CheckEntry* entry = account.Next()) {
         if (entry->Date > TodayText.Day) continue;
         ListEntry(*entry);
         CountEntry(*entry, CountRule::Screen);
@@ -88,6 +88,7 @@ void ListActivity() {
             RowsOnPage = 0;
         }
     }
+    if (account.Failed()) return;
 
     MoveCursor(47, ListRow);
     SetForeground(7);
@@ -100,5 +101,4 @@ void ListActivity() {
     ConsoleWriteLine();
 
     ContinuePrompt();
-    ReleaseList();
 }

@@ -315,6 +315,34 @@ bool TextChannel::ReadMore() {
     return Filled > had;
 }
 
+bool TextChannel::ReadAt(uint64_t offset, char* out, size_t size) {
+    if (State != Mode::Reading || IoErrorPending()) return false;
+    size_t done = 0;
+    while (done < size) {
+        ssize_t got = ::pread(Fd, out + done, size - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        int code = got < 0 ? (errno == EIO ? IoDiskRead : LastErrorCode()) : got == 0 ? IoNotReadWhole : 0;
+        if (code != 0) {
+            ReadCode = code;
+            RecordIoError(code);
+            return false;
+        }
+        done += size_t(got);
+    }
+    return true;
+}
+
+bool TextChannel::Identity(FileIdentity& identity) const {
+    struct stat info {};
+    if (Fd < 0 || ::fstat(Fd, &info) != 0) return false;
+    identity.Device = uint64_t(info.st_dev);
+    identity.Inode = uint64_t(info.st_ino);
+    identity.Size = uint64_t(info.st_size);
+    identity.ModifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
+    identity.ChangedNs = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return true;
+}
+
 // What Create and Append share: a closed channel with no failure and nothing buffered.
 void TextChannel::StartWriting() {
     if (State != Mode::Closed) Close();

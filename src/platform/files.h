@@ -58,6 +58,14 @@ extern size_t ReadPieceBytes;
 // Ctrl-Z ends a text file.
 constexpr uint8_t EndOfFileMark = 26;
 
+// What tells one state of a file from another without reading it: which file it is,
+// its size, and when its content and its inode last changed.
+struct FileIdentity {
+    uint64_t Device = 0, Inode = 0, Size = 0;
+    int64_t ModifiedNs = 0, ChangedNs = 0;
+    bool operator==(const FileIdentity&) const = default;
+};
+
 class TextChannel {
 public:
     TextChannel() = default;
@@ -112,6 +120,13 @@ public:
         size_t left = Filled - ReadPos;
         ReadPos += count < left ? count : left;
     }
+    // Reading anywhere, for a parser that goes from the end: the size the file had when
+    // it was opened, and exactly size characters from offset into out. A file that ends
+    // before them fails as not read whole; the failure is left pending as ReadMore's.
+    uint64_t OpenedSize() const { return SizeHint; }
+    bool ReadAt(uint64_t offset, char* out, size_t size);
+    // The open file as it stands now; false when it cannot be told.
+    bool Identity(FileIdentity& identity) const;
 
     // Writing; does nothing while a code is pending.
     void Write(std::string_view text);

@@ -14,6 +14,7 @@
 
 #include "account/account_files.h"
 #include "account/entries.h"
+#include "account/entries_from_last.h"
 #include "fuzz_common.h"
 
 namespace {
@@ -235,6 +236,35 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::vector<Loaded> pieces = TakeList();
     ReadPieceBytes = piece;
     CheckSameEntries(pieces, one, "a reading in small pieces differs from one pass");
+
+    // From the file's end: a reading gets back to the first entry wherever every entry
+    // is in the writer's layout, and whenever it does, it gives what a reading from the
+    // start gives, wherever its pieces end.
+    AccountFile.Bind(FileName);
+    AccountFile.OpenRead();
+    FUZZ_CHECK(IoResult() == 0);
+    ReadResult forward = ScanEntries(AccountFile, [](const CheckEntry&) {});
+    AccountFile.Close();
+    FUZZ_CHECK(IoResult() == 0);
+    bool laid = forward.Fault == FormFault::None && forward.WritersLayout;
+    for (size_t backPiece : {size_t(1 + (size > 1 ? data[1] % 29 : 0)), piece}) {
+        ReadPieceBytes = backPiece;
+        AccountFile.Bind(FileName);
+        AccountFile.OpenRead();
+        FUZZ_CHECK(IoResult() == 0);
+        EntriesFromLast reader(AccountFile);
+        std::vector<Loaded> back;
+        CheckEntry entry;
+        EntriesFromLast::Step step;
+        while ((step = reader.Next(entry)) == EntriesFromLast::Step::Entry)
+            back.push_back({entry.CheckNo, entry.Date, entry.Amount});
+        AccountFile.Close();
+        IoResult();
+        ReadPieceBytes = piece;
+        bool reachedFirst = step == EntriesFromLast::Step::FirstReached;
+        if (laid && !reachedFirst) FuzzFailure("a file in the writer's layout was not read from its end");
+        if (reachedFirst) CheckSameEntries(back, one, "the reading from the end differs");
+    }
 
     // The direct amount form against the one rounded from the shortest digits: for the
     // amounts read, their neighbours, and the input's bytes taken as doubles.

@@ -2,13 +2,19 @@
 // the end balance at the foot.
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
+#include "operations/account_loading.h"
 #include "operations/listing.h"
+#include "operations/totals.h"
 #include "platform/console.h"
 #include "platform/screen.h"
 #include "frame/state.h"
+#include "platform/files.h"
 #include "support/harness.h"
 
 namespace {
@@ -104,24 +110,32 @@ TEST(Listing, PagesAndWhereTheFootEnds) {
         {35, false, 2, 20, 17, 18, "  -35.00"}, {40, false, 2, 25, 17, 18, "  -40.00"},
         {40, true, 2, 25, 17, 18, "  -40.00"},
     };
+    // After the summary bar has read the file, the listing reads it from its end a page
+    // at a time; without it, the account is loaded whole. The screens are the same.
+    for (bool summarized : {false, true})
     for (const Case& c : cases) {
-        SCOPED_TRACE(std::to_string(c.Listed) + (c.WithFuture ? " with later entries" : ""));
+        SCOPED_TRACE(std::to_string(c.Listed) + (c.WithFuture ? " with later entries" : "") +
+                     (summarized ? " after the summary bar" : ""));
         Items list = c.Listed == 0 && c.WithFuture
                          ? Items{{"900", Today + 1, 5}, {"901", Today + 9, 5}}
                          : Checks(c.Listed, c.WithFuture);
+        auto listing = [summarized] {
+            if (summarized) DrawSummaryBar();
+            ListActivity();
+        };
         {
             // One key short: the listing stands at its continue pause, so every earlier
             // key went to a page pause.
             ScreenRun run;
             run.WriteFile("Tavol1.DAT", AccountBytes(list));
             run.Console.Keys(std::string(size_t(c.Pauses), 'a'));
-            EXPECT_FALSE(run.Run(ListActivity));
+            EXPECT_FALSE(run.Run(listing));
             EXPECT_EQ(run.Text(29, 21, 23), "Hit any Key to Continue");
         }
         ScreenRun run;
         run.WriteFile("Tavol1.DAT", AccountBytes(list));
         run.Console.Keys(std::string(size_t(c.Pauses) + 1, 'a'));
-        ASSERT_TRUE(run.Run(ListActivity));
+        ASSERT_TRUE(run.Run(listing));
         EXPECT_EQ(run.Console.KeysLeft(), 0u);
 
         if (c.FirstItem != 0) {
@@ -176,6 +190,50 @@ TEST(Listing, ExtendedKeyAtThePageLeavesItsSecondCodeForTheNextWait) {
     ASSERT_TRUE(run.Run(ListActivity));
     EXPECT_EQ(run.Console.KeysLeft(), 0u);
     EXPECT_EQ(LastKey, Scan::Down);  // the continue pause took the second code
+}
+
+// A file changed after the summary bar read it is loaded whole again, as it now is.
+TEST(Listing, FileChangedSinceTheSummaryIsReadAgain) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", AccountBytes(Checks(3, false)));
+    run.Console.Keys("x");
+    ASSERT_TRUE(run.Run([&run] {
+        DrawSummaryBar();
+        // The same size, the same inode, another time: only the times tell.
+        std::string path = run.Dir + "/Tavol1.DAT";
+        auto time = std::filesystem::last_write_time(path);
+        std::string bytes = run.ReadFile("Tavol1.DAT");
+        bytes[0] = '7';
+        std::ofstream(path, std::ios::binary | std::ios::in | std::ios::out).write(bytes.data(), 1);
+        std::filesystem::last_write_time(path, time + std::chrono::seconds(1));
+        ListActivity();
+    }));
+    // The file's first entry is the last row.
+    EXPECT_EQ(ListingText(run, 26, 1, 5), "    1");
+    EXPECT_EQ(ListingText(run, 26, 3, 5), "    7");
+}
+
+// A file cut short while it is listed from its end: the rest is not what was read, so
+// the listing stops with the refusal, and the file is kept from saves.
+TEST(Listing, FileCutWhileListedFromItsEndStopsTheListing) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", AccountBytes(Checks(40, false)));
+    run.Console.Keys("x");
+    bool failed = false;
+    ASSERT_TRUE(run.Run([&] {
+        DrawSummaryBar();
+        ListedAccount account;
+        ASSERT_TRUE(account.Open());
+        std::filesystem::resize_file(run.Dir + "/Tavol1.DAT", 10);
+        while (account.Next() != nullptr) {
+        }
+        failed = account.Failed();
+    }));
+    EXPECT_TRUE(failed);
+    EXPECT_NE(run.Row(11).find("Tavol1.DAT cannot be read - nothing will be saved over it"),
+              std::string::npos);
+    EXPECT_EQ(FileProtection("Tavol1.DAT"), IoNotReadWhole);
+    EXPECT_EQ(EntryListHead, nullptr);
 }
 
 TEST(Listing, MissingFileShowsOnlyTheNotice) {

@@ -19,6 +19,7 @@
 #include "account/account_files.h"
 #include "account/check_sort.h"
 #include "account/entries.h"
+#include "account/entries_from_last.h"
 #include "frame/frame.h"
 #include "frame/state.h"
 #include "operations/account_loading.h"
@@ -164,14 +165,21 @@ TEST(ReadEntries, ContentASaveWouldLoseIsTold) {
         const char* Name;
         std::string Bytes;
         FormFault Fault;
+        bool Laid = false;  // every entry in the writer's layout
     } cases[] = {
-        {"the writer's form", two, FormFault::None},
+        {"the writer's form", two, FormFault::None, true},
         {"plain numbers", "DEP\r\n 142753 \r\n25.5\r\nTELR\r\n$22D91\r\n.\r\n", FormFault::None},
+        {"plain numbers as wide as the writer's",
+         "DEP\r\n 142753 \r\n25.5             \r\n\r\n-7\r\n.                \r\n",
+         FormFault::None, true},
         {"one more empty line", two + "\r\n", FormFault::None},
         {"no line end at the end", two + "SC\r\n142753\r\n-3", FormFault::None},
-        {"a Ctrl-Z at the very end", two + "\x1A", FormFault::None},
+        {"a Ctrl-Z at the very end", two + "\x1A", FormFault::None, true},
         {"text after a Ctrl-Z", two + "\x1A" + two, FormFault::AfterEndMark},
         {"a byte-order mark", "\xEF\xBB\xBF" + two, FormFault::ByteOrderMark},
+        {"a byte-order mark before a short check number", "\xEF\xBB\xBF" + two.substr(2),
+         FormFault::ByteOrderMark},
+        {"an LF within a check number", "1\n" + two.substr(2), FormFault::LineFeedsOnly},
         {"LF alone", "BAL\n142750\n500\n", FormFault::LineFeedsOnly},
         {"CR alone", "BAL\r142750\r500\r", FormFault::CarriageReturnsOnly},
         {"a check number of six", "123456\r\n142750\r\n-1\r\n", FormFault::OutOfStep},
@@ -193,10 +201,79 @@ TEST(ReadEntries, ContentASaveWouldLoseIsTold) {
             ReadResult result = ReadEntries(AccountFile, false);
             ReadPieceBytes = defaultPiece;
             EXPECT_EQ(result.Fault, c.Fault);
+            EXPECT_EQ(result.Fault == FormFault::None && result.WritersLayout, c.Laid);
             EXPECT_EQ(FinishReading(AccountFile, result), 0);
             EXPECT_EQ(FileProtection("Tavol1.DAT"),
                       c.Fault == FormFault::None ? 0 : IoNotReadWhole);
             ReleaseList();
+        }
+    }
+}
+
+// The entries of a reading from the file's end, in the list's order, and whether it got
+// back to the first of them.
+std::vector<Entry> FromLast(bool& reachedFirst) {
+    std::vector<Entry> entries;
+    AccountFile.Bind("Tavol1.DAT");
+    AccountFile.OpenRead();
+    EXPECT_EQ(IoResult(), 0);
+    EntriesFromLast reader(AccountFile);
+    CheckEntry entry;
+    EntriesFromLast::Step step;
+    while ((step = reader.Next(entry)) == EntriesFromLast::Step::Entry)
+        entries.insert(entries.begin(), Entry{entry.CheckNo, entry.Date, entry.Amount});
+    reachedFirst = step == EntriesFromLast::Step::FirstReached;
+    AccountFile.Close();
+    IoResult();
+    return entries;
+}
+
+// Where every entry is in the writer's layout, a reading from the end gives what one from
+// the start gives, wherever its pieces end; elsewhere it stops before the first entry.
+TEST(EntriesFromLast, GiveWhatAReadingFromTheStartGives) {
+    const std::string two =
+        "101\r\n142750\r\n-2.5500000000E+01\r\nDEP\r\n142753\r\n 5.0000000000E+02\r\n";
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        bool Laid;
+    } cases[] = {
+        {"empty", "", true},
+        {"the writer's form", two, true},
+        {"an empty check number, an eight-digit date, a negative date",
+         "\r\n12345678\r\n 1.0000000000E+00\r\n12345\r\n-1234567\r\n-9.9999999999E+63\r\n" + two,
+         true},
+        {"a Ctrl-Z at the very end", two + "\x1A", true},
+        {"numbers in another form, as wide", "A\r\n $1F\r\n25.5             \r\n" + two, true},
+        {"one entry of the writer's form only", "1\r\n7\r\n 1.0000000000E+00\r\n", true},
+        {"no line end at the end", two + "SC\r\n142753\r\n-3", false},
+        {"one more empty line", two + "\r\n", false},
+        {"a Ctrl-Z within a check number", two + "1\x1A\r\n7\r\n 1.0000000000E+00\r\n", false},
+        {"text after a Ctrl-Z", two + "\x1A" + two, false},
+        {"a byte-order mark", "\xEF\xBB\xBF" + two.substr(2), false},
+        {"an LF within a check number", two + "1\n1\r\n7\r\n 1.0000000000E+00\r\n", false},
+        {"a check number of six", "123456\r\n7\r\n 1.0000000000E+00\r\n", false},
+        {"a date line of nine", "1\r\n123456789\r\n 1.0000000000E+00\r\n", false},
+        {"an empty date line", "1\r\n\r\n 1.0000000000E+00\r\n", false},
+        {"out of step early, the writer's form after it", "1\r\n\r\n7\r\n" + two, false},
+        {"CR alone in the middle", two + "1\r7\r\n 1.0000000000E+00\r\n" + two, false},
+        {"lines of LF alone before", "1\n7\n1\n" + two, false},
+    };
+    size_t defaultPiece = ReadPieceBytes;
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        AccountDir dir;
+        std::vector<Entry> fromStart = LoadBytes(dir, c.Bytes);
+        for (size_t piece : {size_t(1), size_t(2), size_t(7), size_t(64), defaultPiece}) {
+            SCOPED_TRACE(piece);
+            ReadPieceBytes = piece;
+            bool reachedFirst = false;
+            std::vector<Entry> fromEnd = FromLast(reachedFirst);
+            ReadPieceBytes = defaultPiece;
+            EXPECT_EQ(reachedFirst, c.Laid);
+            if (reachedFirst) {
+                EXPECT_EQ(fromEnd, fromStart);
+            }
         }
     }
 }
