@@ -8,48 +8,8 @@
 
 #include "account/account_files.h"
 
-namespace {
-// ScanEntries for any visitor, which a reader of its own may have inlined.
-template <class Visit>
-ReadResult ScanWith(TextChannel& channel, Visit& visit) {
-    ReadResult result;
-    bool atFileStart = true;
-    for (;;) {
-        std::string_view window = channel.Buffered();
-        FormCursor in{window.data(), window.data() + window.size(), channel.AllRead()};
-        if (const void* mark = std::memchr(in.At, EndOfFileMark, window.size())) {
-            in.End = static_cast<const char*>(mark);
-            in.Final = true;
-            // Whatever follows the mark is never read, so a save would drop it.
-            if (in.End + 1 != window.data() + window.size() || channel.ReadMore())
-                if (result.Fault == FormFault::None) result.Fault = FormFault::AfterEndMark;
-            window = channel.Buffered();
-            in.At = window.data();
-            in.End = static_cast<const char*>(std::memchr(in.At, EndOfFileMark, window.size()));
-        }
-        const char* done = in.At;
-        CheckEntry entry;
-        while (in.At != in.End) {
-            in.AtFileStart = atFileStart;
-            in.Fault = FormFault::None;
-            ReadFormEntry(in, entry);
-            if (in.Short) break;
-            if (result.Fault == FormFault::None) result.Fault = in.Fault;
-            result.WritersLayout &= in.WritersLayout;
-            atFileStart = false;
-            visit(entry);
-            done = in.At;
-        }
-        channel.SkipRead(size_t(done - window.data()));
-        if (in.Final && !in.Short) return result;
-        // Either an entry ran past what was read, or everything read was used.
-        if (!channel.ReadMore() && !channel.AllRead()) return result;
-    }
-}
-}  // namespace
-
 ReadResult ScanEntries(TextChannel& channel, FunctionRef<void(const CheckEntry&)> visit) {
-    return ScanWith(channel, visit);
+    return ScanEntriesWith(channel, visit);
 }
 
 ReadResult ReadEntries(TextChannel& channel, bool linkPrev) {
@@ -67,7 +27,7 @@ ReadResult ReadEntries(TextChannel& channel, bool linkPrev) {
         if (linkPrev && EntryListHead != nullptr) EntryListHead->Prev = entry;
         PushEntry(entry);
     };
-    ReadResult result = ScanWith(channel, keep);
+    ReadResult result = ScanEntriesWith(channel, keep);
     result.OutOfMemory = outOfMemory;
     return result;
 }

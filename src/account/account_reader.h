@@ -1,6 +1,7 @@
 // Reading an account file: every entry in file order, or into the entry list.
 #pragma once
 
+#include <cstring>
 #include <string_view>
 
 #include "account/account_form.h"
@@ -18,6 +19,9 @@ struct ReadResult {
 // Reads every entry of an open channel in file order, handing each to visit, with only a
 // piece of the file in memory at a time.
 ReadResult ScanEntries(TextChannel& channel, FunctionRef<void(const CheckEntry&)> visit);
+// The same for any visitor, which the compiler may inline.
+template <class Visit>
+ReadResult ScanEntriesWith(TextChannel& channel, Visit& visit);
 // Reads every entry of an open channel into the list, pushing each at the head, with
 // Prev links when linkPrev is set.
 ReadResult ReadEntries(TextChannel& channel, bool linkPrev);
@@ -33,3 +37,40 @@ int FinishReading(TextChannel& channel, const ReadResult& result);
 // and a fresh run's forgetting of them.
 FormFault FormFaultFound(std::string_view name);
 void ForgetFormFaults();
+
+template <class Visit>
+ReadResult ScanEntriesWith(TextChannel& channel, Visit& visit) {
+    ReadResult result;
+    bool atFileStart = true;
+    for (;;) {
+        std::string_view window = channel.Buffered();
+        FormCursor in{window.data(), window.data() + window.size(), channel.AllRead()};
+        if (const void* mark = std::memchr(in.At, EndOfFileMark, window.size())) {
+            in.End = static_cast<const char*>(mark);
+            in.Final = true;
+            // Whatever follows the mark is never read, so a save would drop it.
+            if (in.End + 1 != window.data() + window.size() || channel.ReadMore())
+                if (result.Fault == FormFault::None) result.Fault = FormFault::AfterEndMark;
+            window = channel.Buffered();
+            in.At = window.data();
+            in.End = static_cast<const char*>(std::memchr(in.At, EndOfFileMark, window.size()));
+        }
+        const char* done = in.At;
+        CheckEntry entry;
+        while (in.At != in.End) {
+            in.AtFileStart = atFileStart;
+            in.Fault = FormFault::None;
+            ReadFormEntry(in, entry);
+            if (in.Short) break;
+            if (result.Fault == FormFault::None) result.Fault = in.Fault;
+            result.WritersLayout &= in.WritersLayout;
+            atFileStart = false;
+            visit(entry);
+            done = in.At;
+        }
+        channel.SkipRead(size_t(done - window.data()));
+        if (in.Final && !in.Short) return result;
+        // Either an entry ran past what was read, or everything read was used.
+        if (!channel.ReadMore() && !channel.AllRead()) return result;
+    }
+}

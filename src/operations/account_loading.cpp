@@ -69,15 +69,23 @@ void LoadAccount() {
     }
 }
 
-void ScanAccount(FunctionRef<void(const CheckEntry&)> visit) {
+namespace {
+FileIdentity ScannedAs;
+bool ScannedAsKnown = false;
+}  // namespace
+
+bool StartAccountScan() {
     LaidOutAs.reset();
-    if (!OpenForOperation()) return;
-    FileIdentity before, after;
-    bool known = AccountFile.Identity(before);
-    ReadResult result = ScanEntries(AccountFile, visit);
-    if (known && result.Fault == FormFault::None && result.WritersLayout &&
-        AccountFile.ReadFailure() == 0 && AccountFile.Identity(after) && after == before)
-        LaidOutAs = before;
+    if (!OpenForOperation()) return false;
+    ScannedAsKnown = AccountFile.Identity(ScannedAs);
+    return true;
+}
+
+void FinishAccountScan(const ReadResult& result) {
+    FileIdentity after;
+    if (ScannedAsKnown && result.Fault == FormFault::None && result.WritersLayout &&
+        AccountFile.ReadFailure() == 0 && AccountFile.Identity(after) && after == ScannedAs)
+        LaidOutAs = ScannedAs;
     if (int code = FinishReading(AccountFile, result)) {
         AccountOpenResult = int16_t(code);
         ReportUnreadable(CurrentAccountName, code);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "account/account_files.h"
+#include "account/account_reader.h"
 #include "account/check_sort.h"
 #include "account/entries_from_last.h"
 #include "support/function_ref.h"
@@ -20,7 +21,17 @@ void LoadAccount();
 void LoadAccountQuietly();
 // LoadAccount's opening, notice and result, with each entry handed to visit in file
 // order instead of kept in a list.
-void ScanAccount(FunctionRef<void(const CheckEntry&)> visit);
+template <class Visit>
+void ScanAccount(Visit visit);
+// ScanAccount's opening (false when the account could not be opened, with the notice
+// shown) and its end.
+bool StartAccountScan();
+void FinishAccountScan(const ReadResult& result);
+
+template <class Visit>
+void ScanAccount(Visit visit) {
+    if (StartAccountScan()) FinishAccountScan(ScanEntriesWith(AccountFile, visit));
+}
 
 // The current account's entries from the head of the list that LoadAccount makes. While
 // the file stands as the last ScanAccount found it, every entry in the writer's layout,

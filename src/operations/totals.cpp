@@ -41,15 +41,26 @@ void ResetTotals() {
     ActivityTotals = ActivityTotalsRecord{};
 }
 
+namespace {
+// A CheckNo's characters and length as one number, equal for equal CheckNos: the
+// characters past its length are always zero.
+uint64_t CodeKey(const CheckNoText& code) {
+    static_assert(sizeof(CheckNoText) < sizeof(uint64_t));
+    uint64_t key = 0;
+    std::memcpy(&key, &code, sizeof code);
+    return key;
+}
+}  // namespace
+
 CountClass ClassOf(const CheckNoText& code, CountRule rule) {
-    static constexpr CheckNoText Deposit = DepositCode, SecondDeposit = SecondDepositCode,
-                                 Balance = BalanceCode, Charge = ChargeCode;
-    if (code == Deposit) return CountClass::Deposit;
-    if (code == SecondDeposit)
-        return rule == CountRule::Screen ? CountClass::Deposit : CountClass::Other;
-    if (code == Balance) return CountClass::Balance;
-    if (code == Charge) return CountClass::Charge;
-    return CountClass::Other;
+    static const uint64_t Deposit = CodeKey(DepositCode), SecondDeposit = CodeKey(SecondDepositCode),
+                          Balance = CodeKey(BalanceCode), Charge = CodeKey(ChargeCode);
+    // Without a branch: a long account's codes and checks come in no order.
+    uint64_t key = CodeKey(code);
+    bool deposit = (key == Deposit) | ((key == SecondDeposit) & (rule == CountRule::Screen));
+    return CountClass(uint8_t(deposit) * uint8_t(CountClass::Deposit) +
+                      uint8_t(key == Balance) * uint8_t(CountClass::Balance) +
+                      uint8_t(key == Charge) * uint8_t(CountClass::Charge));
 }
 
 void CountAmount(CountClass kind, double amount) {
