@@ -35,6 +35,7 @@
 #include "shell/main_menu.h"
 #include "frame/state.h"
 #include "support/harness.h"
+#include "support/kill_points.h"
 
 namespace {
 
@@ -65,15 +66,6 @@ CheckEntry* ChainOf(int family, int count) {
         head = e;
     }
     return head;
-}
-
-// The names in the directory but the printer's file.
-std::vector<std::string> Names() {
-    std::vector<std::string> names;
-    for (const auto& item : std::filesystem::directory_iterator("."))
-        if (item.path().filename() != "printer.out") names.push_back(item.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 bool EndsWith(const std::string& text, const std::string& end) {
@@ -145,7 +137,7 @@ TEST(KilledSave, TheAccountIsAlwaysTheOldOrTheNewFileWhole) {
         }
         if (result == 0 && now != bytes[target]) ADD_FAILURE() << "a finished save is not on disk";
         // A half-written temporary file must never pass for an account file.
-        for (const std::string& name : Names()) {
+        for (const std::string& name : DirectoryNames()) {
             if (name == CurrentAccountName) continue;
             ++leftovers;
             if (EndsWith(name, ".DAT")) ++mistaken;
@@ -234,7 +226,7 @@ void ExpectEverySaveRefused(const char* fault, const std::function<void()>& make
         EXPECT_EQ(run.ReadFile(CurrentAccountName), OldAccount) << fault << ", " << op.Name;
         std::vector<std::string> left{CurrentAccountName};
         if (op.KeepsTyped) left.insert(left.begin(), TypedRecordName);
-        EXPECT_EQ(Names(), left) << fault << ", " << op.Name;
+        EXPECT_EQ(DirectoryNames(), left) << fault << ", " << op.Name;
     }
 }
 
@@ -295,7 +287,7 @@ bool WholeEntries(const std::string& bytes) {
 Bag EveryEntryOnDisk(bool& whole) {
     Bag all;
     whole = true;
-    for (const std::string& name : Names()) {
+    for (const std::string& name : DirectoryNames()) {
         if (!EndsWith(name, ".DAT") || name.front() == '.') continue;
         std::ifstream in(name, std::ios::binary);
         std::ostringstream read;
@@ -323,7 +315,7 @@ struct ArchiveFixture : ScreenRun {
         return Uncleared + EntryLines("BAL", Day(5, 12, 1990), ClearedSum);
     }
     void Reset() {
-        for (const std::string& name : Names()) std::filesystem::remove_all(name);
+        for (const std::string& name : DirectoryNames()) std::filesystem::remove_all(name);
         WriteFile(CurrentAccountName, Cleared);
         WriteFile(UnclearedName, Uncleared);
         WriteFile("NOV90.DAT", AccountOf(5, 3));  // an earlier archive
@@ -397,34 +389,6 @@ TEST(InterruptedArchive, KilledAtRandomMomentsNoEntryIsInNoFile) {
 
 // ---- Killed at every step of a change of several files ----
 
-// The hook of a child that is to die at one step: the step's number and the signal.
-int StepsSeen = 0, KillAtStep = 0, KillSignal = SIGKILL;
-std::vector<std::string> StepNames;
-
-void CountStep(const char* step) {
-    ++StepsSeen;
-    StepNames.push_back(step);
-}
-
-void DieAtStep(const char*) {
-    if (++StepsSeen == KillAtStep) kill(getpid(), KillSignal);
-}
-
-// Every regular file of the directory but the printer's, by name.
-using Snapshot = std::vector<std::pair<std::string, std::string>>;
-
-Snapshot TakeSnapshot(const ScreenRun& run) {
-    Snapshot files;
-    for (const std::string& name : Names())
-        if (std::filesystem::is_regular_file(name)) files.emplace_back(name, run.ReadFile(name));
-    return files;
-}
-
-void PutBack(const ScreenRun& run, const Snapshot& files) {
-    for (const std::string& name : Names()) std::filesystem::remove_all(name);
-    for (const auto& [name, bytes] : files) run.WriteFile(name, bytes);
-}
-
 // The sum of the amounts of an account file, added up in list order as the program does.
 double TotalOf(const std::string& bytes) {
     Bag entries = EntriesIn(bytes);
@@ -455,30 +419,15 @@ std::string StateOf(const KillRun& op, ScreenRun& run) {
     return state;
 }
 
-// Forks a child that runs the work and dies of the signal after its step-th disk step;
-// false when it ended without reaching that step.
-bool StoppedAtStep(const std::function<void()>& work, int step, int signal) {
-    pid_t child = fork();
-    if (child == 0) {
-        StepsSeen = 0;
-        KillAtStep = step;
-        KillSignal = signal;
-        DiskStepHook = DieAtStep;
-        work();
-        _exit(0);
-    }
-    return child > 0 && Reap(child) == 1000 + signal;
-}
-
 // The state after the next start. That start is also stopped after each of its own
 // steps and started once more; every way must give the same state.
-std::string StateAfterNextStart(const KillRun& op, ScreenRun& run, KillCounts& counts) {
+std::string StateAfterNextStart(const KillRun& op, ScreenRun& run, int signal, KillCounts& counts) {
     const Snapshot stopped = TakeSnapshot(run);
     run.RunBare(StartUp);
     const std::string state = StateOf(op, run);
     for (int step = 1;; ++step) {
         PutBack(run, stopped);
-        if (!StoppedAtStep([&] { run.RunBare(StartUp); }, step, KillSignal)) break;
+        if (!StoppedAtStep([&] { run.RunBare(StartUp); }, step, signal)) break;
         ++counts.RestartPoints;
         run.RunBare(StartUp);
         std::string again = StateOf(op, run);
@@ -491,32 +440,28 @@ std::string StateAfterNextStart(const KillRun& op, ScreenRun& run, KillCounts& c
 
 KillCounts KillAtEveryStep(const KillRun& op, int signal) {
     KillCounts counts;
-    KillSignal = signal;
+    std::vector<std::string> stepNames;
     {
         ScreenRun run;
         op.Prepare(run);
-        StepsSeen = 0;
-        StepNames.clear();
-        DiskStepHook = CountStep;
-        op.Work(run);
-        DiskStepHook = nullptr;
+        stepNames = DiskStepsOf([&] { op.Work(run); });
         EXPECT_EQ(StateOf(op, run), "after") << op.Name << " run to its end";
-        counts.Points = StepsSeen;
+        counts.Points = int(stepNames.size());
     }
     for (int point = 1; point <= counts.Points; ++point) {
         ScreenRun run;
         op.Prepare(run);
         EXPECT_TRUE(StoppedAtStep([&] { op.Work(run); }, point, signal))
             << op.Name << ", step " << point;
-        std::string state = StateAfterNextStart(op, run, counts);
+        std::string state = StateAfterNextStart(op, run, signal, counts);
         counts.Before += state == "before";
         counts.After += state == "after";
         EXPECT_TRUE(state == "before" || state == "after")
             << op.Name << ", " << strsignal(signal) << " after step " << point << " ("
-            << StepNames[size_t(point - 1)] << "): " << state;
+            << stepNames[size_t(point - 1)] << "): " << state;
     }
     std::string steps;
-    for (const std::string& name : StepNames) steps += (steps.empty() ? "" : ", ") + name;
+    for (const std::string& name : stepNames) steps += (steps.empty() ? "" : ", ") + name;
     std::printf(
         "%s, %s: %d kill points (%s), %d more in the next start; %d left as before, "
         "%d as after\n",
@@ -698,7 +643,7 @@ TEST(InterruptedArchive, AnObstacleStopsItWithNothingMoved) {
         std::filesystem::remove_all(ChangeRecordName);
         EXPECT_EQ(run.ReadFile(CurrentAccountName), run.Cleared) << c.Name;
         EXPECT_EQ(run.ReadFile(UnclearedName), run.Uncleared) << c.Name;
-        EXPECT_EQ(Names(), (std::vector<std::string>{"NOV90.DAT", CurrentAccountName, UnclearedName}))
+        EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{"NOV90.DAT", CurrentAccountName, UnclearedName}))
             << c.Name;
     }
 }

@@ -23,6 +23,7 @@
 #include "scripted_console.h"
 #include "shell/main_menu.h"
 #include "support/harness.h"
+#include "support/kill_points.h"
 
 namespace {
 
@@ -89,15 +90,6 @@ std::string SavedAfter(const Typing& op, size_t steps, bool withAccount) {
     EXPECT_TRUE(run.Run(op.Routine)) << op.Name;
     EXPECT_TRUE(run.Leftovers().empty()) << op.Name << ": its save leaves nothing behind";
     return run.ReadFile(CurrentAccountName);
-}
-
-std::vector<std::string> Names() {
-    std::vector<std::string> names;
-    for (const auto& item : std::filesystem::directory_iterator("."))
-        if (item.path().filename() != "printer.out")
-            names.push_back(item.path().filename().string());
-    std::sort(names.begin(), names.end());
-    return names;
 }
 
 // ---- Stopped while typing: the next start folds what was accepted ----
@@ -347,7 +339,7 @@ TEST(TypedRecord, AFailedSaveKeepsWhatWasTypedForTheNextStart) {
             << op->Name << "\n"
             << rows;
         EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account)) << op->Name;
-        EXPECT_EQ(Names(), (std::vector<std::string>{TypedRecordName, CurrentAccountName}))
+        EXPECT_EQ(DirectoryNames(), (std::vector<std::string>{TypedRecordName, CurrentAccountName}))
             << op->Name;
         // The rest of the run holds the account back for the record.
         EXPECT_NE(FileProtection(CurrentAccountName), 0) << op->Name;
@@ -382,7 +374,7 @@ TEST(TypedRecord, WhatCouldNotBeKeptIsSaidLost) {
     }
     EXPECT_EQ(Reap(child), 0) << "1 did not end, 2 no refusal, 4 not said lost";
     EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account));
-    EXPECT_EQ(Names(), std::vector<std::string>{CurrentAccountName});
+    EXPECT_EQ(DirectoryNames(), std::vector<std::string>{CurrentAccountName});
 }
 
 // A disk that fills up while typing: the record keeps the entries that fitted, whole,
@@ -424,45 +416,6 @@ TEST(TypedRecord, ADiskThatFillsWhileTypingKeepsWhatFitted) {
 
 // ---- Killed after each accepted change, and at every disk step of the save ----
 
-int StepsSeen = 0, KillAtStep = 0, KillSignal = SIGKILL;
-std::vector<std::string> StepNames;
-
-void CountStep(const char* step) {
-    ++StepsSeen;
-    StepNames.push_back(step);
-}
-
-void DieAtStep(const char*) {
-    if (++StepsSeen == KillAtStep) kill(getpid(), KillSignal);
-}
-
-bool StoppedAtStep(const std::function<void()>& work, int step, int signal) {
-    pid_t child = fork();
-    if (child == 0) {
-        StepsSeen = 0;
-        KillAtStep = step;
-        KillSignal = signal;
-        DiskStepHook = DieAtStep;
-        work();
-        _exit(0);
-    }
-    return child > 0 && Reap(child) == 1000 + signal;
-}
-
-using Snapshot = std::vector<std::pair<std::string, std::string>>;
-
-Snapshot TakeSnapshot(const ScreenRun& run) {
-    Snapshot files;
-    for (const std::string& name : Names())
-        if (std::filesystem::is_regular_file(name)) files.emplace_back(name, run.ReadFile(name));
-    return files;
-}
-
-void PutBack(const ScreenRun& run, const Snapshot& files) {
-    for (const std::string& name : Names()) std::filesystem::remove_all(name);
-    for (const auto& [name, bytes] : files) run.WriteFile(name, bytes);
-}
-
 TEST(TypedRecord, KilledAnywhereTheNextStartHasEveryAcceptedChangeOnce) {
     for (const Typing* op : {&Adding, &Editing, &EditingToQuit}) {
         std::vector<std::string> expected;  // by the number of changes accepted
@@ -473,19 +426,14 @@ TEST(TypedRecord, KilledAnywhereTheNextStartHasEveryAcceptedChangeOnce) {
             if (op->End) op->End(run.Console);
             run.Run(op->Routine);
         };
-        int points = 0;
+        std::vector<std::string> names;
         {
             ScreenRun run;
             Prepare(run, true);
-            StepsSeen = 0;
-            StepNames.clear();
-            DiskStepHook = CountStep;
-            work(run);
-            DiskStepHook = nullptr;
-            points = StepsSeen;
+            names = DiskStepsOf([&] { work(run); });
             EXPECT_EQ(run.ReadFile(CurrentAccountName), expected.back()) << op->Name;
         }
-        const std::vector<std::string> names = StepNames;
+        const int points = int(names.size());
         int accepted = 0, restarts = 0, killedTyping = 0;
         for (int signal : {SIGKILL, SIGHUP}) {
             for (int point = 1; point <= points; ++point) {
