@@ -29,6 +29,7 @@
 #include "shell/main_menu.h"
 #include "frame/state.h"
 #include "support/harness.h"
+#include "support/kill_points.h"
 
 namespace {
 
@@ -85,16 +86,7 @@ struct Recorded {
 
 Recorded StopAfterTheRecord(ScreenRun& run) {
     run.WriteFile(CurrentAccountName, AccountBytes(Account));
-    pid_t child = fork();
-    if (child == 0) {
-        DiskStepHook = [](const char* step) {
-            if (std::string(step) == "record renamed") _exit(0);
-        };
-        run.Console.Extended(Scan::Down).Extended(Scan::F9).Extended(Scan::F1);
-        run.Run(BalanceAccount);
-        _exit(1);
-    }
-    EXPECT_EQ(Reap(child), 0);
+    EXPECT_TRUE(BalancingStoppedAfterItsRecord(run));
     Recorded recorded;
     recorded.Record = run.ReadFile(ChangeRecordName);
     for (const std::string& name : run.Leftovers())

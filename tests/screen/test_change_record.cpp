@@ -28,6 +28,7 @@
 #include "frame/state.h"
 #include "shell/unfinished_change.h"
 #include "support/harness.h"
+#include "support/kill_points.h"
 
 namespace {
 
@@ -41,16 +42,7 @@ const Items Account = {{"BAL", Day(1, 11, 1990), 500},
 // A balancing that tags 101, stopped right after its record was put in place: the
 // record's content and its two temporary files (the uncleared one first).
 ChangeRecordContent StopAfterTheRecord(ScreenRun& run) {
-    pid_t child = fork();
-    if (child == 0) {
-        DiskStepHook = [](const char* step) {
-            if (std::string(step) == "record renamed") _exit(0);
-        };
-        run.Console.Extended(Scan::Down).Extended(Scan::F9).Extended(Scan::F1);
-        run.Run(BalanceAccount);
-        _exit(1);
-    }
-    EXPECT_EQ(Reap(child), 0);
+    EXPECT_TRUE(BalancingStoppedAfterItsRecord(run));
     ChangeRecordContent content;
     EXPECT_TRUE(ParseChangeRecord(run.ReadFile(ChangeRecordName), content));
     return content;

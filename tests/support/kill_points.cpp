@@ -7,7 +7,9 @@
 #include <csignal>
 #include <filesystem>
 
+#include "operations/balancing.h"
 #include "platform/files.h"
+#include "platform/keyboard.h"
 
 namespace {
 int StepsSeen = 0, KillAtStep = 0, KillSignal = SIGKILL;
@@ -64,4 +66,17 @@ bool StoppedAtStep(const std::function<void()>& work, int step, int signal) {
         _exit(0);
     }
     return child > 0 && Reap(child) == 1000 + signal;
+}
+
+bool BalancingStoppedAfterItsRecord(ScreenRun& run) {
+    pid_t child = fork();
+    if (child == 0) {
+        DiskStepHook = [](const char* step) {
+            if (std::string(step) == "record renamed") _exit(0);
+        };
+        run.Console.Extended(Scan::Down).Extended(Scan::F9).Extended(Scan::F1);
+        run.Run(BalanceAccount);
+        _exit(1);
+    }
+    return child > 0 && Reap(child) == 0;
 }

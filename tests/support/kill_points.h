@@ -23,3 +23,6 @@ std::vector<std::string> DiskStepsOf(const std::function<void()>& work);
 // Forks a child that runs the work and dies of the signal after its step-th disk step;
 // false when it ended without reaching that step.
 bool StoppedAtStep(const std::function<void()>& work, int step, int signal);
+// A balancing in a child that tags the first entry and stops right after its change
+// record is put in place; false when it did not stop there.
+bool BalancingStoppedAfterItsRecord(ScreenRun& run);
