@@ -532,17 +532,6 @@ TEST(BalancingStatement, PromptOnRowFour) {
     EXPECT_EQ(PointerRow(run), 1);
 }
 
-// Rows cell by cell, characters and attributes.
-std::vector<uint8_t> Cells(const ScreenRun& run, int firstRow, int lastRow) {
-    std::vector<uint8_t> cells;
-    for (int row = firstRow; row <= lastRow; ++row)
-        for (int column = 1; column <= 80; ++column) {
-            cells.push_back(run.Char(column, row));
-            cells.push_back(run.Attr(column, row));
-        }
-    return cells;
-}
-
 TEST(BalancingStatement, EscPutsTheRowBackAndTheListCarriesOn) {
     for (bool earlier : {false, true}) {
         SCOPED_TRACE(earlier ? "after an earlier statement" : "blank row");

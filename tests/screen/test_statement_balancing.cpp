@@ -185,17 +185,6 @@ TEST(StatementFile, TheFieldTakesWhatIsTyped) {
     }
 }
 
-// Rows cell by cell, characters and attributes.
-std::vector<uint8_t> Cells(const ScreenRun& run, int firstRow, int lastRow) {
-    std::vector<uint8_t> cells;
-    for (int row = firstRow; row <= lastRow; ++row)
-        for (int column = 1; column <= 80; ++column) {
-            cells.push_back(run.Char(column, row));
-            cells.push_back(run.Attr(column, row));
-        }
-    return cells;
-}
-
 TEST(StatementFile, EscInAFieldLeavesTheScreenAsItWas) {
     struct Case {
         const char* Name;

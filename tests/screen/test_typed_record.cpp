@@ -350,6 +350,18 @@ TEST(TypedRecord, AFailedSaveKeepsWhatWasTypedForTheNextStart) {
     }
 }
 
+// Adding run on to its end once its keys are out: rows 11 and 12 as its first pause then
+// shows them, where a failed save is said; false when adding did not end.
+bool AddingEndsShowing(ScreenRun& run, std::string& rows) {
+    run.Console.Generator = [&, calls = 0](KeyPress& key) mutable {
+        if (++calls > 1) return false;
+        rows = run.Row(11) + "\n" + run.Row(12);
+        key = KeyPress{'x', 0};
+        return true;
+    };
+    return run.Run(AddEntries);
+}
+
 // A record that cannot be made keeps nothing, and a failed save then says it is lost.
 TEST(TypedRecord, WhatCouldNotBeKeptIsSaidLost) {
     ScreenRun run;
@@ -361,13 +373,7 @@ TEST(TypedRecord, WhatCouldNotBeKeptIsSaidLost) {
         TypeSteps(run, Adding, 2);
         Adding.End(run.Console);
         std::string rows;
-        run.Console.Generator = [&, calls = 0](KeyPress& key) mutable {
-            if (++calls > 1) return false;
-            rows = run.Row(11) + "\n" + run.Row(12);
-            key = KeyPress{'x', 0};
-            return true;
-        };
-        bool ended = run.Run(AddEntries);
+        bool ended = AddingEndsShowing(run, rows);
         bool refused = rows.find("Account NOT saved") != std::string::npos;
         bool lost = rows.find("What was typed could not be kept and is lost") != std::string::npos;
         _exit((ended ? 0 : 1) | (refused ? 0 : 2) | (lost ? 0 : 4));
@@ -394,13 +400,7 @@ TEST(TypedRecord, ADiskThatFillsWhileTypingKeepsWhatFitted) {
         TypeSteps(run, Adding, 2);
         Adding.End(run.Console);
         std::string rows;
-        run.Console.Generator = [&, calls = 0](KeyPress& key) mutable {
-            if (++calls > 1) return false;
-            rows = run.Row(11) + "\n" + run.Row(12);
-            key = KeyPress{'x', 0};
-            return true;
-        };
-        bool ended = run.Run(AddEntries);
+        bool ended = AddingEndsShowing(run, rows);
         bool said = rows.find(
                         "Tavol.TYP keeps 1 of the 2 typed for the next start; the rest is "
                         "lost") != std::string::npos;

@@ -205,3 +205,13 @@ int Reap(pid_t child) {
     }
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1000 + WTERMSIG(status);
 }
+
+std::vector<uint8_t> Cells(const ScreenRun& run, int firstRow, int lastRow) {
+    std::vector<uint8_t> cells;
+    for (int row = firstRow; row <= lastRow; ++row)
+        for (int column = 1; column <= 80; ++column) {
+            cells.push_back(run.Char(column, row));
+            cells.push_back(run.Attr(column, row));
+        }
+    return cells;
+}

@@ -84,5 +84,8 @@ using Items = std::vector<Item>;
 // The account file of a list given head first (the file holds the tail first).
 std::string AccountBytes(const Items& list);
 
+// Screen rows cell by cell, characters and attributes, for comparing whole screens.
+std::vector<uint8_t> Cells(const ScreenRun& run, int firstRow, int lastRow);
+
 // Waits for a forked child: its exit status, or 1000 and the signal that ended it.
 int Reap(pid_t child);

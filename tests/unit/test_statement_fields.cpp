@@ -13,12 +13,7 @@
 namespace {
 
 std::string DayText(DayNumber day) {
-    if (day == NoDate) return "no day";
-    int16_t d, m, y;
-    DateFromDayNumber(day, d, m, y);
-    char text[32];
-    std::snprintf(text, sizeof text, "%04d-%02d-%02d", int(y), int(m), int(d));
-    return text;
+    return day == NoDate ? "no day" : IsoDateText(day);
 }
 
 struct DateCase {
