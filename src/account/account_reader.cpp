@@ -1,7 +1,6 @@
 // Reading an account file a piece at a time, into the entry list or entry by entry.
 #include "account/account_reader.h"
 
-#include <cstring>
 #include <map>
 #include <string>
 #include <string_view>

@@ -9,7 +9,6 @@
 #include "account/account_reader.h"
 #include "account/check_sort.h"
 #include "account/entries_from_last.h"
-#include "support/function_ref.h"
 
 // Loads the current account with Prev links into a fresh list, with colour 11 and the
 // cursor at column 10, row 15 after it; shows the missing-file notice and waits for a
@@ -19,15 +18,13 @@ void LoadAccount();
 // The same reading without Prev links, notice or result; the caller has emptied the list.
 // A file that is there but cannot be read is protected all the same.
 void LoadAccountQuietly();
-// LoadAccount's opening, notice and result, with each entry handed to visit in file
-// order instead of kept in a list.
-template <class Visit>
-void ScanAccount(Visit visit);
 // ScanAccount's opening (false when the account could not be opened, with the notice
 // shown) and its end.
 bool StartAccountScan();
 void FinishAccountScan(const ReadResult& result);
 
+// LoadAccount's opening, notice and result, with each entry handed to visit in file
+// order instead of kept in a list.
 template <class Visit>
 void ScanAccount(Visit visit) {
     if (StartAccountScan()) FinishAccountScan(ScanEntriesWith(AccountFile, visit));
