@@ -128,18 +128,24 @@ bool HasLineFeed(uint64_t word, size_t length) {
 // power of ten that a double holds exactly, so one multiplication or division is
 // correctly rounded and gives what the general parse gives. False for any other text.
 [[gnu::always_inline]] inline bool WrittenMagnitude(const char* p, double& value) {
+    // Two words hold the form: "d.dddddd" and "ddddE+dd". The point, the E and the
+    // sign are put to '0' so that one test per word says every other one is a digit.
+    constexpr uint64_t PointAt = uint64_t(0xFF) << 8, MarksAt = uint64_t(0xFFFF) << 32;
+    uint64_t head = CharWord(p), tail = CharWord(p + 8);
+    uint8_t sign = uint8_t(tail >> 40);
+    bool headDigits = EightDigits((head & ~PointAt) | uint64_t('0') << 8);
+    bool tailDigits = EightDigits((tail & ~MarksAt) | (uint64_t('0') << 32) | (uint64_t('0') << 40));
+    if (!headDigits | !tailDigits | ((head & PointAt) != uint64_t('.') << 8) |
+        (uint8_t(tail >> 32) != 'E') | ((sign != '+') & (sign != '-')))
+        return false;
     uint64_t eight = CharWord(p + 2);
     uint32_t first = uint32_t(p[0] - '0'), tenth = uint32_t(p[10] - '0'),
              last = uint32_t(p[11] - '0');
     uint32_t high = uint32_t(p[14] - '0'), low = uint32_t(p[15] - '0');
-    // One test for the lot: the branches would go the same way for every entry.
-    if (!EightDigits(eight) | (first > 9) | (tenth > 9) | (last > 9) | (high > 9) | (low > 9) |
-        (p[1] != '.') | (p[12] != 'E') | ((p[13] != '+') & (p[13] != '-')))
-        return false;
     uint64_t mantissa = first * 10000000000ull + EightDigitsValue(eight) * 100 + tenth * 10 + last;
     int exponent = int(high * 10 + low);
     if (exponent > LargestExponent) return false;
-    int scale = (p[13] == '-' ? -exponent : exponent) - 10;
+    int scale = (sign == '-' ? -exponent : exponent) - 10;
     if (scale > 22 || scale < -22) return false;
     double m = double(mantissa);
     value = scale >= 0 ? m * ExactPowersOfTen[scale] : m / ExactPowersOfTen[-scale];
@@ -269,12 +275,10 @@ const char* FormFaultText(FormFault fault) {
     return "";
 }
 
-void ReadFormEntry(FormCursor& in, CheckEntry& entry) {
-    // A byte-order mark is noted however the first entry is read.
-    if (in.AtFileStart && in.End - in.At >= 3 && std::memcmp(in.At, "\xEF\xBB\xBF", 3) == 0)
-        Note(in, FormFault::ByteOrderMark);
-    in.WritersLayout = in.Fault == FormFault::None;
-    if (ReadWrittenEntry(in, entry)) return;
+namespace {
+// ReadFormEntry for what is not in the writer's own form, apart so that the quick path
+// keeps its registers.
+[[gnu::noinline]] void ReadGeneralEntry(FormCursor& in, CheckEntry& entry) {
     const char* start = in.At;
     const char* stop = in.End - in.At > long(CheckNoLength) ? in.At + CheckNoLength : in.End;
     while (in.At != stop && *in.At != '\r') {
@@ -297,6 +301,15 @@ void ReadFormEntry(FormCursor& in, CheckEntry& entry) {
     if (in.Final && (dateMissing || amountMissing) && !OnlyLineEnds(start, in.At))
         Note(in, FormFault::CutShort);
     in.WritersLayout = in.Fault == FormFault::None && InWritersLayout(start, in.At);
+}
+}  // namespace
+
+void ReadFormEntry(FormCursor& in, CheckEntry& entry) {
+    // A byte-order mark is noted however the first entry is read.
+    if (in.AtFileStart && in.End - in.At >= 3 && std::memcmp(in.At, "\xEF\xBB\xBF", 3) == 0)
+        Note(in, FormFault::ByteOrderMark);
+    in.WritersLayout = in.Fault == FormFault::None;
+    if (!ReadWrittenEntry(in, entry)) ReadGeneralEntry(in, entry);
 }
 
 bool RealTextValue(std::string_view token, double& value) {
