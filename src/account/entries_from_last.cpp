@@ -1,142 +1,119 @@
-// An account file read from its end: each entry's start found from where it ends, then
-// read forward by the file form's own routine.
+// An account file read from its end, a piece at a time, each piece read forward.
 #include "account/entries_from_last.h"
 
+#include <algorithm>
 #include <cstring>
 #include <new>
 
 #include "account/account_form.h"
-#include "support/digit_words.h"
 
 namespace {
-// Enough characters before an entry's end to find where it starts: the longest entry in
-// the writer's form and the line end before it.
-constexpr size_t Margin = 64;
+// Pieces of at most this much, so that a piece's entries stay in the cache; and at least
+// two of the longest entries and the line end before them, so that one entry start
+// always stands within a piece of a file in the writer's layout.
+constexpr size_t LargestPiece = 64 * 1024;
+constexpr size_t SmallestPiece = 2 * LongestEntryText + 2;
+// A line of the amount's width between two line ends: only an amount line is so wide.
+constexpr size_t AmountLineEnd = AmountFileWidth + 2;
 
-// The bytes of the word that are c, each as its top bit.
-uint64_t BytesEqual(uint64_t word, uint8_t c) {
-    uint64_t x = word ^ EachByte(c);
-    return ~(((x & EachByte(0x7F)) + EachByte(0x7F)) | x | EachByte(0x7F));
+size_t PieceBytes() {
+    return std::clamp(ReadPieceBytes, SmallestPiece, LargestPiece);
 }
 
-// Where the line that ends at lineEnd starts, when it holds at most longest characters
-// and no CR and follows a CR LF, or starts the file when fileStartInData; false when it
-// does not.
-bool FindLineStart(const char* data, size_t lineEnd, size_t longest, bool fileStartInData,
-                   size_t& start) {
-    size_t cr = 0;
-    if (lineEnd >= 16) {
-        // The nearest CR among the sixteen characters before the line's end.
-        uint64_t near = BytesEqual(CharWord(data + lineEnd - 8), '\r');
-        uint64_t far = BytesEqual(CharWord(data + lineEnd - 16), '\r');
-        if (near != 0)
-            cr = lineEnd - 8 + size_t(63 - __builtin_clzll(near)) / 8;
-        else if (far != 0)
-            cr = lineEnd - 16 + size_t(63 - __builtin_clzll(far)) / 8;
-        else
-            return false;
-    } else {
-        size_t i = lineEnd;
-        while (i > 0 && data[i - 1] != '\r') --i;
-        if (i == 0) {
-            if (!fileStartInData || lineEnd > longest) return false;
-            start = 0;
-            return true;
-        }
-        cr = i - 1;
+// The first entry start at or after from and before to: the character after an amount
+// line, which is AmountFileWidth characters without a CR between two CR LFs.
+bool FirstEntryStart(const char* data, size_t from, size_t to, size_t& start) {
+    for (size_t i = from + AmountLineEnd + 2; i < to; ++i) {
+        if (data[i - 1] != '\n' || data[i - 2] != '\r') continue;
+        const char* line = data + i - AmountLineEnd;
+        if (line[-1] != '\n' || line[-2] != '\r' ||
+            std::memchr(line, '\r', AmountFileWidth) != nullptr)
+            continue;
+        start = i;
+        return true;
     }
-    if (cr + 2 > lineEnd || data[cr + 1] != '\n' || lineEnd - (cr + 2) > longest) return false;
-    start = cr + 2;
-    return true;
-}
-
-// A Ctrl-Z before the file's last character: a reading from the start stops there.
-bool HasEndMark(const char* from, size_t size) {
-    return std::memchr(from, EndOfFileMark, size) != nullptr;
+    return false;
 }
 }  // namespace
 
-bool EntriesFromLast::Start(Step& failed) {
+EntriesFromLast::Step EntriesFromLast::Start() {
     Started = true;
+    Capacity = PieceBytes() + LongestEntryText;
+    Data.reset(new (std::nothrow) char[Capacity]);
+    if (!Data) return Step::Unsuited;
+    try {
+        // The shortest entry takes 24 characters.
+        Piece.reserve(PieceBytes() / 24 + 1);
+    } catch (const std::bad_alloc&) {
+        return Step::Unsuited;
+    }
     uint64_t size = Channel.OpenedSize();
-    size_t piece = size < ReadPieceBytes ? size_t(size) : ReadPieceBytes;
-    Data.reset(new (std::nothrow) char[ReadPieceBytes + Margin + LongestEntryText]);
-    if (!Data) {
-        failed = Step::Unsuited;
-        return false;
+    FileEnd = size;
+    char last = 0;
+    if (size > 0) {
+        if (!Channel.ReadAt(size - 1, &last, 1)) return Step::ReadFailed;
+        // A Ctrl-Z as the last character ends the file there.
+        if (uint8_t(last) == EndOfFileMark) FileEnd = size - 1;
     }
-    DataStart = size - piece;
-    if (piece > 0 && !Channel.ReadAt(DataStart, Data.get(), piece)) {
-        failed = Step::ReadFailed;
-        return false;
-    }
-    Filled = piece;
-    // A Ctrl-Z as the last character ends the file there; anywhere else it is a
-    // reading from the start that must find it.
-    FileEnd = piece > 0 && uint8_t(Data[piece - 1]) == EndOfFileMark ? piece - 1 : piece;
-    if (HasEndMark(Data.get(), FileEnd)) {
-        failed = Step::Unsuited;
-        return false;
-    }
-    KnowsEnd = true;
-    Cursor = FileEnd;
-    return true;
-}
-
-// The piece before what is held, put in front of the characters not given yet and of
-// the few after them that a reading of the last of those may look at.
-bool EntriesFromLast::ReadEarlier(Step& failed) {
-    size_t keep = Filled < Cursor + LongestEntryText ? Filled : Cursor + LongestEntryText;
-    size_t piece = DataStart < ReadPieceBytes ? size_t(DataStart) : ReadPieceBytes;
-    std::memmove(Data.get() + piece, Data.get(), keep);
-    DataStart -= piece;
-    if (!Channel.ReadAt(DataStart, Data.get(), piece)) {
-        failed = Step::ReadFailed;
-        return false;
-    }
-    if (HasEndMark(Data.get(), piece)) {
-        failed = Step::Unsuited;
-        return false;
-    }
-    Filled = piece + keep;
-    Cursor += piece;
-    FileEnd += piece;
-    if (FileEnd > Filled) KnowsEnd = false;
-    return true;
+    PieceEnd = FileEnd;
+    return Step::Entry;
 }
 
 EntriesFromLast::Step EntriesFromLast::Next(CheckEntry& entry) {
-    Step failed;
-    if (!Started && !Start(failed)) return failed;
-    while (Cursor < Margin && DataStart > 0)
-        if (!ReadEarlier(failed)) return failed;
-    if (Cursor == 0) return Step::FirstReached;
+    if (!Started)
+        if (Step step = Start(); step != Step::Entry) return step;
+    while (Left == 0) {
+        if (PieceEnd == 0) return Step::FirstReached;
+        if (Step step = ReadPiece(); step != Step::Entry) return step;
+    }
+    entry = Piece[--Left];
+    return Step::Entry;
+}
 
+EntriesFromLast::Step EntriesFromLast::NextPiece(std::span<const CheckEntry>& entries) {
+    if (!Started)
+        if (Step step = Start(); step != Step::Entry) return step;
+    if (Left == 0) {
+        if (PieceEnd == 0) return Step::FirstReached;
+        if (Step step = ReadPiece(); step != Step::Entry) return step;
+    }
+    entries = std::span<const CheckEntry>(Piece.data(), Left);
+    Left = 0;
+    return Step::Entry;
+}
+
+EntriesFromLast::Step EntriesFromLast::ReadPiece() {
+    uint64_t start = PieceEnd > PieceBytes() ? PieceEnd - PieceBytes() : 0;
+    // The characters after the piece too, which the reading of its last entry may look at.
+    uint64_t readEnd = std::min(Channel.OpenedSize(), PieceEnd + LongestEntryText);
+    size_t filled = size_t(readEnd - start);
+    if (!Channel.ReadAt(start, Data.get(), filled)) return Step::ReadFailed;
     const char* data = Data.get();
-    bool fileStartInData = DataStart == 0;
-    size_t end = Cursor;
-    // The amount line is always as wide; the date line and the CheckNo line hold no CR.
-    if (end < AmountFileWidth + 4 || data[end - 2] != '\r' || data[end - 1] != '\n')
-        return Step::Unsuited;
-    size_t amountAt = end - 2 - AmountFileWidth;
-    if (data[amountAt - 2] != '\r' || data[amountAt - 1] != '\n') return Step::Unsuited;
-    size_t dateAt, checkNoAt;
-    if (!FindLineStart(data, amountAt - 2, 8, false, dateAt) || dateAt < 2 ||
-        !FindLineStart(data, dateAt - 2, CheckNoLength, fileStartInData, checkNoAt))
-        return Step::Unsuited;
-    // What a reading from the start takes otherwise only where its pieces end: an LF in a
-    // CheckNo, a byte-order mark. The entry is longer than a word.
-    size_t checkNoLength = dateAt - 2 - checkNoAt;
-    uint64_t checkNoBytes = EachByte(0x80) >> (8 * (8 - checkNoLength) & 63);
-    if (checkNoLength != 0 && (BytesEqual(CharWord(data + checkNoAt), '\n') & checkNoBytes) != 0)
-        return Step::Unsuited;
-    if (fileStartInData && checkNoAt == 0 && end >= 3 && std::memcmp(data, "\xEF\xBB\xBF", 3) == 0)
-        return Step::Unsuited;
+    size_t end = size_t(PieceEnd - start);
+    size_t first = 0;
+    if (start > 0 && !FirstEntryStart(data, 0, end, first)) return Step::Unsuited;
+    // A Ctrl-Z before the file's end stops a reading from the start there.
+    if (std::memchr(data + first, EndOfFileMark, end - first) != nullptr) return Step::Unsuited;
 
-    FormCursor in{data + checkNoAt, data + (KnowsEnd ? FileEnd : Filled), KnowsEnd};
-    in.AtFileStart = fileStartInData && checkNoAt == 0;
-    ReadFormEntry(in, entry);
-    if (in.Short || in.Fault != FormFault::None || in.At != data + end) return Step::Unsuited;
-    Cursor = checkNoAt;
+    size_t stop = size_t(std::min(readEnd, FileEnd) - start);
+    FormCursor in{data + first, data + stop, start + stop == FileEnd};
+    in.AtFileStart = start == 0;
+    Piece.clear();
+    try {
+        while (in.At < data + end) {
+            in.Fault = FormFault::None;
+            CheckEntry read;
+            ReadFormEntry(in, read);
+            if (in.Short || in.Fault != FormFault::None || !in.WritersLayout) return Step::Unsuited;
+            in.AtFileStart = false;
+            Piece.push_back(read);
+        }
+    } catch (const std::bad_alloc&) {
+        return Step::Unsuited;
+    }
+    // The piece's entries must end where the later piece's began.
+    if (in.At != data + end) return Step::Unsuited;
+    Left = Piece.size();
+    PieceEnd = start + first;
     return Step::Entry;
 }

@@ -1,12 +1,15 @@
 // Reading an account file from its last entry back to its first, a piece at a time. The
-// form allows it only where every entry is as the writer puts it: each is then found from
-// its end, and read by the same routine as a reading from the start, so that both give
-// the same entries.
+// form allows it where every entry is laid out as the writer lays them out: in a piece
+// read from the end, the first entry start is then found from the line ends, and the
+// piece is read forward from there by the same routine as a reading from the start, up
+// to exactly where the later piece began. The pieces then join into that reading.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <memory>
+#include <span>
+#include <vector>
 
 #include "account/entries.h"
 #include "platform/files.h"
@@ -16,23 +19,26 @@ public:
     enum class Step {
         Entry,         // the entry before the one given last (the file's last at first)
         FirstReached,  // every entry has been given
-        Unsuited,      // an entry not in the writer's form, or no memory: read from the start
+        Unsuited,      // an entry not in the writer's layout, or no memory: read from the start
         ReadFailed,    // the channel's ReadFailure says why
     };
 
     // The channel is open for reading.
     explicit EntriesFromLast(TextChannel& channel) : Channel(channel) {}
     Step Next(CheckEntry& entry);
+    // The entries of the next piece back at once, in file order, to be taken from the
+    // last; Next then goes on before them. Valid until the next call.
+    Step NextPiece(std::span<const CheckEntry>& entries);
 
 private:
     TextChannel& Channel;
     std::unique_ptr<char[]> Data;
-    uint64_t DataStart = 0;  // the file offset of Data[0]
-    size_t Filled = 0;
-    size_t Cursor = 0;  // in Data: where the next entry to give ends
-    size_t FileEnd = 0;  // in Data: the end of the file or its closing Ctrl-Z, when KnowsEnd
-    bool KnowsEnd = false;
+    size_t Capacity = 0;
+    uint64_t FileEnd = 0;    // the end of the file, or of its closing Ctrl-Z
+    uint64_t PieceEnd = 0;   // where the entries read so far begin
+    std::vector<CheckEntry> Piece;  // the entries of the piece being given, in file order
+    size_t Left = 0;                // of them, those not given yet
     bool Started = false;
-    bool Start(Step& failed);
-    bool ReadEarlier(Step& failed);
+    Step Start();
+    Step ReadPiece();
 };

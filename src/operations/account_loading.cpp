@@ -92,6 +92,17 @@ void FinishAccountScan(const ReadResult& result) {
     }
 }
 
+bool FinishAccountScanFromLast(EntriesFromLast::Step step) {
+    if (step != EntriesFromLast::Step::FirstReached) {
+        // A reading from the start finds what went wrong, and says it as it always has.
+        AccountFile.Close();
+        IoResult();
+        return false;
+    }
+    FinishAccountScan(ReadResult{});
+    return true;
+}
+
 bool ListedAccount::Open() {
     if (LaidOutAs) {
         if (!OpenForOperation()) return false;

@@ -30,6 +30,27 @@ void ScanAccount(Visit visit) {
     if (StartAccountScan()) FinishAccountScan(ScanEntriesWith(AccountFile, visit));
 }
 
+// ScanAccount's opening, notice and result, with the entries handed to visit from the
+// last of the file to the first, the order of a loaded list. False, with the file closed
+// and nothing shown, when it cannot be read so (an entry not in the writer's layout, a
+// failed read): the caller then reads it from the start, after forgetting what visit
+// was handed.
+template <class Visit>
+bool ScanAccountFromLast(Visit visit);
+// Its end, after the reading stopped at the step.
+bool FinishAccountScanFromLast(EntriesFromLast::Step step);
+
+template <class Visit>
+bool ScanAccountFromLast(Visit visit) {
+    if (!StartAccountScan()) return true;
+    EntriesFromLast reader(AccountFile);
+    std::span<const CheckEntry> piece;
+    EntriesFromLast::Step step;
+    while ((step = reader.NextPiece(piece)) == EntriesFromLast::Step::Entry)
+        for (size_t i = piece.size(); i-- > 0;) visit(piece[i]);
+    return FinishAccountScanFromLast(step);
+}
+
 // The current account's entries from the head of the list that LoadAccount makes. While
 // the file stands as the last ScanAccount found it, every entry in the writer's layout,
 // they are read from its end a piece at a time as they are asked for; otherwise the

@@ -43,18 +43,28 @@ void ResetTotals() {
 
 namespace {
 // A CheckNo's characters and length as one number, equal for equal CheckNos: the
-// characters past its length are always zero.
+// characters past its length are always zero. Read in two parts of the sizes it is
+// stored in, which the processor passes on from the stores that made the entry.
+static_assert(sizeof(CheckNoText) == 6 && CheckNoLength == 5);
 uint64_t CodeKey(const CheckNoText& code) {
-    static_assert(sizeof(CheckNoText) < sizeof(uint64_t));
+    uint32_t low;
+    uint16_t high;
+    std::memcpy(&low, &code, sizeof low);
+    std::memcpy(&high, reinterpret_cast<const char*>(&code) + sizeof low, sizeof high);
+    return low | uint64_t(high) << 32;
+}
+// The same for a code's text.
+constexpr uint64_t CodeKey(const char* text) {
     uint64_t key = 0;
-    std::memcpy(&key, &code, sizeof code);
-    return key;
+    size_t length = 0;
+    for (; text[length] != '\0'; ++length) key |= uint64_t(uint8_t(text[length])) << (8 * length);
+    return key | uint64_t(length) << (8 * CheckNoLength);
 }
 }  // namespace
 
 CountClass ClassOf(const CheckNoText& code, CountRule rule) {
-    static const uint64_t Deposit = CodeKey(DepositCode), SecondDeposit = CodeKey(SecondDepositCode),
-                          Balance = CodeKey(BalanceCode), Charge = CodeKey(ChargeCode);
+    constexpr uint64_t Deposit = CodeKey(DepositCode), SecondDeposit = CodeKey(SecondDepositCode),
+                       Balance = CodeKey(BalanceCode), Charge = CodeKey(ChargeCode);
     // Without a branch: a long account's codes and checks come in no order.
     uint64_t key = CodeKey(code);
     bool deposit = (key == Deposit) | ((key == SecondDeposit) & (rule == CountRule::Screen));
@@ -71,26 +81,30 @@ void CountAmount(CountClass kind, double amount) {
     ActivityTotals.EndBalance += amount;
 }
 
+namespace {
+// CountAmount without a branch that a long account's mixed kinds would keep
+// mispredicting: a total that does not take the amount takes +0, which changes none of
+// them, as none of them is ever -0.
+void AddWithoutBranches(ActivityTotalsRecord& t, double amount, CountClass kind) {
+    uint64_t bits;
+    std::memcpy(&bits, &amount, sizeof bits);
+    auto only = [bits](bool taken) {
+        uint64_t kept = bits & (0 - uint64_t(taken));
+        double value;
+        std::memcpy(&value, &kept, sizeof value);
+        return value;
+    };
+    t.Deposits += only(kind == CountClass::Deposit);
+    t.BeginningBalance += only(kind == CountClass::Balance);
+    t.MiscCharges += only(kind == CountClass::Charge);
+    t.Checks += only(amount < 0);
+    t.EndBalance += amount;
+}
+}  // namespace
+
 void CountAmounts(const AmountsFromLast& amounts) {
-    // CountAmount for each, without a branch that a long account's mixed kinds would
-    // keep mispredicting: a total that does not take the amount takes +0, which changes
-    // none of them, as none of them is ever -0.
     ActivityTotalsRecord t = ActivityTotals;
-    amounts.FromLast([&t](double amount, CountClass kind) {
-        uint64_t bits;
-        std::memcpy(&bits, &amount, sizeof bits);
-        auto only = [bits](bool taken) {
-            uint64_t kept = bits & (0 - uint64_t(taken));
-            double value;
-            std::memcpy(&value, &kept, sizeof value);
-            return value;
-        };
-        t.Deposits += only(kind == CountClass::Deposit);
-        t.BeginningBalance += only(kind == CountClass::Balance);
-        t.MiscCharges += only(kind == CountClass::Charge);
-        t.Checks += only(amount < 0);
-        t.EndBalance += amount;
-    });
+    amounts.FromLast([&t](double amount, CountClass kind) { AddWithoutBranches(t, amount, kind); });
     ActivityTotals = t;
 }
 
@@ -128,16 +142,27 @@ constexpr BarTotal BarTotals[] = {
 
 void DrawSummaryBar() {
     ResetTotals();
-    // No list is needed for the sums; only what counts is kept, and it is added up
-    // from the last entry of the file to the first, the order of a loaded list, so
-    // that the sums come out to the last bit as they always have.
-    AmountsFromLast counted;
-    ScanAccount([&counted](const CheckEntry& entry) {
-        if (entry.Date > TodayText.Day) return;
-        if (!counted.Add(entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen)))
-            CountEntry(entry, CountRule::Screen);  // no memory left: counted as read
+    // No list is needed for the sums. They are added from the last entry of the file to
+    // the first, the order of a loaded list, so that they come out to the last bit as
+    // they always have: read from the file's end where its layout allows, else read from
+    // the start with what counts kept.
+    ActivityTotalsRecord sums{};
+    DayNumber today = TodayText.Day;
+    bool fromLast = ScanAccountFromLast([&sums, today](const CheckEntry& entry) {
+        if (entry.Date <= today)
+            AddWithoutBranches(sums, entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen));
     });
-    CountAmounts(counted);
+    ActivityTotals = sums;
+    if (!fromLast) {
+        ResetTotals();
+        AmountsFromLast counted;
+        ScanAccount([&counted](const CheckEntry& entry) {
+            if (entry.Date > TodayText.Day) return;
+            if (!counted.Add(entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen)))
+                CountEntry(entry, CountRule::Screen);  // no memory left: counted as read
+        });
+        CountAmounts(counted);
+    }
     // The notice has been shown; the bar keeps what it showed before.
     if (AccountOpenResult != 0) return;
 

@@ -239,7 +239,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
 
     // From the file's end: a reading gets back to the first entry wherever every entry
     // is in the writer's layout, and whenever it does, it gives what a reading from the
-    // start gives, wherever its pieces end.
+    // start gives, wherever its pieces end, and that reading found no fault.
     AccountFile.Bind(FileName);
     AccountFile.OpenRead();
     FUZZ_CHECK(IoResult() == 0);
@@ -247,7 +247,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     AccountFile.Close();
     FUZZ_CHECK(IoResult() == 0);
     bool laid = forward.Fault == FormFault::None && forward.WritersLayout;
-    for (size_t backPiece : {size_t(1 + (size > 1 ? data[1] % 29 : 0)), piece}) {
+    for (size_t backPiece : {size_t(80 + (size > 1 ? data[1] % 97 : 0)), piece}) {
         ReadPieceBytes = backPiece;
         AccountFile.Bind(FileName);
         AccountFile.OpenRead();
@@ -263,7 +263,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         ReadPieceBytes = piece;
         bool reachedFirst = step == EntriesFromLast::Step::FirstReached;
         if (laid && !reachedFirst) FuzzFailure("a file in the writer's layout was not read from its end");
-        if (reachedFirst) CheckSameEntries(back, one, "the reading from the end differs");
+        if (reachedFirst) {
+            CheckSameEntries(back, one, "the reading from the end differs");
+            if (forward.Fault != FormFault::None) FuzzFailure("the reading from the end took a fault");
+        }
     }
 
     // The direct amount form against the one rounded from the shortest digits: for the

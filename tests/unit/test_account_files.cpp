@@ -258,13 +258,17 @@ TEST(EntriesFromLast, GiveWhatAReadingFromTheStartGives) {
         {"out of step early, the writer's form after it", "1\r\n\r\n7\r\n" + two, false},
         {"CR alone in the middle", two + "1\r7\r\n 1.0000000000E+00\r\n" + two, false},
         {"lines of LF alone before", "1\n7\n1\n" + two, false},
+        {"a long account", LongAccountBytes(300, 142750, 7), true},
+        {"a long account with a plain number in the middle",
+         LongAccountBytes(150, 142750, 7) + "1\r\n7\r\n12.5\r\n" + LongAccountBytes(150, 142750, 8),
+         false},
     };
     size_t defaultPiece = ReadPieceBytes;
     for (const auto& c : cases) {
         SCOPED_TRACE(c.Name);
         AccountDir dir;
         std::vector<Entry> fromStart = LoadBytes(dir, c.Bytes);
-        for (size_t piece : {size_t(1), size_t(2), size_t(7), size_t(64), defaultPiece}) {
+        for (size_t piece : {size_t(1), size_t(81), size_t(97), size_t(150), defaultPiece}) {
             SCOPED_TRACE(piece);
             ReadPieceBytes = piece;
             bool reachedFirst = false;
