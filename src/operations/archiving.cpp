@@ -3,11 +3,13 @@
 #include "operations/archiving.h"
 
 #include <cstdlib>
+#include <span>
 #include <string>
 #include <vector>
 
 #include "account/account_files.h"
 #include "account/entries.h"
+#include "account/entries_from_last.h"
 #include "account/short_date.h"
 #include "frame/frame.h"
 #include "frame/pause.h"
@@ -35,6 +37,20 @@ void Refuse(const std::string& text) {
     ShowMessage(text, 12);
 }
 
+// The sum of every Amount of the open current account from its end, where its layout
+// allows: false when it does not, or a read failed (the channel's failure then).
+bool SumFromLast(double& sum) {
+    EntriesFromLast reader(AccountFile);
+    std::span<const CheckEntry> piece;
+    EntriesFromLast::Step step;
+    double total = 0;
+    while ((step = reader.NextPiece(piece)) == EntriesFromLast::Step::Entry)
+        for (size_t i = piece.size(); i-- > 0;) total += piece[i].Amount;
+    if (step != EntriesFromLast::Step::FirstReached) return false;
+    sum = total;
+    return true;
+}
+
 // The sum of every Amount of the current account, whatever the dates, and when keep is
 // set its bytes. False (and reported) when the file is there but cannot be read: a sum of
 // 0 would then be carried forward in silence.
@@ -50,9 +66,16 @@ bool SumCurrentAccount(double& sum, bool keep, std::string& bytes) {
         ReportUnreadable(CurrentAccountName, code);
         return false;
     }
-    if (keep) bytes = std::string(AccountFile.UnreadText());
-    // Only the amounts are kept, to be added from the last entry to the first as a
-    // loaded list would add them.
+    if (keep) {
+        bytes = std::string(AccountFile.UnreadText());
+    } else if (SumFromLast(sum)) {
+        FinishReading(AccountFile, ReadResult{});
+        return true;
+    }
+    // Read from the start, only the amounts kept, to be added from the last entry to the
+    // first as a loaded list would add them. A reading from the end leaves the channel's
+    // own place in the file where it was.
+    sum = 0;
     AmountsFromLast amounts;
     bool kept = true;
     ReadResult result = ScanEntries(

@@ -156,18 +156,22 @@ TEST(Archiving, CarryForwardAndTheNewAccount) {
 
 // The carried-forward balance adds from the last entry of the file to the first: in
 // file order 0.01 is lost against 1E14 and 0.015625 would be carried.
+// From the file's end in the writer's form, from its start with a number in another form.
 TEST(Archiving, CarriesTheSumFromTheLastEntry) {
-    ScreenRun run;
-    run.WriteFile("Tavol1.DAT", EntryLines("DEP", Day(1, 11, 1990), 0.01) +
-                                    EntryLines("DEP", Day(1, 11, 1990), 1e14) +
-                                    EntryLines("101", Day(1, 11, 1990), -1e14));
-    run.WriteFile("Tavol3.DAT", Uncleared);
-    AccountBalanced = true;
-    run.Console.Keys("x");
-    ASSERT_TRUE(run.Run(ArchiveAccount));
-    std::string carried = run.ReadFile("Tavol1.DAT");
-    ASSERT_GE(carried.size(), AmountFileWidth + 2);
-    EXPECT_EQ(carried.substr(carried.size() - AmountFileWidth - 2), AmountFileText(0.01) + "\r\n");
+    const DayNumber day = Day(1, 11, 1990);
+    for (const std::string& last : {EntryLines("101", day, -1e14),
+                                    "101\r\n" + std::to_string(day) + "\r\n-1E14\r\n"}) {
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", EntryLines("DEP", day, 0.01) + EntryLines("DEP", day, 1e14) + last);
+        run.WriteFile("Tavol3.DAT", Uncleared);
+        AccountBalanced = true;
+        run.Console.Keys("x");
+        ASSERT_TRUE(run.Run(ArchiveAccount));
+        std::string carried = run.ReadFile("Tavol1.DAT");
+        ASSERT_GE(carried.size(), AmountFileWidth + 2);
+        EXPECT_EQ(carried.substr(carried.size() - AmountFileWidth - 2), AmountFileText(0.01) + "\r\n")
+            << last;
+    }
 }
 
 TEST(Archiving, RefusedWithoutBalancing) {

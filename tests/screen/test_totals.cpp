@@ -107,13 +107,17 @@ TEST(AmountsFromLast, GivesBackEveryAmountFromTheLast) {
 
 // The sums run from the head of a loaded list, the last entry of the file, as they
 // always have: in file order 0.01 is lost against 1E14 and the balance shows 0.02.
+// In the writer's form the file is read from its end; with a number in another form it
+// is read from its start. Either way the sums start from its last entry.
 TEST(SummaryBar, AddsFromTheLastEntryOfTheFile) {
-    ScreenRun run;
-    run.WriteFile("Tavol1.DAT", EntryLines("DEP", Today, 0.01) + EntryLines("DEP", Today, 1e14) +
-                                    EntryLines("101", Today, -1e14));
-    ASSERT_TRUE(run.Run(DrawSummaryBar));
-    EXPECT_EQ(ActivityTotals.EndBalance, 0.01);
-    EXPECT_EQ(run.Text(64, 24, 8), "    0.01");
+    const std::string day = std::to_string(Today);
+    for (const std::string& last : {EntryLines("101", Today, -1e14), "101\r\n" + day + "\r\n-1E14\r\n"}) {
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", EntryLines("DEP", Today, 0.01) + EntryLines("DEP", Today, 1e14) + last);
+        ASSERT_TRUE(run.Run(DrawSummaryBar));
+        EXPECT_EQ(ActivityTotals.EndBalance, 0.01) << last;
+        EXPECT_EQ(run.Text(64, 24, 8), "    0.01") << last;
+    }
 }
 
 TEST(SummaryBar, SmallAccountTotalsUpToToday) {
