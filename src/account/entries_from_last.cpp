@@ -38,8 +38,7 @@ bool FirstEntryStart(const char* data, size_t from, size_t to, size_t& start) {
 
 EntriesFromLast::Step EntriesFromLast::Start() {
     Started = true;
-    Capacity = PieceBytes() + LongestEntryText;
-    Data.reset(new (std::nothrow) char[Capacity]);
+    Data.reset(new (std::nothrow) char[PieceBytes() + LongestEntryText]);
     if (!Data) return Step::Unsuited;
     try {
         // The shortest entry takes 24 characters.

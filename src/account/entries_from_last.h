@@ -33,7 +33,6 @@ public:
 private:
     TextChannel& Channel;
     std::unique_ptr<char[]> Data;
-    size_t Capacity = 0;
     uint64_t FileEnd = 0;    // the end of the file, or of its closing Ctrl-Z
     uint64_t PieceEnd = 0;   // where the entries read so far begin
     std::vector<CheckEntry> Piece;  // the entries of the piece being given, in file order

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <span>
 #include <string>
 
 #include "account/account_files.h"
@@ -30,16 +31,14 @@ void ScanAccount(Visit visit) {
     if (StartAccountScan()) FinishAccountScan(ScanEntriesWith(AccountFile, visit));
 }
 
+// The end of ScanAccountFromLast, after its reading stopped at the step.
+bool FinishAccountScanFromLast(EntriesFromLast::Step step);
+
 // ScanAccount's opening, notice and result, with the entries handed to visit from the
 // last of the file to the first, the order of a loaded list. False, with the file closed
 // and nothing shown, when it cannot be read so (an entry not in the writer's layout, a
 // failed read): the caller then reads it from the start, after forgetting what visit
 // was handed.
-template <class Visit>
-bool ScanAccountFromLast(Visit visit);
-// Its end, after the reading stopped at the step.
-bool FinishAccountScanFromLast(EntriesFromLast::Step step);
-
 template <class Visit>
 bool ScanAccountFromLast(Visit visit) {
     if (!StartAccountScan()) return true;
@@ -52,9 +51,9 @@ bool ScanAccountFromLast(Visit visit) {
 }
 
 // The current account's entries from the head of the list that LoadAccount makes. While
-// the file stands as the last ScanAccount found it, every entry in the writer's layout,
-// they are read from its end a piece at a time as they are asked for; otherwise the
-// account is loaded whole.
+// the file stands as the last reading by ScanAccount or ScanAccountFromLast found it,
+// every entry in the writer's layout, they are read from its end a piece at a time as
+// they are asked for; otherwise the account is loaded whole.
 class ListedAccount {
 public:
     ListedAccount() = default;
