@@ -204,27 +204,25 @@ double ReadReal(FormCursor& in) {
     return true;
 }
 
-// ReadWrittenLines at the position, its line ends found eight characters at a time, all
-// within what has been read.
-[[gnu::always_inline]] inline bool ReadWrittenEntry(FormCursor& in, CheckEntry& entry) {
-    const char* p = in.At;
-    // Room for the longest such entry, so that every word read lies within what was read.
-    if (in.End - p < long(LongestEntryText)) return false;
+// ReadWrittenLines at p, its line ends found eight characters at a time: where the entry
+// ends, or null when it is not in that form. The longest entry's room must stand from p
+// on, so that every word read lies within what was read.
+[[gnu::always_inline]] inline const char* ReadWrittenEntry(const char* p, CheckEntry& entry) {
     uint64_t first = CharWord(p);
     size_t length = LineLength(first);
     // An LF in the CheckNo is a fault, which only the general reading notes.
-    if (length > CheckNoLength || p[length + 1] != '\n' || HasLineFeed(first, length)) return false;
+    if (length > CheckNoLength || p[length + 1] != '\n' || HasLineFeed(first, length))
+        return nullptr;
     const char* dateAt = p + length + 2;
     size_t dateLength = LineLength(CharWord(dateAt));
     // Eight characters with no CR among them: the line may go on past them.
     if (dateLength == 0 || dateAt[dateLength] != '\r' || dateAt[dateLength + 1] != '\n')
-        return false;
+        return nullptr;
     const char* amountEnd = dateAt + dateLength + 2 + AmountFileWidth;
     if (amountEnd[0] != '\r' || amountEnd[1] != '\n' ||
         !ReadWrittenLines(p, length, dateLength, entry))
-        return false;
-    in.At = amountEnd + 2;
-    return true;
+        return nullptr;
+    return amountEnd + 2;
 }
 
 bool OnlyLineEnds(const char* from, const char* to) {
@@ -309,7 +307,30 @@ void ReadFormEntry(FormCursor& in, CheckEntry& entry) {
     if (in.AtFileStart && in.End - in.At >= 3 && std::memcmp(in.At, "\xEF\xBB\xBF", 3) == 0)
         Note(in, FormFault::ByteOrderMark);
     in.WritersLayout = in.Fault == FormFault::None;
-    if (!ReadWrittenEntry(in, entry)) ReadGeneralEntry(in, entry);
+    const char* end = in.End - in.At >= long(LongestEntryText) ? ReadWrittenEntry(in.At, entry)
+                                                                : nullptr;
+    if (end == nullptr)
+        ReadGeneralEntry(in, entry);
+    else
+        in.At = end;
+}
+
+size_t ReadWrittenEntries(FormCursor& in, const char* until, CheckEntry* out, size_t room) {
+    // A byte-order mark may stand before the file's first entry.
+    if (in.AtFileStart) return 0;
+    const char* p = in.At;
+    size_t count = 0;
+    if (in.End - p >= long(LongestEntryText)) {
+        const char* last = in.End - LongestEntryText;
+        while (count != room && p < until && p <= last) {
+            const char* end = ReadWrittenEntry(p, out[count]);
+            if (end == nullptr) break;
+            p = end;
+            ++count;
+        }
+    }
+    in.At = p;
+    return count;
 }
 
 bool RealTextValue(std::string_view token, double& value) {

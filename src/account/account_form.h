@@ -46,6 +46,12 @@ struct FormCursor {
 // One entry's three lines from the position, as the file form reads them, with the
 // fault of the entry when its lines were not wholly taken in.
 void ReadFormEntry(FormCursor& in, CheckEntry& entry);
+// As many entries as stand one after another from the position in the writer's own form,
+// each starting before until, into out, which has room for room of them: how many. The
+// cursor then stands after the last; the entry there, if any, is ReadFormEntry's. Such an
+// entry has no fault and is in the writer's layout. Only an entry's CheckNo, Date and
+// Amount are written. None at the file's start, where a byte-order mark may stand.
+size_t ReadWrittenEntries(FormCursor& in, const char* until, CheckEntry* out, size_t room);
 
 // The reader's parse of an amount token: false (value 0) when it is no well-formed real;
 // a lone point is well-formed and gives 0.

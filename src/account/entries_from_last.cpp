@@ -42,7 +42,7 @@ EntriesFromLast::Step EntriesFromLast::Start() {
     if (!Data) return Step::Unsuited;
     try {
         // The shortest entry takes 24 characters.
-        Piece.reserve(PieceBytes() / 24 + 1);
+        Piece.resize(PieceBytes() / 24 + 1);
     } catch (const std::bad_alloc&) {
         return Step::Unsuited;
     }
@@ -97,22 +97,22 @@ EntriesFromLast::Step EntriesFromLast::ReadPiece() {
     size_t stop = size_t(std::min(readEnd, FileEnd) - start);
     FormCursor in{data + first, data + stop, start + stop == FileEnd};
     in.AtFileStart = start == 0;
-    Piece.clear();
-    try {
-        while (in.At < data + end) {
-            in.Fault = FormFault::None;
-            CheckEntry read;
-            ReadFormEntry(in, read);
-            if (in.Short || in.Fault != FormFault::None || !in.WritersLayout) return Step::Unsuited;
-            in.AtFileStart = false;
-            Piece.push_back(read);
-        }
-    } catch (const std::bad_alloc&) {
-        return Step::Unsuited;
+    const char* until = data + end;
+    size_t count = 0;
+    while (in.At < until) {
+        count += ReadWrittenEntries(in, until, Piece.data() + count, Piece.size() - count);
+        if (in.At >= until) break;
+        // Room for the shortest entries cannot run out before the piece does.
+        if (count == Piece.size()) return Step::Unsuited;
+        in.Fault = FormFault::None;
+        ReadFormEntry(in, Piece[count]);
+        if (in.Short || in.Fault != FormFault::None || !in.WritersLayout) return Step::Unsuited;
+        in.AtFileStart = false;
+        ++count;
     }
     // The piece's entries must end where the later piece's began.
-    if (in.At != data + end) return Step::Unsuited;
-    Left = Piece.size();
+    if (in.At != until) return Step::Unsuited;
+    Left = count;
     PieceEnd = start + first;
     return Step::Entry;
 }

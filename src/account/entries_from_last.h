@@ -35,8 +35,8 @@ private:
     std::unique_ptr<char[]> Data;
     uint64_t FileEnd = 0;    // the end of the file, or of its closing Ctrl-Z
     uint64_t PieceEnd = 0;   // where the entries read so far begin
-    std::vector<CheckEntry> Piece;  // the entries of the piece being given, in file order
-    size_t Left = 0;                // of them, those not given yet
+    std::vector<CheckEntry> Piece;  // room for a piece's entries, read into it in file order
+    size_t Left = 0;                // the first so many of them, not given yet
     bool Started = false;
     Step Start();
     Step ReadPiece();
