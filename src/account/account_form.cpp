@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstring>
 
+#include "platform/files.h"
 #include "support/digit_words.h"
 
 namespace {
@@ -117,9 +118,9 @@ size_t LineLength(uint64_t word) {
     return zero == 0 ? 8 : size_t(__builtin_ctzll(zero) / 8);
 }
 
-// True when one of the first length characters of the word (at most 7) is an LF.
-bool HasLineFeed(uint64_t word, size_t length) {
-    uint64_t x = word ^ EachByte('\n');
+// True when one of the first length characters of the word (at most 7) is the byte.
+bool HasByte(uint64_t word, char byte, size_t length) {
+    uint64_t x = word ^ EachByte(uint8_t(byte));
     uint64_t zero = ~(((x & EachByte(0x7F)) + EachByte(0x7F)) | x | EachByte(0x7F));
     return (zero & ((uint64_t(1) << (8 * length)) - 1)) != 0;
 }
@@ -211,7 +212,7 @@ double ReadReal(FormCursor& in) {
     uint64_t first = CharWord(p);
     size_t length = LineLength(first);
     // An LF in the CheckNo is a fault, which only the general reading notes.
-    if (length > CheckNoLength || p[length + 1] != '\n' || HasLineFeed(first, length))
+    if (length > CheckNoLength || p[length + 1] != '\n' || HasByte(first, '\n', length))
         return nullptr;
     const char* dateAt = p + length + 2;
     size_t dateLength = LineLength(CharWord(dateAt));
@@ -418,8 +419,12 @@ bool PutElevenDigits(double amount, char* out) {
 }
 }  // namespace
 
-void PutAmountFileText(double amount, char* out) {
-    if (!PutElevenDigits(amount, out)) PutRoundedAmountFileText(amount, out);
+bool PutAmountFileText(double amount, char* out) {
+    if (PutElevenDigits(amount, out)) return true;
+    PutRoundedAmountFileText(amount, out);
+    uint64_t bits;
+    std::memcpy(&bits, &amount, sizeof bits);
+    return bits == 0;
 }
 
 void PutRoundedAmountFileText(double amount, char* out) {
@@ -483,7 +488,7 @@ std::string AmountFileText(double amount) {
     return text;
 }
 
-size_t PutEntryText(const CheckEntry& entry, char* out) {
+size_t PutEntryText(const CheckEntry& entry, char* out, bool& readsBack) {
     // Words stored whole, their ends written over: every store lies within the room for
     // the longest entry.
     static_assert(offsetof(CheckEntry, CheckNo) + sizeof(uint64_t) <= sizeof(CheckEntry));
@@ -494,7 +499,14 @@ size_t PutEntryText(const CheckEntry& entry, char* out) {
     p += entry.CheckNo.size();
     *p++ = '\r';
     *p++ = '\n';
+    // What a reading would stop at within the CheckNo, or take for a byte-order mark.
+    uint64_t chars = CharWord(out) & ((uint64_t(1) << (8 * entry.CheckNo.size())) - 1);
+    bool plainCheckNo = !HasByte(chars, '\r', entry.CheckNo.size()) &
+                        !HasByte(chars, '\n', entry.CheckNo.size()) &
+                        !HasByte(chars, char(EndOfFileMark), entry.CheckNo.size()) &
+                        (uint8_t(chars) != 0xEF);
     uint32_t date = uint32_t(entry.Date);
+    bool laidDate = entry.Date >= -9999999 && entry.Date <= 99999999;
     if (date < 100000000u) {
         size_t digits = 1 + (date >= 10) + (date >= 100) + (date >= 1000) + (date >= 10000) +
                         (date >= 100000) + (date >= 1000000) + (date >= 10000000);
@@ -506,9 +518,15 @@ size_t PutEntryText(const CheckEntry& entry, char* out) {
     }
     *p++ = '\r';
     *p++ = '\n';
-    PutAmountFileText(entry.Amount, p);
+    bool exact = PutAmountFileText(entry.Amount, p);
+    readsBack &= plainCheckNo & laidDate & exact;
     p += AmountFileWidth;
     *p++ = '\r';
     *p++ = '\n';
     return size_t(p - out);
+}
+
+size_t PutEntryText(const CheckEntry& entry, char* out) {
+    bool readsBack = true;
+    return PutEntryText(entry, out, readsBack);
 }

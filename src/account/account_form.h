@@ -58,7 +58,9 @@ size_t ReadWrittenEntries(FormCursor& in, const char* until, CheckEntry* out, si
 bool RealTextValue(std::string_view token, double& value);
 
 // The amount's file text written into out, which holds at least AmountFileWidth characters.
-void PutAmountFileText(double amount, char* out);
+// True when that text reads back as exactly this amount: false when the form rounded it,
+// and for a negative zero, which reads back as zero.
+bool PutAmountFileText(double amount, char* out);
 // The same form made the long way, from the shortest digits that read back as the amount,
 // rounded at the twelfth: what PutAmountFileText must always agree with.
 void PutRoundedAmountFileText(double amount, char* out);
@@ -66,3 +68,8 @@ std::string AmountFileText(double amount);
 
 // One entry's three lines into out (LongestEntryText characters at least); their length.
 size_t PutEntryText(const CheckEntry& entry, char* out);
+// The same, with readsBack cleared when the lines would not read back as exactly this
+// entry in the writer's layout: an amount the form rounds, a date of more than eight
+// characters, a CheckNo holding a line end or a Ctrl-Z, or one that a reading would take
+// for a byte-order mark.
+size_t PutEntryText(const CheckEntry& entry, char* out, bool& readsBack);

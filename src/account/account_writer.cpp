@@ -36,12 +36,15 @@ public:
 
     void Put(const CheckEntry& entry) {
         if (!Room || Capacity < LongestEntryText) {
-            WriteEntry(Channel, entry);
+            char lines[LongestEntryText];
+            Channel.Write(std::string_view(lines, PutEntryText(entry, lines, ReadsBack)));
             return;
         }
         if (Capacity - Filled < LongestEntryText) Flush();
-        Filled += PutEntryText(entry, Room.get() + Filled);
+        Filled += PutEntryText(entry, Room.get() + Filled, ReadsBack);
     }
+    // Every entry put reads back as it was: see PutEntryText.
+    bool ReadsBack = true;
     void Flush() {
         if (Filled != 0) Channel.Write(std::string_view(Room.get(), Filled));
         Filled = 0;
@@ -63,10 +66,11 @@ void WriteEntry(TextChannel& channel, const CheckEntry& entry) {
     channel.Write(std::string_view(lines, PutEntryText(entry, lines)));
 }
 
-void SaveEntries(CheckEntry* first) {
+bool SaveEntries(CheckEntry* first) {
     // Reversing the chain for the walk and back again writes the tail first with no
     // recursion and no memory, whatever the length of the list.
     size_t count;
+    bool readsBack = false;
     CheckEntry* tail = ReverseChain(first, count);
     {
         // What goes to the null device is never formatted.
@@ -75,6 +79,8 @@ void SaveEntries(CheckEntry* first) {
         for (const CheckEntry* entry = tail; entry != nullptr; entry = entry->Next) {
             if (entry->Flag == 0 ? toFirst : toSecond) (entry->Flag == 0 ? cleared : uncleared).Put(*entry);
         }
+        readsBack = toFirst && cleared.ReadsBack;
     }
     ReverseChain(tail, count);
+    return readsBack;
 }

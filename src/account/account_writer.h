@@ -6,6 +6,8 @@
 
 // Writes from the given entry to the tail, tail first: Flag 0 to AccountFile, other to
 // SecondFile. The caller has bound and created the channels and closes them after.
-void SaveEntries(CheckEntry* first);
+// True when what went to AccountFile reads back as exactly those entries, each in the
+// writer's layout (see PutEntryText), so that their sums need not be read back from it.
+bool SaveEntries(CheckEntry* first);
 // One entry in the three-line form.
 void WriteEntry(TextChannel& channel, const CheckEntry& entry);

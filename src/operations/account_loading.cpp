@@ -72,20 +72,44 @@ void LoadAccount() {
 namespace {
 FileIdentity ScannedAs;
 bool ScannedAsKnown = false;
+std::optional<FileIdentity> ReadWholeAs;
 }  // namespace
 
 bool StartAccountScan() {
     LaidOutAs.reset();
+    ReadWholeAs.reset();
+    ScannedAsKnown = false;
     if (!OpenForOperation()) return false;
     ScannedAsKnown = AccountFile.Identity(ScannedAs);
     return true;
 }
 
+bool ScannedIdentity(FileIdentity& identity) {
+    if (!ScannedAsKnown) return false;
+    identity = ScannedAs;
+    return true;
+}
+
+std::optional<FileIdentity> WholeReadingIdentity() {
+    return ReadWholeAs;
+}
+
+void NoteLaidOut(const FileIdentity& identity) {
+    LaidOutAs = identity;
+}
+
+void ForgetLaidOut() {
+    LaidOutAs.reset();
+    ReadWholeAs.reset();
+}
+
 void FinishAccountScan(const ReadResult& result) {
     FileIdentity after;
-    if (ScannedAsKnown && result.Fault == FormFault::None && result.WritersLayout &&
-        AccountFile.ReadFailure() == 0 && AccountFile.Identity(after) && after == ScannedAs)
-        LaidOutAs = ScannedAs;
+    if (ScannedAsKnown && result.Fault == FormFault::None && AccountFile.ReadFailure() == 0 &&
+        AccountFile.Identity(after) && after == ScannedAs) {
+        ReadWholeAs = ScannedAs;
+        if (result.WritersLayout) LaidOutAs = ScannedAs;
+    }
     if (int code = FinishReading(AccountFile, result)) {
         AccountOpenResult = int16_t(code);
         ReportUnreadable(CurrentAccountName, code);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <string>
 
@@ -23,6 +24,16 @@ void LoadAccountQuietly();
 // shown) and its end.
 bool StartAccountScan();
 void FinishAccountScan(const ReadResult& result);
+// The file that StartAccountScan opened, as it stood then; false when it cannot be told.
+bool ScannedIdentity(FileIdentity& identity);
+// After FinishAccountScan: the file as it stood when a reading took in every entry of it
+// with no fault and found it unchanged at the end; empty otherwise.
+std::optional<FileIdentity> WholeReadingIdentity();
+// The current account file stands as identity with every entry in the writer's layout,
+// as a save has just made it: a listing may read it from its end.
+void NoteLaidOut(const FileIdentity& identity);
+// A fresh run's forgetting of both.
+void ForgetLaidOut();
 
 // LoadAccount's opening, notice and result, with each entry handed to visit in file
 // order instead of kept in a list.
@@ -31,17 +42,16 @@ void ScanAccount(Visit visit) {
     if (StartAccountScan()) FinishAccountScan(ScanEntriesWith(AccountFile, visit));
 }
 
-// The end of ScanAccountFromLast, after its reading stopped at the step.
+// The end of ScanOpenedAccountFromLast, after its reading stopped at the step.
 bool FinishAccountScanFromLast(EntriesFromLast::Step step);
 
-// ScanAccount's opening, notice and result, with the entries handed to visit from the
-// last of the file to the first, the order of a loaded list. False, with the file closed
-// and nothing shown, when it cannot be read so (an entry not in the writer's layout, a
-// failed read): the caller then reads it from the start, after forgetting what visit
-// was handed.
+// After StartAccountScan opened the file: ScanAccount's result, with the entries handed
+// to visit from the last of the file to the first, the order of a loaded list. False,
+// with the file closed and nothing shown, when it cannot be read so (an entry not in the
+// writer's layout, a failed read): the caller then reads it from the start, after
+// forgetting what visit was handed.
 template <class Visit>
-bool ScanAccountFromLast(Visit visit) {
-    if (!StartAccountScan()) return true;
+bool ScanOpenedAccountFromLast(Visit visit) {
     EntriesFromLast reader(AccountFile);
     std::span<const CheckEntry> piece;
     EntriesFromLast::Step step;
@@ -51,7 +61,8 @@ bool ScanAccountFromLast(Visit visit) {
 }
 
 // The current account's entries from the head of the list that LoadAccount makes. While
-// the file stands as the last reading by ScanAccount or ScanAccountFromLast found it,
+// the file stands as the last reading by ScanAccount or ScanOpenedAccountFromLast (or a
+// save, by NoteLaidOut) left it,
 // every entry in the writer's layout, they are read from its end a piece at a time as
 // they are asked for; otherwise the account is loaded whole.
 class ListedAccount {

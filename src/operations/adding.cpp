@@ -10,6 +10,7 @@
 #include "account/typed_record.h"
 #include "frame/frame.h"
 #include "operations/account_loading.h"
+#include "operations/totals.h"
 #include "operations/amount_field.h"
 #include "operations/kept_typing.h"
 #include "platform/files.h"
@@ -76,8 +77,9 @@ void SaveAccount(bool sorted) {
     if (sorted) {
         AccountFile.Bind(CurrentAccountName);
         AccountFile.Create();
-        SaveEntries(EntryListHead);
+        bool readsBack = SaveEntries(EntryListHead);
         code = CloseAccountSave(stuck);
+        if (code == 0) NoteSavedAccount(EntryListHead, readsBack);
     }
     ClearTextWindow();
     ReleaseList();

@@ -68,7 +68,7 @@ bool SumCurrentAccount(double& sum, bool keep, std::string& bytes) {
     }
     if (keep) {
         bytes = std::string(AccountFile.UnreadText());
-    } else if (SumFromLast(sum)) {
+    } else if (KnownAccountSum(sum) || SumFromLast(sum)) {
         FinishReading(AccountFile, ReadResult{});
         return true;
     }

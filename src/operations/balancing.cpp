@@ -12,6 +12,7 @@
 #include "frame/pause.h"
 #include "frame/state.h"
 #include "operations/account_loading.h"
+#include "operations/totals.h"
 #include "operations/amount_field.h"
 #include "operations/statement_balancing.h"
 #include "platform/change_record.h"
@@ -401,7 +402,7 @@ bool SaveSplit() {
     AccountFile.Create();
     SecondFile.Bind(UnclearedName);
     SecondFile.Create();
-    SaveEntries(EntryListHead);
+    bool readsBack = SaveEntries(EntryListHead);
     ClearTextWindow();
     ChangeStep cleared{ChangeStep::Kind::Replace, {}, {}};
     ChangeStep uncleared{ChangeStep::Kind::Replace, {}, {}};
@@ -415,7 +416,10 @@ bool SaveSplit() {
         if (!cleared.From.empty()) RemoveFile(cleared.From);
         if (!uncleared.From.empty()) RemoveFile(uncleared.From);
     }
-    if (code == 0) return true;
+    if (code == 0) {
+        NoteSavedAccount(EntryListHead, readsBack);
+        return true;
+    }
     IoResult();
     if (stuck)
         ReportUnfinishedChange(code);

@@ -9,6 +9,7 @@
 #include "account/short_date.h"
 #include "account/typed_record.h"
 #include "operations/account_loading.h"
+#include "operations/totals.h"
 #include "operations/amount_field.h"
 #include "operations/kept_typing.h"
 #include "operations/listing.h"
@@ -147,11 +148,12 @@ void SaveEditedAccount() {
     AccountFile.Create();
     SecondFile.Bind(NullDeviceName);
     SecondFile.Create();
-    SaveEntries(EntryListHead);
+    bool readsBack = SaveEntries(EntryListHead);
     ClearTextWindow();
     SecondFile.Close();
     bool stuck = false;
     int code = CloseAccountSave(stuck);
+    if (code == 0) NoteSavedAccount(EntryListHead, readsBack);
     ReleaseList();
     if (code != 0) ReportTypedSaveFailure(code, stuck);
 }

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <cstring>
 #include <new>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -12,6 +13,7 @@
 #include "account/entries.h"
 #include "frame/frame.h"
 #include "operations/account_loading.h"
+#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "support/numbers.h"
@@ -140,28 +142,102 @@ constexpr BarTotal BarTotals[] = {
 };
 }  // namespace
 
+namespace {
+// What the sums of the current account file came to when it was last read whole, or
+// saved from the list: good for as long as the file stands as it stood then.
+struct KnownSums {
+    FileIdentity Identity;
+    bool LaidOut = false;  // every entry in the writer's layout
+    DayNumber Today = 0;   // the day the totals were counted for
+    ActivityTotalsRecord Totals;
+    std::optional<double> Sum;  // every amount whatever its date, from the last entry
+};
+std::optional<KnownSums> Known;
+
+void Remember(bool laidOut, const ActivityTotalsRecord& totals, DayNumber today,
+              std::optional<double> sum) {
+    std::optional<FileIdentity> read = WholeReadingIdentity();
+    if (!read) return;
+    Known = KnownSums{*read, laidOut, today, totals, sum};
+}
+}  // namespace
+
+void NoteSavedAccount(const CheckEntry* head, bool readsBack) {
+    Known.reset();
+    FileIdentity written, now;
+    if (!readsBack || !AccountFile.WrittenIdentity(written) ||
+        !FileIdentityOf(CurrentAccountName, now) || !now.SameContentAs(written))
+        return;
+    // The file holds the entries of Flag 0, the head's last: added as a reading from
+    // its end would add them.
+    ActivityTotalsRecord sums{};
+    double sum = 0;
+    DayNumber today = TodayText.Day;
+    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next) {
+        if (entry->Flag != 0) continue;
+        sum += entry->Amount;
+        if (entry->Date <= today)
+            AddWithoutBranches(sums, entry->Amount, ClassOf(entry->CheckNo, CountRule::Screen));
+    }
+    Known = KnownSums{now, true, today, sums, sum};
+    NoteLaidOut(now);
+}
+
+void ForgetKnownSums() {
+    Known.reset();
+    ForgetLaidOut();
+}
+
+bool KnownAccountSum(double& sum) {
+    FileIdentity opened;
+    if (!Known || !Known->Sum || !AccountFile.Identity(opened) || !(opened == Known->Identity))
+        return false;
+    sum = *Known->Sum;
+    return true;
+}
+
 void DrawSummaryBar() {
     ResetTotals();
     // No list is needed for the sums. They are added from the last entry of the file to
     // the first, the order of a loaded list, so that they come out to the last bit as
     // they always have: read from the file's end where its layout allows, else read from
-    // the start with what counts kept.
-    ActivityTotalsRecord sums{};
+    // the start with what counts kept. A file that stands as it was last read whole or
+    // saved has the sums it had then.
     DayNumber today = TodayText.Day;
-    bool fromLast = ScanAccountFromLast([&sums, today](const CheckEntry& entry) {
-        if (entry.Date <= today)
-            AddWithoutBranches(sums, entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen));
-    });
-    ActivityTotals = sums;
-    if (!fromLast) {
-        ResetTotals();
-        AmountsFromLast counted;
-        ScanAccount([&counted](const CheckEntry& entry) {
-            if (entry.Date > TodayText.Day) return;
-            if (!counted.Add(entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen)))
-                CountEntry(entry, CountRule::Screen);  // no memory left: counted as read
+    FileIdentity opened;
+    if (!StartAccountScan()) {
+        // The notice has been shown.
+    } else if (Known && Known->Today == today && ScannedIdentity(opened) &&
+               opened == Known->Identity) {
+        ActivityTotals = Known->Totals;
+        ReadResult same;
+        same.WritersLayout = Known->LaidOut;
+        FinishAccountScan(same);
+    } else {
+        Known.reset();
+        ActivityTotalsRecord sums{};
+        double sum = 0;
+        bool fromLast = ScanOpenedAccountFromLast([&sums, &sum, today](const CheckEntry& entry) {
+            sum += entry.Amount;
+            if (entry.Date <= today)
+                AddWithoutBranches(sums, entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen));
         });
-        CountAmounts(counted);
+        if (fromLast) {
+            ActivityTotals = sums;
+            Remember(true, sums, today, sum);
+        } else {
+            AmountsFromLast counted;
+            bool allKept = true;
+            ScanAccount([&counted, &allKept, today](const CheckEntry& entry) {
+                if (entry.Date > today) return;
+                if (!counted.Add(entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen))) {
+                    CountEntry(entry, CountRule::Screen);  // no memory left: counted as read
+                    allKept = false;
+                }
+            });
+            CountAmounts(counted);
+            if (allKept) Remember(false, ActivityTotals, today, std::nullopt);
+        }
     }
     // The notice has been shown; the bar keeps what it showed before.
     if (AccountOpenResult != 0) return;

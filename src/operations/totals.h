@@ -74,3 +74,13 @@ void CountAmounts(const AmountsFromLast& amounts);
 void AccumulateTotals(const CheckEntry* head);
 int EndBalanceColour();
 void DrawSummaryBar();
+// After a save of the list from head into the current account file succeeded, with
+// SaveEntries' answer: when the file reads back as those entries and stands as the save
+// left it, the next summary bar takes its sums from them rather than reading it again.
+void NoteSavedAccount(const CheckEntry* head, bool readsBack);
+// The sum of every amount of the current account file open on AccountFile, whatever
+// their dates, added from the last entry to the first: known when the file stands as the
+// last summary bar read it whole or a save left it; false otherwise.
+bool KnownAccountSum(double& sum);
+// A fresh run's forgetting of what was known of the file.
+void ForgetKnownSums();

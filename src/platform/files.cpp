@@ -332,20 +332,42 @@ bool TextChannel::ReadAt(uint64_t offset, char* out, size_t size) {
     return true;
 }
 
-bool TextChannel::Identity(FileIdentity& identity) const {
-    struct stat info {};
-    if (Fd < 0 || ::fstat(Fd, &info) != 0) return false;
+namespace {
+FileIdentity IdentityOf(const struct stat& info) {
+    FileIdentity identity;
     identity.Device = uint64_t(info.st_dev);
     identity.Inode = uint64_t(info.st_ino);
     identity.Size = uint64_t(info.st_size);
     identity.ModifiedNs = int64_t(info.st_mtim.tv_sec) * 1000000000 + info.st_mtim.tv_nsec;
     identity.ChangedNs = int64_t(info.st_ctim.tv_sec) * 1000000000 + info.st_ctim.tv_nsec;
+    return identity;
+}
+}  // namespace
+
+bool TextChannel::Identity(FileIdentity& identity) const {
+    struct stat info {};
+    if (Fd < 0 || ::fstat(Fd, &info) != 0) return false;
+    identity = IdentityOf(info);
+    return true;
+}
+
+bool TextChannel::WrittenIdentity(FileIdentity& identity) const {
+    if (!WrittenKnown) return false;
+    identity = WrittenAs;
+    return true;
+}
+
+bool FileIdentityOf(const std::string& name, FileIdentity& identity) {
+    struct stat info {};
+    if (::stat(name.c_str(), &info) != 0 || !S_ISREG(info.st_mode)) return false;
+    identity = IdentityOf(info);
     return true;
 }
 
 // What Create and Append share: a closed channel with no failure and nothing buffered.
 void TextChannel::StartWriting() {
     if (State != Mode::Closed) Close();
+    WrittenKnown = false;
     FirstError = 0;
     Dropped = false;
     OutBuffer.clear();
@@ -438,6 +460,11 @@ int TextChannel::Finish(bool commit) {
         else
             DiskStep("file synced");
     }
+    struct stat written {};
+    if (Committing && FirstError == 0 && closing == 0 && ::fstat(Fd, &written) == 0) {
+        WrittenAs = IdentityOf(written);
+        WrittenKnown = true;
+    }
     if (::close(Fd) != 0 && closing == 0) closing = LastErrorCode();
     Fd = -1;
     if (Committing) {
@@ -452,7 +479,10 @@ int TextChannel::Finish(bool commit) {
                 closing = SyncDirectory(DirectoryOf(Target));
             }
         }
-        if (!good) ::unlink(TempName.c_str());
+        if (!good) {
+            ::unlink(TempName.c_str());
+            WrittenKnown = false;
+        }
         TempName.clear();
         Committing = false;
     }

@@ -64,7 +64,15 @@ struct FileIdentity {
     uint64_t Device = 0, Inode = 0, Size = 0;
     int64_t ModifiedNs = 0, ChangedNs = 0;
     bool operator==(const FileIdentity&) const = default;
+    // The same file with the same content, its inode perhaps changed since (a rename).
+    bool SameContentAs(const FileIdentity& other) const {
+        return Device == other.Device && Inode == other.Inode && Size == other.Size &&
+               ModifiedNs == other.ModifiedNs;
+    }
 };
+// The regular file at name, through symbolic links, as it stands now; false when there
+// is none or it cannot be told.
+bool FileIdentityOf(const std::string& name, FileIdentity& identity);
 
 class TextChannel {
 public:
@@ -127,6 +135,9 @@ public:
     bool ReadAt(uint64_t offset, char* out, size_t size);
     // The open file as it stands now; false when it cannot be told.
     bool Identity(FileIdentity& identity) const;
+    // After Create, the file that the last Close or CloseKept finished writing, as it
+    // stood when it was synced: false when that save failed, or for the null device.
+    bool WrittenIdentity(FileIdentity& identity) const;
 
     // Writing; does nothing while a code is pending.
     void Write(std::string_view text);
@@ -154,6 +165,8 @@ private:
     int FirstError = 0;
     int LastOpenCode = 0;
     bool Dropped = false;  // text silenced by a pending code while writing
+    FileIdentity WrittenAs;
+    bool WrittenKnown = false;
     int ReadPiece();
     void ReleaseData();
     void Flush();

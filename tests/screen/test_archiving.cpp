@@ -9,6 +9,7 @@
 
 #include "account/account_files.h"
 #include "operations/archiving.h"
+#include "operations/totals.h"
 #include "frame/state.h"
 #include "support/harness.h"
 
@@ -157,20 +158,32 @@ TEST(Archiving, CarryForwardAndTheNewAccount) {
 // The carried-forward balance adds from the last entry of the file to the first: in
 // file order 0.01 is lost against 1E14 and 0.015625 would be carried.
 // From the file's end in the writer's form, from its start with a number in another form.
+// So it is when the sum comes from the summary bar's reading of the file, and when the
+// file has changed since that reading.
 TEST(Archiving, CarriesTheSumFromTheLastEntry) {
     const DayNumber day = Day(1, 11, 1990);
+    enum class Before { Nothing, Bar, BarThenChange };
     for (const std::string& last : {EntryLines("101", day, -1e14),
                                     "101\r\n" + std::to_string(day) + "\r\n-1E14\r\n"}) {
-        ScreenRun run;
-        run.WriteFile("Tavol1.DAT", EntryLines("DEP", day, 0.01) + EntryLines("DEP", day, 1e14) + last);
-        run.WriteFile("Tavol3.DAT", Uncleared);
-        AccountBalanced = true;
-        run.Console.Keys("x");
-        ASSERT_TRUE(run.Run(ArchiveAccount));
-        std::string carried = run.ReadFile("Tavol1.DAT");
-        ASSERT_GE(carried.size(), AmountFileWidth + 2);
-        EXPECT_EQ(carried.substr(carried.size() - AmountFileWidth - 2), AmountFileText(0.01) + "\r\n")
-            << last;
+        for (Before before : {Before::Nothing, Before::Bar, Before::BarThenChange}) {
+            SCOPED_TRACE(int(before));
+            ScreenRun run;
+            const std::string account = EntryLines("DEP", day, 0.01) + EntryLines("DEP", day, 1e14) + last;
+            run.WriteFile("Tavol1.DAT", before == Before::BarThenChange ? last : account);
+            if (before != Before::Nothing) {
+                ASSERT_TRUE(run.Run(DrawSummaryBar));
+            }
+            if (before == Before::BarThenChange) run.WriteFile("Tavol1.DAT", account);
+            run.WriteFile("Tavol3.DAT", Uncleared);
+            AccountBalanced = true;
+            run.Console.Keys("x");
+            ASSERT_TRUE(run.Run(ArchiveAccount));
+            std::string carried = run.ReadFile("Tavol1.DAT");
+            ASSERT_GE(carried.size(), AmountFileWidth + 2);
+            EXPECT_EQ(carried.substr(carried.size() - AmountFileWidth - 2),
+                      AmountFileText(0.01) + "\r\n")
+                << last;
+        }
     }
 }
 

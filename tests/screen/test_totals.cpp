@@ -6,6 +6,9 @@
 #include <vector>
 
 #include "account/account_files.h"
+#include "account/account_writer.h"
+#include "account/entries.h"
+#include "operations/account_loading.h"
 #include "operations/totals.h"
 #include "platform/screen.h"
 #include "frame/frame.h"
@@ -202,6 +205,51 @@ TEST(SummaryBar, MissingFileShowsTheNoticeAndKeepsTheBar) {
     for (int c = 1; c <= 80; ++c) EXPECT_EQ(run.Attr(c, 24), attrs[size_t(c - 1)]) << c;
     // The totals were reset and not filled.
     EXPECT_EQ(ActivityTotals.EndBalance, 0);
+}
+
+// A save that writes the list in the writer's own form leaves its sums for the next
+// bar, added from the head as a reading from the file's end would add them; a file
+// changed since is read again.
+TEST(SummaryBar, ASavedListsSumsStandForItsFile) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", "");
+    ASSERT_TRUE(run.Run([] {
+        // The head is the file's last entry: from it, 0.01 is kept against 1E14.
+        for (double amount : {0.01, 1e14, -1e14}) {
+            CheckEntry* entry = NewEntry();
+            entry->CheckNo = "DEP";
+            entry->Date = Today;
+            entry->Amount = amount;
+            PushEntry(entry);
+        }
+        AccountFile.Bind(CurrentAccountName);
+        AccountFile.Create();
+        bool readsBack = SaveEntries(EntryListHead);
+        ASSERT_EQ(AccountFile.Close(), 0);
+        NoteSavedAccount(EntryListHead, readsBack);
+        ReleaseList();
+    }));
+    double sum = 0;
+    AccountFile.Bind(CurrentAccountName);
+    AccountFile.OpenRead();
+    ASSERT_EQ(IoResult(), 0);
+    EXPECT_TRUE(KnownAccountSum(sum));
+    AccountFile.Close();
+    EXPECT_EQ(sum, 0.01);
+    ASSERT_TRUE(run.Run(DrawSummaryBar));
+    EXPECT_EQ(ActivityTotals.EndBalance, 0.01);
+    EXPECT_EQ(ActivityTotals.Deposits, 0.01);
+
+    // Another entry behind the bar's back: read again, and known again from that reading.
+    run.WriteFile("Tavol1.DAT", EntryLines("101", Today, -0.01) + run.ReadFile("Tavol1.DAT"));
+    ASSERT_TRUE(run.Run(DrawSummaryBar));
+    EXPECT_EQ(ActivityTotals.EndBalance, 0);
+    EXPECT_EQ(run.Text(64, 24, 8), "    0.00");
+    AccountFile.OpenRead();
+    ASSERT_EQ(IoResult(), 0);
+    EXPECT_TRUE(KnownAccountSum(sum));
+    AccountFile.Close();
+    EXPECT_EQ(sum, 0);
 }
 
 }  // namespace

@@ -21,6 +21,7 @@
 #include "account/typed_record.h"
 #include "operations/balancing.h"
 #include "operations/statement_balancing.h"
+#include "operations/totals.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/machine.h"
@@ -74,6 +75,7 @@ ScreenRun::ScreenRun() {
     ForgetProtectedFiles();
     ForgetFormFaults();
     ForgetTypedRecord();
+    ForgetKnownSums();
     SetPrinterDestination("printer.out");
 }
 

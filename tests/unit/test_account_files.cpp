@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cstring>
 #include <csignal>
 #include <filesystem>
 #include <fstream>
@@ -476,6 +477,121 @@ TEST(SaveEntries, SaveThenLoadGivesBackEveryEntry) {
         loaded.push_back({e->CheckNo, e->Date, e->Amount});
     ASSERT_EQ(loaded.size(), entries.size());
     for (size_t i = 0; i < entries.size(); ++i) ASSERT_EQ(loaded[i], entries[i]) << i;
+}
+
+// What an entry's lines read back as, through the reading from the end of a file of
+// that entry alone; false when that reading would not take the file.
+bool ReadBackFromLast(AccountDir& dir, const std::string& lines, CheckEntry& read) {
+    dir.Write("one.DAT", lines);
+    TextChannel channel;
+    channel.Bind("one.DAT");
+    channel.OpenRead();
+    IoResult();
+    EntriesFromLast reader(channel);
+    bool one = reader.Next(read) == EntriesFromLast::Step::Entry &&
+               reader.Next(read) == EntriesFromLast::Step::FirstReached;
+    channel.Close();
+    IoResult();
+    return one;
+}
+
+bool SameBits(double a, double b) {
+    return std::memcmp(&a, &b, sizeof a) == 0;
+}
+
+// The writer says when an entry's lines read back as exactly that entry in its own
+// layout, which lets the sums of a save stand for a reading of the file: when it says
+// so, a reading from the file's end gives the entry back to the bit.
+TEST(PutEntryText, SaysWhenTheLinesReadBackAsTheEntry) {
+    struct Case {
+        const char* Name;
+        std::string CheckNo;
+        DayNumber Date;
+        double Amount;
+        bool ReadsBack;
+    } cases[] = {
+        {"a check", "101", 142750, -25.5, true},
+        {"a deposit", "DEP", 142750, 500, true},
+        {"no CheckNo", "", 142750, 1, true},
+        {"zero", "101", 142750, 0.0, true},
+        {"negative zero, read back as zero", "101", 142750, -0.0, false},
+        {"a twelfth digit, rounded", "101", 142750, 1.23456789015, false},
+        {"below what the reader takes", "101", 142750, 1e-64, false},
+        {"past the largest", "101", 142750, 1e70, false},
+        {"eight-digit date", "101", 99999999, 1, true},
+        {"nine-digit date", "101", 100000000, 1, false},
+        {"negative date", "101", -9999999, 1, true},
+        {"nine-character date", "101", -10000000, 1, false},
+        {"CR in the CheckNo", "1\r2", 142750, 1, false},
+        {"LF in the CheckNo", "1\n2", 142750, 1, false},
+        {"Ctrl-Z in the CheckNo", "1\x1A", 142750, 1, false},
+        {"a byte-order mark", "\xEF\xBB\xBF", 142750, 1, false},
+    };
+    AccountDir dir;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        CheckEntry entry;
+        entry.CheckNo = c.CheckNo;
+        entry.Date = c.Date;
+        entry.Amount = c.Amount;
+        char lines[LongestEntryText];
+        bool readsBack = true;
+        size_t length = PutEntryText(entry, lines, readsBack);
+        EXPECT_EQ(readsBack, c.ReadsBack);
+        CheckEntry read;
+        if (!readsBack || !ReadBackFromLast(dir, std::string(lines, length), read)) continue;
+        EXPECT_EQ(read.CheckNo, entry.CheckNo);
+        EXPECT_EQ(read.Date, entry.Date);
+        EXPECT_TRUE(SameBits(read.Amount, entry.Amount));
+    }
+    // Whatever the entry: any byte in the CheckNo, any date, any amount, rounded or not.
+    std::mt19937_64 rng(1991);
+    int readBack = 0;
+    for (int i = 0; i < 3000; ++i) {
+        std::string checkNo;
+        for (size_t k = rng() % 6; k > 0; --k) checkNo += char(rng() % 256);
+        CheckEntry entry;
+        entry.CheckNo = checkNo;
+        entry.Date = DayNumber(int64_t(rng() % 40000000) - 20000000);
+        // Mostly eleven significant digits at most, which the form holds exactly.
+        uint64_t limit = rng() % 4 == 0 ? 10000000000000ull : 100000000000ull;
+        int64_t mantissa = int64_t(rng() % limit) * (rng() % 2 ? 1 : -1);
+        entry.Amount = double(mantissa) / std::pow(10.0, double(rng() % 16));
+        char lines[LongestEntryText];
+        bool readsBack = true;
+        size_t length = PutEntryText(entry, lines, readsBack);
+        CheckEntry read;
+        if (!readsBack) continue;
+        ++readBack;
+        ASSERT_TRUE(ReadBackFromLast(dir, std::string(lines, length), read)) << i;
+        ASSERT_EQ(read.CheckNo, entry.CheckNo) << i;
+        ASSERT_EQ(read.Date, entry.Date) << i;
+        ASSERT_TRUE(SameBits(read.Amount, entry.Amount)) << i << " " << entry.Amount;
+    }
+    EXPECT_GT(readBack, 1000);
+}
+
+// The save's answer covers what went to the account file, and only that.
+TEST(SaveEntries, SaysWhetherTheAccountFileReadsBackAsTheEntries) {
+    struct Case {
+        std::vector<uint8_t> Flags;
+        bool ReadsBack;
+    } cases[] = {
+        {{0, 0, 0}, false},  // the rounded amount goes to the account file
+        {{0, 1, 0}, true},   // it goes to the other file
+    };
+    for (const Case& c : cases) {
+        AccountDir dir;
+        MakeList({{"DEP", 142753, 500}, {"101", 142750, 1.23456789015}, {"102", 142751, -2}},
+                 c.Flags);
+        AccountFile.Bind("Tavol1.DAT");
+        AccountFile.Create();
+        SecondFile.Bind("Tavol3.DAT");
+        SecondFile.Create();
+        EXPECT_EQ(SaveEntries(EntryListHead), c.ReadsBack);
+        EXPECT_EQ(AccountFile.Close(), 0);
+        EXPECT_EQ(SecondFile.Close(), 0);
+    }
 }
 
 // Runs save in a child process, which exits with what it gives, and expects that
