@@ -9,10 +9,13 @@
 
 namespace {
 // Reverses the chain from first to the tail; returns the new first entry, and counts.
-CheckEntry* ReverseChain(CheckEntry* first, size_t& count) {
+// Each entry is shown to visit, when there is one, on the way.
+CheckEntry* ReverseChain(CheckEntry* first, size_t& count,
+                         const FunctionRef<void(const CheckEntry&)>* visit = nullptr) {
     CheckEntry* reversed = nullptr;
     count = 0;
     while (first != nullptr) {
+        if (visit != nullptr) (*visit)(*first);
         CheckEntry* next = first->Next;
         first->Next = reversed;
         reversed = first;
@@ -67,11 +70,15 @@ void WriteEntry(TextChannel& channel, const CheckEntry& entry) {
 }
 
 bool SaveEntries(CheckEntry* first) {
+    return SaveEntries(first, [](const CheckEntry&) {});
+}
+
+bool SaveEntries(CheckEntry* first, FunctionRef<void(const CheckEntry&)> headFirst) {
     // Reversing the chain for the walk and back again writes the tail first with no
     // recursion and no memory, whatever the length of the list.
     size_t count;
     bool readsBack = false;
-    CheckEntry* tail = ReverseChain(first, count);
+    CheckEntry* tail = ReverseChain(first, count, &headFirst);
     {
         // What goes to the null device is never formatted.
         bool toFirst = !AccountFile.Discards(), toSecond = !SecondFile.Discards();

@@ -77,9 +77,11 @@ void SaveAccount(bool sorted) {
     if (sorted) {
         AccountFile.Bind(CurrentAccountName);
         AccountFile.Create();
-        bool readsBack = SaveEntries(EntryListHead);
+        SavedAccountSums sums;
+        bool readsBack =
+            SaveEntries(EntryListHead, [&sums](const CheckEntry& entry) { sums.Add(entry); });
         code = CloseAccountSave(stuck);
-        if (code == 0) NoteSavedAccount(EntryListHead, readsBack);
+        if (code == 0) sums.Keep(readsBack);
     }
     ClearTextWindow();
     ReleaseList();

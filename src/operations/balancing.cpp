@@ -402,7 +402,9 @@ bool SaveSplit() {
     AccountFile.Create();
     SecondFile.Bind(UnclearedName);
     SecondFile.Create();
-    bool readsBack = SaveEntries(EntryListHead);
+    SavedAccountSums sums;
+    bool readsBack =
+        SaveEntries(EntryListHead, [&sums](const CheckEntry& entry) { sums.Add(entry); });
     ClearTextWindow();
     ChangeStep cleared{ChangeStep::Kind::Replace, {}, {}};
     ChangeStep uncleared{ChangeStep::Kind::Replace, {}, {}};
@@ -417,7 +419,7 @@ bool SaveSplit() {
         if (!uncleared.From.empty()) RemoveFile(uncleared.From);
     }
     if (code == 0) {
-        NoteSavedAccount(EntryListHead, readsBack);
+        sums.Keep(readsBack);
         return true;
     }
     IoResult();

@@ -148,12 +148,14 @@ void SaveEditedAccount() {
     AccountFile.Create();
     SecondFile.Bind(NullDeviceName);
     SecondFile.Create();
-    bool readsBack = SaveEntries(EntryListHead);
+    SavedAccountSums sums;
+    bool readsBack =
+        SaveEntries(EntryListHead, [&sums](const CheckEntry& entry) { sums.Add(entry); });
     ClearTextWindow();
     SecondFile.Close();
     bool stuck = false;
     int code = CloseAccountSave(stuck);
-    if (code == 0) NoteSavedAccount(EntryListHead, readsBack);
+    if (code == 0) sums.Keep(readsBack);
     ReleaseList();
     if (code != 0) ReportTypedSaveFailure(code, stuck);
 }

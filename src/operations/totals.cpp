@@ -162,24 +162,23 @@ void Remember(bool laidOut, const ActivityTotalsRecord& totals, DayNumber today,
 }
 }  // namespace
 
-void NoteSavedAccount(const CheckEntry* head, bool readsBack) {
+SavedAccountSums::SavedAccountSums() : Today(TodayText.Day) {}
+
+void SavedAccountSums::Add(const CheckEntry& entry) {
+    // The account file takes the entries of Flag 0.
+    if (entry.Flag != 0) return;
+    Sum += entry.Amount;
+    if (entry.Date <= Today)
+        AddWithoutBranches(Totals, entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen));
+}
+
+void SavedAccountSums::Keep(bool readsBack) const {
     Known.reset();
     FileIdentity written, now;
     if (!readsBack || !AccountFile.WrittenIdentity(written) ||
         !FileIdentityOf(CurrentAccountName, now) || !now.SameContentAs(written))
         return;
-    // The file holds the entries of Flag 0, the head's last: added as a reading from
-    // its end would add them.
-    ActivityTotalsRecord sums{};
-    double sum = 0;
-    DayNumber today = TodayText.Day;
-    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next) {
-        if (entry->Flag != 0) continue;
-        sum += entry->Amount;
-        if (entry->Date <= today)
-            AddWithoutBranches(sums, entry->Amount, ClassOf(entry->CheckNo, CountRule::Screen));
-    }
-    Known = KnownSums{now, true, today, sums, sum};
+    Known = KnownSums{now, true, Today, Totals, Sum};
     NoteLaidOut(now);
 }
 

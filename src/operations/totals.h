@@ -74,10 +74,22 @@ void CountAmounts(const AmountsFromLast& amounts);
 void AccumulateTotals(const CheckEntry* head);
 int EndBalanceColour();
 void DrawSummaryBar();
-// After a save of the list from head into the current account file succeeded, with
-// SaveEntries' answer: when the file reads back as those entries and stands as the save
-// left it, the next summary bar takes its sums from them rather than reading it again.
-void NoteSavedAccount(const CheckEntry* head, bool readsBack);
+// The sums of what a save writes to the current account file, gathered from the entries
+// shown head first by SaveEntries: added as a reading from the file's end adds them.
+class SavedAccountSums {
+  public:
+    SavedAccountSums();
+    void Add(const CheckEntry& entry);
+    // After the save succeeded, with SaveEntries' answer: when the file reads back as
+    // those entries and stands as the save left it, the next summary bar and archive
+    // take their sums from here rather than reading it again.
+    void Keep(bool readsBack) const;
+
+  private:
+    DayNumber Today;
+    ActivityTotalsRecord Totals;
+    double Sum = 0;
+};
 // The sum of every amount of the current account file open on AccountFile, whatever
 // their dates, added from the last entry to the first: known when the file stands as the
 // last summary bar read it whole or a save left it; false otherwise.

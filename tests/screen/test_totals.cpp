@@ -224,9 +224,11 @@ TEST(SummaryBar, ASavedListsSumsStandForItsFile) {
         }
         AccountFile.Bind(CurrentAccountName);
         AccountFile.Create();
-        bool readsBack = SaveEntries(EntryListHead);
+        SavedAccountSums sums;
+        bool readsBack =
+            SaveEntries(EntryListHead, [&sums](const CheckEntry& entry) { sums.Add(entry); });
         ASSERT_EQ(AccountFile.Close(), 0);
-        NoteSavedAccount(EntryListHead, readsBack);
+        sums.Keep(readsBack);
         ReleaseList();
     }));
     double sum = 0;
