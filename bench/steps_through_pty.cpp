@@ -631,23 +631,30 @@ int main(int argc, char** argv) {
         Row(at + "floor: one fdatasync of a small file", Figure("%.2f ms", sync), "-");
 
         for (const StepInfo& step : Steps) {
-            std::vector<double> times, echoes, entries;
+            std::vector<double> times, echoes, entries, floors, ratios;
             long idle = 0, stepPeak = 0;
             for (int i = 0; i < repeats; ++i) {
+                // The disk's floors again just before each run: how long a read and a
+                // synced write take drifts from minute to minute, and each run is held
+                // against its own moment. The empty start stays the one measured first,
+                // in a quiet moment: after a long account's run it comes out slower.
+                double floor = sync;
+                if (step.Against != Floor::SmallSync) floor = PlainRead(root / "account");
+                if (step.Against == Floor::ReadAndSyncedWrite) floor += SyncedWrite(root, account);
+                if (step.Against == Floor::StartAndRead) floor += emptyStart;
                 Outcome o;
                 if (!RunStep(program, root, account, step.Kind, o)) return 1;
                 times.push_back(o.Ms);
                 echoes.insert(echoes.end(), o.Echoes.begin(), o.Echoes.end());
                 entries.insert(entries.end(), o.Entries.begin(), o.Entries.end());
+                floors.push_back(floor);
+                ratios.push_back((step.Kind == Step::Entry ? Median(o.Entries) : o.Ms) / floor);
                 idle = std::max(idle, o.IdleKb);
                 stepPeak = std::max(stepPeak, o.PeakKb);
             }
             double ms = step.Kind == Step::Entry ? Median(entries) : Median(times);
-            double floor = step.Against == Floor::StartAndRead ? emptyStart + read
-                           : step.Against == Floor::Read       ? read
-                           : step.Against == Floor::SmallSync  ? sync
-                                                               : read + write;
-            double ratio = ms / floor;
+            double floor = Median(floors);
+            double ratio = Median(ratios);
             bool met = ratio <= step.Goal;
             if (count >= 1000000 && !met) ok = false;
             if (step.Against == Floor::SmallSync)
