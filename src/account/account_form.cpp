@@ -501,10 +501,9 @@ size_t PutEntryText(const CheckEntry& entry, char* out, bool& readsBack) {
     *p++ = '\n';
     // What a reading would stop at within the CheckNo, or take for a byte-order mark.
     uint64_t chars = CharWord(out) & ((uint64_t(1) << (8 * entry.CheckNo.size())) - 1);
-    bool plainCheckNo = !HasByte(chars, '\r', entry.CheckNo.size()) &
-                        !HasByte(chars, '\n', entry.CheckNo.size()) &
-                        !HasByte(chars, char(EndOfFileMark), entry.CheckNo.size()) &
-                        (uint8_t(chars) != 0xEF);
+    size_t size = entry.CheckNo.size();
+    bool plainCheckNo = !(HasByte(chars, '\r', size) || HasByte(chars, '\n', size) ||
+                          HasByte(chars, char(EndOfFileMark), size) || uint8_t(chars) == 0xEF);
     uint32_t date = uint32_t(entry.Date);
     bool laidDate = entry.Date >= -9999999 && entry.Date <= 99999999;
     if (date < 100000000u) {
