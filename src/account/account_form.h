@@ -6,10 +6,9 @@
 #include <string>
 #include <string_view>
 
+#include "account/amount_file_text.h"
 #include "account/entries.h"
 
-// The 17-character amount form: sign position, d.dddddddddd, E, sign, two digits.
-constexpr size_t AmountFileWidth = 17;
 // The most characters one entry's three lines take.
 constexpr size_t LongestEntryText = CheckNoLength + 2 + 11 + 2 + AmountFileWidth + 2;
 
@@ -57,14 +56,6 @@ size_t ReadWrittenEntries(FormCursor& in, const char* until, CheckEntry* out, si
 // a lone point is well-formed and gives 0.
 bool RealTextValue(std::string_view token, double& value);
 
-// The amount's file text written into out, which holds at least AmountFileWidth characters.
-// True when that text reads back as exactly this amount: false when the form rounded it,
-// and for a negative zero, which reads back as zero.
-bool PutAmountFileText(double amount, char* out);
-// The same form made the long way, from the shortest digits that read back as the amount,
-// rounded at the twelfth: what PutAmountFileText must always agree with.
-void PutRoundedAmountFileText(double amount, char* out);
-std::string AmountFileText(double amount);
 
 // One entry's three lines into out (LongestEntryText characters at least); their length.
 size_t PutEntryText(const CheckEntry& entry, char* out);
