@@ -29,27 +29,24 @@ uint32_t SortKey(const CheckEntry& entry) {
 }
 
 // For each position along the list, the place its contents go to, equal keys in list
-// order: by counting when the keys span no more values than there are entries, else by
-// digits of 11 bits from the lowest, as many as the span needs. Empty when there is no
-// memory for it.
-ScratchArray<uint32_t> FindPlaces(const uint32_t* keys, size_t n, uint32_t low, uint32_t high) {
+// order, into places: by counting when the keys span no more values than there are
+// entries, else by digits of 11 bits from the lowest, as many as the span needs. spare
+// has room for n of them besides, and for the counts when the keys span no more than n.
+void FindPlaces(const uint32_t* keys, size_t n, uint32_t low, uint32_t high, uint32_t* places,
+                uint32_t* spare) {
     uint64_t span = uint64_t(high - low) + 1;
     if (span <= n) {
-        ScratchArray<uint32_t> places(n);
-        ScratchArray<uint32_t> next(size_t(span) + 1);
-        if (!places || !next) return ScratchArray<uint32_t>(0);
-        std::memset(next.get(), 0, (size_t(span) + 1) * sizeof(uint32_t));
+        uint32_t* next = spare;
+        std::memset(next, 0, (size_t(span) + 1) * sizeof(uint32_t));
         for (size_t i = 0; i < n; ++i) ++next[keys[i] - low + 1];
         for (size_t k = 1; k <= span; ++k) next[k] += next[k - 1];
         for (size_t i = 0; i < n; ++i) places[i] = next[keys[i] - low]++;
-        return places;
+        return;
     }
     // The positions in their order, pass by pass; the last order read backwards gives
     // the places.
-    ScratchArray<uint32_t> first(n), second(n);
-    if (!first || !second) return ScratchArray<uint32_t>(0);
-    uint32_t* reached = first.get();
-    uint32_t* other = second.get();
+    uint32_t* reached = places;
+    uint32_t* other = spare;
     for (size_t i = 0; i < n; ++i) reached[i] = uint32_t(i);
     constexpr int DigitBits = 11;
     constexpr uint32_t Mask = (1u << DigitBits) - 1;
@@ -65,8 +62,7 @@ ScratchArray<uint32_t> FindPlaces(const uint32_t* keys, size_t n, uint32_t low, 
         std::swap(reached, other);
     }
     for (size_t k = 0; k < n; ++k) other[reached[k]] = uint32_t(k);
-    if (other == first.get()) return first;
-    return second;
+    if (other != places) std::memcpy(places, other, n * sizeof(uint32_t));
 }
 
 // Carries one field of every entry to its place: copied into the room in the order of
@@ -98,8 +94,17 @@ bool SortEntriesByCheckNumber(CheckEntry* head) {
     size_t n = size_t(CountEntries(head));
     if (n < 2) return true;
     if (uint64_t(n) >= 0xFFFFFFFFu) return false;
-    ScratchArray<uint32_t> keys(n);
-    if (!keys) return false;
+    // One area for the whole sort, so that a long list's fresh pages are cleared once: the
+    // places, then a room that holds the keys and the counts while the places are found,
+    // and each field carried after. An ordered list touches only the keys' part of it.
+    // For two entries or more, n keys and n + 1 counts fit in RestSize bytes an entry.
+    static_assert(RestSize >= 2 * sizeof(uint32_t) + sizeof(uint32_t) / 2 &&
+                  RestSize >= sizeof(double));
+    ScratchArray<unsigned char> area(n * (sizeof(uint32_t) + RestSize));
+    if (!area) return false;
+    uint32_t* places = reinterpret_cast<uint32_t*>(area.get());
+    unsigned char* room = area.get() + n * sizeof(uint32_t);
+    uint32_t* keys = reinterpret_cast<uint32_t*>(room);
     uint32_t low = UINT32_MAX, high = 0;
     bool ordered = true;  // as an account saved by adding is
     size_t i = 0;
@@ -111,14 +116,11 @@ bool SortEntriesByCheckNumber(CheckEntry* head) {
         ordered &= i == 0 || key >= keys[i - 1];
     }
     if (ordered) return true;
-    ScratchArray<uint32_t> places = FindPlaces(keys.get(), n, low, high);
-    keys.Release();
-    if (!places) return false;
+    // The counts take at most n + 1 numbers, as the span is then no more than n.
+    FindPlaces(keys, n, low, high, places, keys + n);
     // The amounts first, then the rest in the same room, so that room for one field is
     // all that is needed at a time.
-    ScratchArray<unsigned char> room(n * RestSize);
-    if (!room) return false;
-    CarryField<offsetof(CheckEntry, Amount), sizeof(double)>(head, places.get(), room.get());
-    CarryField<RestAt, RestSize>(head, places.get(), room.get());
+    CarryField<offsetof(CheckEntry, Amount), sizeof(double)>(head, places, room);
+    CarryField<RestAt, RestSize>(head, places, room);
     return true;
 }
