@@ -126,11 +126,13 @@ void BM_Load(benchmark::State& state) {
     state.counters["file_bytes"] = double(std::filesystem::file_size(CurrentAccountName));
 }
 
-// The start's summary bar: the file read through once, its sums from the last entry.
+// The start's summary bar: the file read through once, its sums from the last entry. Each
+// pass forgets what the last one found, as a fresh start knows nothing of the file.
 void BM_SummaryBar(benchmark::State& state) {
     size_t count = size_t(state.range(0));
     PrepareFile(count);
     for (auto _ : state) {
+        ForgetKnownSums();
         DrawSummaryBar();
         benchmark::DoNotOptimize(ActivityTotals);
     }

@@ -8,6 +8,12 @@
 #include "account/scratch_array.h"
 
 namespace {
+// One write per entry: the three lines side by side.
+void WriteOne(TextChannel& channel, const CheckEntry& entry, bool& readsBack) {
+    char lines[LongestEntryText];
+    channel.Write(std::string_view(lines, PutEntryText(entry, lines, readsBack)));
+}
+
 // Reverses the chain from first to the tail; returns the new first entry, and counts.
 // Each entry is shown to visit, when there is one, on the way.
 CheckEntry* ReverseChain(CheckEntry* first, size_t& count,
@@ -39,8 +45,7 @@ public:
 
     void Put(const CheckEntry& entry) {
         if (!Room || Capacity < LongestEntryText) {
-            char lines[LongestEntryText];
-            Channel.Write(std::string_view(lines, PutEntryText(entry, lines, ReadsBack)));
+            WriteOne(Channel, entry, ReadsBack);
             return;
         }
         if (Capacity - Filled < LongestEntryText) Flush();
@@ -64,9 +69,8 @@ private:
 }  // namespace
 
 void WriteEntry(TextChannel& channel, const CheckEntry& entry) {
-    // One write per entry: the three lines side by side.
-    char lines[LongestEntryText];
-    channel.Write(std::string_view(lines, PutEntryText(entry, lines)));
+    bool readsBack = true;
+    WriteOne(channel, entry, readsBack);
 }
 
 bool SaveEntries(CheckEntry* first) {

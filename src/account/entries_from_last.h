@@ -29,6 +29,16 @@ public:
     // The entries of the next piece back at once, in file order, to be taken from the
     // last; Next then goes on before them. Valid until the next call.
     Step NextPiece(std::span<const CheckEntry>& entries);
+    // Every entry handed to visit, from the file's last to its first: FirstReached when
+    // all were, else the step that stopped the reading.
+    template <class Visit>
+    Step EachFromLast(Visit visit) {
+        std::span<const CheckEntry> piece;
+        Step step;
+        while ((step = NextPiece(piece)) == Step::Entry)
+            for (size_t i = piece.size(); i-- > 0;) visit(piece[i]);
+        return step;
+    }
 
 private:
     TextChannel& Channel;

@@ -70,24 +70,22 @@ void LoadAccount() {
 }
 
 namespace {
-FileIdentity ScannedAs;
-bool ScannedAsKnown = false;
+std::optional<FileIdentity> ScannedAs;
 std::optional<FileIdentity> ReadWholeAs;
 }  // namespace
 
 bool StartAccountScan() {
     LaidOutAs.reset();
     ReadWholeAs.reset();
-    ScannedAsKnown = false;
+    ScannedAs.reset();
     if (!OpenForOperation()) return false;
-    ScannedAsKnown = AccountFile.Identity(ScannedAs);
+    FileIdentity opened;
+    if (AccountFile.Identity(opened)) ScannedAs = opened;
     return true;
 }
 
-bool ScannedIdentity(FileIdentity& identity) {
-    if (!ScannedAsKnown) return false;
-    identity = ScannedAs;
-    return true;
+std::optional<FileIdentity> ScannedIdentity() {
+    return ScannedAs;
 }
 
 std::optional<FileIdentity> WholeReadingIdentity() {
@@ -105,8 +103,8 @@ void ForgetLaidOut() {
 
 void FinishAccountScan(const ReadResult& result) {
     FileIdentity after;
-    if (ScannedAsKnown && result.Fault == FormFault::None && AccountFile.ReadFailure() == 0 &&
-        AccountFile.Identity(after) && after == ScannedAs) {
+    if (ScannedAs && result.Fault == FormFault::None && AccountFile.ReadFailure() == 0 &&
+        AccountFile.Identity(after) && after == *ScannedAs) {
         ReadWholeAs = ScannedAs;
         if (result.WritersLayout) LaidOutAs = ScannedAs;
     }

@@ -4,7 +4,6 @@
 
 #include <memory>
 #include <optional>
-#include <span>
 #include <string>
 
 #include "account/account_files.h"
@@ -24,8 +23,8 @@ void LoadAccountQuietly();
 // shown) and its end.
 bool StartAccountScan();
 void FinishAccountScan(const ReadResult& result);
-// The file that StartAccountScan opened, as it stood then; false when it cannot be told.
-bool ScannedIdentity(FileIdentity& identity);
+// The file that StartAccountScan opened, as it stood then; empty when it cannot be told.
+std::optional<FileIdentity> ScannedIdentity();
 // After FinishAccountScan: the file as it stood when a reading took in every entry of it
 // with no fault and found it unchanged at the end; empty otherwise.
 std::optional<FileIdentity> WholeReadingIdentity();
@@ -53,11 +52,7 @@ bool FinishAccountScanFromLast(EntriesFromLast::Step step);
 template <class Visit>
 bool ScanOpenedAccountFromLast(Visit visit) {
     EntriesFromLast reader(AccountFile);
-    std::span<const CheckEntry> piece;
-    EntriesFromLast::Step step;
-    while ((step = reader.NextPiece(piece)) == EntriesFromLast::Step::Entry)
-        for (size_t i = piece.size(); i-- > 0;) visit(piece[i]);
-    return FinishAccountScanFromLast(step);
+    return FinishAccountScanFromLast(reader.EachFromLast(visit));
 }
 
 // The current account's entries from the head of the list that LoadAccount makes. While

@@ -77,7 +77,7 @@ void SaveAccount(bool sorted) {
     if (sorted) {
         AccountFile.Bind(CurrentAccountName);
         AccountFile.Create();
-        SavedAccountSums sums;
+        AccountSums sums;
         bool readsBack =
             SaveEntries(EntryListHead, [&sums](const CheckEntry& entry) { sums.Add(entry); });
         code = CloseAccountSave(stuck);

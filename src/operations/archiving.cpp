@@ -3,7 +3,6 @@
 #include "operations/archiving.h"
 
 #include <cstdlib>
-#include <span>
 #include <string>
 #include <vector>
 
@@ -41,12 +40,10 @@ void Refuse(const std::string& text) {
 // allows: false when it does not, or a read failed (the channel's failure then).
 bool SumFromLast(double& sum) {
     EntriesFromLast reader(AccountFile);
-    std::span<const CheckEntry> piece;
-    EntriesFromLast::Step step;
     double total = 0;
-    while ((step = reader.NextPiece(piece)) == EntriesFromLast::Step::Entry)
-        for (size_t i = piece.size(); i-- > 0;) total += piece[i].Amount;
-    if (step != EntriesFromLast::Step::FirstReached) return false;
+    if (reader.EachFromLast([&total](const CheckEntry& entry) { total += entry.Amount; }) !=
+        EntriesFromLast::Step::FirstReached)
+        return false;
     sum = total;
     return true;
 }

@@ -402,7 +402,7 @@ bool SaveSplit() {
     AccountFile.Create();
     SecondFile.Bind(UnclearedName);
     SecondFile.Create();
-    SavedAccountSums sums;
+    AccountSums sums;
     bool readsBack =
         SaveEntries(EntryListHead, [&sums](const CheckEntry& entry) { sums.Add(entry); });
     ClearTextWindow();

@@ -148,7 +148,7 @@ void SaveEditedAccount() {
     AccountFile.Create();
     SecondFile.Bind(NullDeviceName);
     SecondFile.Create();
-    SavedAccountSums sums;
+    AccountSums sums;
     bool readsBack =
         SaveEntries(EntryListHead, [&sums](const CheckEntry& entry) { sums.Add(entry); });
     ClearTextWindow();

@@ -154,6 +154,7 @@ struct KnownSums {
 };
 std::optional<KnownSums> Known;
 
+// What the whole reading that just ended found, for the file as it stood then.
 void Remember(bool laidOut, const ActivityTotalsRecord& totals, DayNumber today,
               std::optional<double> sum) {
     std::optional<FileIdentity> read = WholeReadingIdentity();
@@ -162,23 +163,24 @@ void Remember(bool laidOut, const ActivityTotalsRecord& totals, DayNumber today,
 }
 }  // namespace
 
-SavedAccountSums::SavedAccountSums() : Today(TodayText.Day) {}
+AccountSums::AccountSums() : Today(TodayText.Day) {}
 
-void SavedAccountSums::Add(const CheckEntry& entry) {
+void AccountSums::Add(const CheckEntry& entry) {
     // The account file takes the entries of Flag 0.
     if (entry.Flag != 0) return;
-    Sum += entry.Amount;
+    All += entry.Amount;
     if (entry.Date <= Today)
-        AddWithoutBranches(Totals, entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen));
+        AddWithoutBranches(Counted, entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen));
 }
 
-void SavedAccountSums::Keep(bool readsBack) const {
+void AccountSums::Keep(bool readsBack) const {
     Known.reset();
-    FileIdentity written, now;
-    if (!readsBack || !AccountFile.WrittenIdentity(written) ||
-        !FileIdentityOf(CurrentAccountName, now) || !now.SameContentAs(written))
+    std::optional<FileIdentity> written = AccountFile.WrittenIdentity();
+    FileIdentity now;
+    if (!readsBack || !written || !FileIdentityOf(CurrentAccountName, now) ||
+        !now.SameContentAs(*written))
         return;
-    Known = KnownSums{now, true, Today, Totals, Sum};
+    Known = KnownSums{now, true, Today, Counted, All};
     NoteLaidOut(now);
 }
 
@@ -203,27 +205,19 @@ void DrawSummaryBar() {
     // the start with what counts kept. A file that stands as it was last read whole or
     // saved has the sums it had then.
     DayNumber today = TodayText.Day;
-    FileIdentity opened;
     if (!StartAccountScan()) {
         // The notice has been shown.
-    } else if (Known && Known->Today == today && ScannedIdentity(opened) &&
-               opened == Known->Identity) {
+    } else if (Known && Known->Today == today && ScannedIdentity() == Known->Identity) {
         ActivityTotals = Known->Totals;
         ReadResult same;
         same.WritersLayout = Known->LaidOut;
         FinishAccountScan(same);
     } else {
         Known.reset();
-        ActivityTotalsRecord sums{};
-        double sum = 0;
-        bool fromLast = ScanOpenedAccountFromLast([&sums, &sum, today](const CheckEntry& entry) {
-            sum += entry.Amount;
-            if (entry.Date <= today)
-                AddWithoutBranches(sums, entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen));
-        });
-        if (fromLast) {
-            ActivityTotals = sums;
-            Remember(true, sums, today, sum);
+        AccountSums sums;
+        if (ScanOpenedAccountFromLast([&sums](const CheckEntry& entry) { sums.Add(entry); })) {
+            ActivityTotals = sums.Totals();
+            Remember(true, sums.Totals(), today, sums.Sum());
         } else {
             AmountsFromLast counted;
             bool allKept = true;

@@ -74,21 +74,25 @@ void CountAmounts(const AmountsFromLast& amounts);
 void AccumulateTotals(const CheckEntry* head);
 int EndBalanceColour();
 void DrawSummaryBar();
-// The sums of what a save writes to the current account file, gathered from the entries
-// shown head first by SaveEntries: added as a reading from the file's end adds them.
-class SavedAccountSums {
+// The summary bar's totals for today and the sum of every amount whatever its date, of
+// the entries of Flag 0 handed to Add from the file's last entry to its first: the order
+// of a reading from the file's end, and of the entries SaveEntries shows head first.
+class AccountSums {
   public:
-    SavedAccountSums();
+    AccountSums();
     void Add(const CheckEntry& entry);
-    // After the save succeeded, with SaveEntries' answer: when the file reads back as
-    // those entries and stands as the save left it, the next summary bar and archive
-    // take their sums from here rather than reading it again.
+    const ActivityTotalsRecord& Totals() const { return Counted; }
+    double Sum() const { return All; }
+    // After a save of the entries into the current account file succeeded, with
+    // SaveEntries' answer: when the file reads back as those entries and stands as the
+    // save left it, the next summary bar and archive take their sums from here rather
+    // than reading it again.
     void Keep(bool readsBack) const;
 
   private:
     DayNumber Today;
-    ActivityTotalsRecord Totals;
-    double Sum = 0;
+    ActivityTotalsRecord Counted;
+    double All = 0;
 };
 // The sum of every amount of the current account file open on AccountFile, whatever
 // their dates, added from the last entry to the first: known when the file stands as the

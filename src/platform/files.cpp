@@ -351,11 +351,6 @@ bool TextChannel::Identity(FileIdentity& identity) const {
     return true;
 }
 
-bool TextChannel::WrittenIdentity(FileIdentity& identity) const {
-    if (!WrittenKnown) return false;
-    identity = WrittenAs;
-    return true;
-}
 
 bool FileIdentityOf(const std::string& name, FileIdentity& identity) {
     struct stat info {};
@@ -367,7 +362,7 @@ bool FileIdentityOf(const std::string& name, FileIdentity& identity) {
 // What Create and Append share: a closed channel with no failure and nothing buffered.
 void TextChannel::StartWriting() {
     if (State != Mode::Closed) Close();
-    WrittenKnown = false;
+    WrittenAs.reset();
     FirstError = 0;
     Dropped = false;
     OutBuffer.clear();
@@ -461,10 +456,8 @@ int TextChannel::Finish(bool commit) {
             DiskStep("file synced");
     }
     struct stat written {};
-    if (Committing && FirstError == 0 && closing == 0 && ::fstat(Fd, &written) == 0) {
+    if (Committing && FirstError == 0 && closing == 0 && ::fstat(Fd, &written) == 0)
         WrittenAs = IdentityOf(written);
-        WrittenKnown = true;
-    }
     if (::close(Fd) != 0 && closing == 0) closing = LastErrorCode();
     Fd = -1;
     if (Committing) {
@@ -481,7 +474,7 @@ int TextChannel::Finish(bool commit) {
         }
         if (!good) {
             ::unlink(TempName.c_str());
-            WrittenKnown = false;
+            WrittenAs.reset();
         }
         TempName.clear();
         Committing = false;

@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -136,8 +137,8 @@ public:
     // The open file as it stands now; false when it cannot be told.
     bool Identity(FileIdentity& identity) const;
     // After Create, the file that the last Close or CloseKept finished writing, as it
-    // stood when it was synced: false when that save failed, or for the null device.
-    bool WrittenIdentity(FileIdentity& identity) const;
+    // stood when it was synced: empty when that save failed, or for the null device.
+    std::optional<FileIdentity> WrittenIdentity() const { return WrittenAs; }
 
     // Writing; does nothing while a code is pending.
     void Write(std::string_view text);
@@ -165,8 +166,7 @@ private:
     int FirstError = 0;
     int LastOpenCode = 0;
     bool Dropped = false;  // text silenced by a pending code while writing
-    FileIdentity WrittenAs;
-    bool WrittenKnown = false;
+    std::optional<FileIdentity> WrittenAs;
     int ReadPiece();
     void ReleaseData();
     void Flush();

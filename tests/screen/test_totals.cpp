@@ -224,7 +224,7 @@ TEST(SummaryBar, ASavedListsSumsStandForItsFile) {
         }
         AccountFile.Bind(CurrentAccountName);
         AccountFile.Create();
-        SavedAccountSums sums;
+        AccountSums sums;
         bool readsBack =
             SaveEntries(EntryListHead, [&sums](const CheckEntry& entry) { sums.Add(entry); });
         ASSERT_EQ(AccountFile.Close(), 0);

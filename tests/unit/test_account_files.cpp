@@ -157,11 +157,14 @@ TEST(ReadEntries, PieceEndsAnywhere) {
     ReleaseEntries(EntryListHead);
 }
 
+// Two entries in the writer's own form.
+const std::string TwoEntries =
+    "101\r\n142750\r\n-2.5500000000E+01\r\nDEP\r\n142753\r\n 5.0000000000E+02\r\n";
+
 // What a save would not write back: each such file is told, and protected; a file that
 // only differs in the form of its numbers or in empty lines at the end is not.
 TEST(ReadEntries, ContentASaveWouldLoseIsTold) {
-    const std::string two =
-        "101\r\n142750\r\n-2.5500000000E+01\r\nDEP\r\n142753\r\n 5.0000000000E+02\r\n";
+    const std::string& two = TwoEntries;
     const struct {
         const char* Name;
         std::string Bytes;
@@ -232,8 +235,7 @@ std::vector<Entry> FromLast(bool& reachedFirst) {
 // Where every entry is in the writer's layout, a reading from the end gives what one from
 // the start gives, wherever its pieces end; elsewhere it stops before the first entry.
 TEST(EntriesFromLast, GiveWhatAReadingFromTheStartGives) {
-    const std::string two =
-        "101\r\n142750\r\n-2.5500000000E+01\r\nDEP\r\n142753\r\n 5.0000000000E+02\r\n";
+    const std::string& two = TwoEntries;
     const struct {
         const char* Name;
         std::string Bytes;
