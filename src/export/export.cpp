@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <ctime>
 
 #include "account/account_files.h"
 #include "account/entries.h"
@@ -12,6 +11,7 @@
 #include "export/periods.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "platform/machine.h"
 #include "platform/run_lock.h"
 
 namespace {
@@ -128,10 +128,9 @@ std::string DirectoryPart(const std::string& name) {
 
 // The year the two-digit years of archive names are read around.
 int ClockYear() {
-    std::time_t now = std::time(nullptr);
-    std::tm local{};
-    if (localtime_r(&now, &local) == nullptr) return 2000;
-    return local.tm_year + 1900;
+    int year = 0, month = 0, day = 0, weekday = 0;
+    ReadClockDate(year, month, day, weekday);
+    return year;
 }
 
 // The current account given as Tavol1.DAT in directory: the period of it and of its

@@ -3,6 +3,8 @@
 
 #include <cstdlib>
 
+#include "platform/wall_clock.h"
+
 namespace {
 // Guards a program that never chose a console: it has no keys and no screen to end on.
 class NoConsole : public Console {
@@ -12,7 +14,8 @@ class NoConsole : public Console {
         if (waitMs < 0) Exit(1);
         return false;
     }
-    ClockReading ReadClock() override { return ClockReading{}; }
+    // A run without a console (the export, the matching) lives by the machine's clock.
+    ClockReading ReadClock() override { return ReadWallClock(); }
     [[noreturn]] void Exit(int code) override { std::exit(code); }
 };
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/clock_reading.h"
 #include "platform/screen.h"
 
 // One key as the PC keyboard gives it: a character, or Char 0 and the scan code of an
@@ -22,11 +23,6 @@ constexpr uint8_t Home = 71, Up = 72, PgUp = 73, Left = 75, Right = 77, End = 79
                   PgDn = 81, Ins = 82, Del = 83, F1 = 59, F2 = 60, F3 = 61, F4 = 62, F5 = 63,
                   F6 = 64, F7 = 65, F8 = 66, F9 = 67, F10 = 68, F11 = 133, F12 = 134;
 }
-
-struct ClockReading {
-    int Year = 1990, Month = 11, Day = 5, Weekday = 1;
-    int Hour = 10, Minute = 32, Second = 5, Hundredths = 0;
-};
 
 class Console {
 public:

@@ -22,6 +22,7 @@
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/platform_shared.h"
+#include "platform/wall_clock.h"
 
 // Last: terminfo's header defines a macro for every capability name (lines, columns, ...).
 #define NCURSES_WIDECHAR 1
@@ -668,20 +669,7 @@ bool TerminalConsole::PollKey(KeyPress& key, int waitMs) {
 }
 
 ClockReading TerminalConsole::ReadClock() {
-    struct timespec now {};
-    clock_gettime(CLOCK_REALTIME, &now);
-    struct tm local {};
-    localtime_r(&now.tv_sec, &local);
-    ClockReading reading;
-    reading.Year = local.tm_year + 1900;
-    reading.Month = local.tm_mon + 1;
-    reading.Day = local.tm_mday;
-    reading.Weekday = local.tm_wday;
-    reading.Hour = local.tm_hour;
-    reading.Minute = local.tm_min;
-    reading.Second = local.tm_sec;
-    reading.Hundredths = int(now.tv_nsec / 10000000);
-    return reading;
+    return ReadWallClock();
 }
 
 void TerminalConsole::ApplyLockFlags(uint8_t flags) {
