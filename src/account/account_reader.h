@@ -7,7 +7,7 @@
 #include "account/account_form.h"
 #include "account/entries.h"
 #include "platform/files.h"
-#include "support/function_ref.h"
+#include "platform/function_ref.h"
 
 // How a reading went, beyond the channel's own failure code.
 struct ReadResult {

@@ -3,7 +3,7 @@
 
 #include "account/entries.h"
 #include "platform/files.h"
-#include "support/function_ref.h"
+#include "platform/function_ref.h"
 
 // Writes from the given entry to the tail, tail first: Flag 0 to AccountFile, other to
 // SecondFile. The caller has bound and created the channels and closes them after.

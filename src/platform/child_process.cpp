@@ -39,8 +39,8 @@ void CloseBoth(int pipeEnds[2]) {
 // In the child: none of the parent's handlers (its terminal restore) may run here, and a
 // crash must leave no core file behind.
 [[noreturn]] void RunChild(const ChildSetup& setup, const std::string& directory, int outEnd,
-                           int errorEnd, int (*work)(const std::string&, std::string&, void*),
-                           void* context) {
+                           int errorEnd,
+                           FunctionRef<int(const std::string&, std::string&)> work) {
     for (int signal : {SIGSEGV, SIGABRT, SIGBUS, SIGFPE, SIGILL, SIGTERM, SIGHUP, SIGINT, SIGQUIT,
                        SIGTSTP, SIGPIPE, SIGXFSZ})
         ::signal(signal, SIG_DFL);
@@ -57,7 +57,7 @@ void CloseBoth(int pipeEnds[2]) {
     tzset();
 
     std::string output;
-    int code = work(directory, output, context);
+    int code = work(directory, output);
     std::fflush(stdout);
     std::fflush(stderr);
     if (!WriteAll(outEnd, output.data(), output.size())) _exit(125);
@@ -67,8 +67,8 @@ void CloseBoth(int pipeEnds[2]) {
 }  // namespace
 
 void RunInChild(const ChildSetup& setup,
-                int (*work)(const std::string& directory, std::string& output, void* context),
-                void* context, ChildRun& run) {
+                FunctionRef<int(const std::string& directory, std::string& output)> work,
+                ChildRun& run) {
     run = ChildRun{};
     std::string directory = MakePrivateDirectory();
     if (directory.empty()) return;
@@ -87,7 +87,7 @@ void RunInChild(const ChildSetup& setup,
     if (child == 0) {
         close(outPipe[0]);
         close(errorPipe[0]);
-        RunChild(setup, directory, outPipe[1], errorPipe[1], work, context);
+        RunChild(setup, directory, outPipe[1], errorPipe[1], work);
     }
     close(outPipe[1]);
     close(errorPipe[1]);

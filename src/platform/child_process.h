@@ -4,9 +4,10 @@
 #pragma once
 
 #include <string>
-#include <type_traits>
 #include <utility>
 #include <vector>
+
+#include "platform/function_ref.h"
 
 struct ChildSetup {
     int TimeoutSeconds = 20;
@@ -29,21 +30,11 @@ struct ChildRun {
     bool Succeeded() const { return Started && Exited && ExitCode == 0 && !TimedOut && !TooLarge; }
 };
 
-// Runs work(directory, output, context) in a forked child whose TMPDIR is a fresh private
+// Runs work(directory, output) in a forked child whose TMPDIR is a fresh private
 // directory (also given as directory), which is removed with all it holds afterwards.
 // The child's standard input is the null device; its standard output and error are
 // captured into run.Errors. What the work puts in output reaches run.Output; its result
 // is the child's exit code. A child still running at the time limit is killed.
 void RunInChild(const ChildSetup& setup,
-                int (*work)(const std::string& directory, std::string& output, void* context),
-                void* context, ChildRun& run);
-
-template <class Work>
-void RunInChild(const ChildSetup& setup, Work&& work, ChildRun& run) {
-    RunInChild(
-        setup,
-        [](const std::string& directory, std::string& output, void* context) {
-            return (*static_cast<std::remove_reference_t<Work>*>(context))(directory, output);
-        },
-        &work, run);
-}
+                FunctionRef<int(const std::string& directory, std::string& output)> work,
+                ChildRun& run);
