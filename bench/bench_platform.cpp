@@ -8,6 +8,7 @@
 #include <string>
 
 #include "platform/console.h"
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 

@@ -7,6 +7,7 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/console_io.h"
 #include "platform/screen.h"
 #include "scripted_console.h"
 

@@ -14,6 +14,7 @@
 #include "account/typed_record.h"
 #include "export/export.h"
 #include "operations/statement_balancing.h"
+#include "platform/console_io.h"
 #include "platform/printer.h"
 #include "platform/run_lock.h"
 #include "platform/console.h"

@@ -12,6 +12,7 @@
 #include "account/account_files.h"
 #include "account/check_sort.h"
 #include "account/entries.h"
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/printer.h"

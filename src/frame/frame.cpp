@@ -4,6 +4,7 @@
 
 #include <cstdlib>
 
+#include "platform/console_io.h"
 #include "platform/screen.h"
 #include "support/pictures.h"
 

@@ -3,6 +3,7 @@
 
 #include "frame/frame.h"
 #include "frame/state.h"
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"

@@ -7,6 +7,7 @@
 #include "frame/frame.h"
 #include "frame/pause.h"
 #include "platform/console.h"
+#include "platform/console_io.h"
 #include "platform/screen.h"
 #include "support/text.h"
 

@@ -13,6 +13,7 @@
 #include "operations/totals.h"
 #include "operations/amount_field.h"
 #include "operations/kept_typing.h"
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "platform/console_io.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 

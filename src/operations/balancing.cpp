@@ -16,6 +16,7 @@
 #include "operations/amount_field.h"
 #include "operations/statement_balancing.h"
 #include "platform/change_record.h"
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"

@@ -13,6 +13,7 @@
 #include "operations/amount_field.h"
 #include "operations/kept_typing.h"
 #include "operations/listing.h"
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"

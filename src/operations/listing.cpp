@@ -9,6 +9,7 @@
 #include "account/short_date.h"
 #include "operations/account_loading.h"
 #include "operations/totals.h"
+#include "platform/console_io.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "frame/frame.h"

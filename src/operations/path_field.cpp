@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "platform/console_io.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/path_names.h"

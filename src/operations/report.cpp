@@ -10,6 +10,7 @@
 #include "operations/listing.h"
 #include "operations/account_loading.h"
 #include "operations/totals.h"
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/printer.h"

@@ -14,6 +14,7 @@
 #include "operations/balancing.h"
 #include "operations/path_field.h"
 #include "operations/statement_review.h"
+#include "platform/console_io.h"
 #include "platform/keyboard.h"
 #include "platform/cp437.h"
 #include "platform/machine.h"

@@ -8,6 +8,7 @@
 #include "account/short_date.h"
 #include "frame/frame.h"
 #include "operations/amount_field.h"
+#include "platform/console_io.h"
 #include "platform/keyboard.h"
 #include "platform/cp437.h"
 #include "platform/screen.h"

@@ -13,6 +13,7 @@
 #include "account/entries.h"
 #include "frame/frame.h"
 #include "operations/account_loading.h"
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/screen.h"

@@ -3,7 +3,7 @@
 
 #include <cstdlib>
 
-#include "platform/wall_clock.h"
+#include "platform/clocks.h"
 
 namespace {
 // Guards a program that never chose a console: it has no keys and no screen to end on.

@@ -8,7 +8,7 @@
 #include <string_view>
 
 #include "platform/clock_reading.h"
-#include "platform/screen.h"
+#include "platform/screen_model.h"
 
 // One key as the PC keyboard gives it: a character, or Char 0 and the scan code of an
 // extended key.

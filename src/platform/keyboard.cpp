@@ -3,12 +3,9 @@
 #include <csignal>
 #include <cstdlib>
 #include <deque>
-#include <string>
 
 #include "platform/console.h"
-#include "platform/files.h"
 #include "platform/keyboard.h"
-#include "platform/platform_shared.h"
 #include "platform/screen.h"
 
 uint8_t KeyboardFlagsByte = 0;
@@ -26,7 +23,6 @@ constexpr size_t TypeAheadLimit = 64;
 
 constexpr uint8_t BreakChar = 3;
 constexpr int PollWaitMs = 20;
-constexpr size_t LineLimit = 126;
 
 // Ctrl-C never reaches the program as a key: it asks for the break.
 bool IsBreak(const KeyPress& key) { return key.Char == BreakChar; }
@@ -43,7 +39,7 @@ uint8_t Deliver(const KeyPress& key) {
 }
 }  // namespace
 
-void PlatformShared::ResetKeyboard() {
+void ResetKeyboard() {
     BreakFlag = 0;
     ScanPending = false;
     TypeAhead.clear();
@@ -53,20 +49,14 @@ void RequestBreak() { BreakFlag = 1; }
 
 bool BreakRequested() { return BreakFlag != 0; }
 
-void HonourBreak() {
-    BreakFlag = 0;
-    PlatformShared::AbandonPrinterJob();
-    PlatformShared::WriteToScreen("^C\r\n");
-    PresentScreen();
-    ActiveConsole().Exit(255);
-    std::abort();  // a console's Exit does not come back
-}
+void ForgetBreak() { BreakFlag = 0; }
 
-uint8_t NextKey() {
-    if (BreakRequested()) HonourBreak();
+bool NextKeyOrBreak(uint8_t& code) {
+    if (BreakRequested()) return false;
     if (ScanPending) {
         ScanPending = false;
-        return PendingScan;
+        code = PendingScan;
+        return true;
     }
     KeyPress key;
     if (!TypeAhead.empty()) {
@@ -75,11 +65,12 @@ uint8_t NextKey() {
     } else {
         PresentScreen();
         while (!ActiveConsole().PollKey(key, -1))
-            if (BreakRequested()) HonourBreak();
+            if (BreakRequested()) return false;
     }
     if (IsBreak(key)) RequestBreak();
-    if (BreakRequested()) HonourBreak();
-    return Deliver(key);
+    if (BreakRequested()) return false;
+    code = Deliver(key);
+    return true;
 }
 
 bool KeyWaiting() {
@@ -106,33 +97,6 @@ void NoticeBreakKey() {
             RequestBreak();
         else if (TypeAhead.size() < TypeAheadLimit)
             TypeAhead.push_back(key);
-    }
-}
-
-std::string ConsoleReadLine() {
-    std::string line;
-    if (IoErrorPending()) return line;
-    for (;;) {
-        uint8_t c = NextKey();
-        if (c == 0) {
-            NextKey();  // the scan code of an extended key
-            continue;
-        }
-        if (c == 13) {
-            ConsoleWrite("\r\n");
-            return line;
-        }
-        if (c == 8) {
-            if (!line.empty()) {
-                line.pop_back();
-                ConsoleWrite("\b \b");
-            }
-        } else if (c == 27) {
-            for (; !line.empty(); line.pop_back()) ConsoleWrite("\b \b");
-        } else if (c >= 32 && c != 127 && line.size() < LineLimit) {
-            line.push_back(char(c));
-            ConsoleWrite(std::string(1, char(c)));
-        }
     }
 }
 

@@ -1,18 +1,17 @@
-// The keyboard: keys one at a time and as a line, the lock flags, and the break key.
+// The keyboard: keys with a pending scan code and the keys typed ahead, the lock flags,
+// and the break key's flag. It ends nothing itself: console_io honours a break.
 #pragma once
 
 #include <cstdint>
-#include <string>
 
-// Line input: echoes printable keys, Backspace erases one, Esc all, Enter ends and moves
-// to the next row; extended keys are ignored; at most 126 characters.
-std::string ConsoleReadLine();
-
-// Waits for a key; an extended key gives 0, then its scan code at the next call.
-uint8_t NextKey();
+// Waits for a key into code (an extended key gives 0, then its scan code at the next
+// call); false, with nothing taken, once a break is requested.
+bool NextKeyOrBreak(uint8_t& code);
 // True when a key or a pending scan code waits; consumes nothing. On a terminal it waits
 // on the input for at most 20 ms, so a polling loop costs no CPU.
 bool KeyWaiting();
+// Forgets the keys typed ahead, a pending scan code and a requested break.
+void ResetKeyboard();
 
 // Keyboard shift and lock flags: 0x80 Insert, 0x40 Caps Lock, 0x20 Num Lock,
 // 0x10 Scroll Lock, 0x01 to 0x08 the held Shift, Ctrl and Alt keys.
@@ -28,8 +27,8 @@ void SetKeyboardFlagsByte(uint8_t flags);
 // ends the program with exit code 255, without the program's own shutdown.
 void RequestBreak();
 bool BreakRequested();
+// The break has been honoured.
+void ForgetBreak();
 // Takes in the keys typed so far without waiting (they stay for NextKey), so that a
 // wait on something other than the keyboard notices a break among them.
 void NoticeBreakKey();
-// Called by the services that notice a requested break.
-[[noreturn]] void HonourBreak();

@@ -16,10 +16,10 @@
 #include <cstdlib>
 
 #include "platform/change_record.h"
+#include "platform/clocks.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
-#include "platform/platform_shared.h"
 
 extern char** environ;
 
@@ -45,7 +45,6 @@ pid_t Command = -1;     // also its process group
 volatile std::sig_atomic_t CommandGroup = 0;  // the same, for a signal handler
 long long LimitMs = DefaultLimitMs;
 
-using PlatformShared::NowMs;
 
 long long TimeLimitMs() {
     const char* text = std::getenv(TimeoutVariable);
@@ -93,13 +92,14 @@ void Release() {
 }
 
 // One slice of a wait: for events on fd (none: only POLLERR and POLLHUP), or for the
-// time alone (fd < 0). A break ends the program, and the job with it.
-void WaitSlice(int fd, short events, long long deadline, int sliceMs) {
+// time alone (fd < 0). False once a break is typed: the wait ends there, and the next key
+// or text ends the program and the job with it.
+bool WaitSlice(int fd, short events, long long deadline, int sliceMs) {
     long long left = std::max(0LL, std::min<long long>(deadline - NowMs(), sliceMs));
     pollfd watched{fd, events, 0};
     ::poll(&watched, fd >= 0 ? 1 : 0, int(left));
     NoticeBreakKey();
-    if (BreakRequested()) HonourBreak();
+    return !BreakRequested();
 }
 
 int StartCommand(const std::string& command) {
@@ -226,7 +226,7 @@ int Drain() {
         }
         pollfd watched{Fd, 0, 0};
         readerGone = ::poll(&watched, 1, 0) > 0 && (watched.revents & POLLERR) != 0;
-        if (!readerGone) WaitSlice(Fd, 0, deadline, slice);
+        if (!readerGone && !WaitSlice(Fd, 0, deadline, slice)) return IoDeviceFault;
         slice = std::min(slice * 2, SliceMs);
     }
 }
@@ -249,18 +249,18 @@ int WaitForCommand() {
             EndCommand(TermGraceMs);
             return IoDeviceFault;
         }
-        WaitSlice(-1, 0, deadline, slice);
+        if (!WaitSlice(-1, 0, deadline, slice)) return IoDeviceFault;
         slice = std::min(slice * 2, SliceMs);
     }
 }
 }  // namespace
 
-void PlatformShared::AbandonPrinterJob() {
+void AbandonPrinterJob() {
     Release();
     EndCommand(BreakGraceMs);
 }
 
-void PlatformShared::KillPrinterCommandFromSignal() {
+void KillPrinterCommandFromSignal() {
     // No time to wait for it: the program is dying, and nothing may be left behind.
     if (CommandGroup > 0) ::kill(-pid_t(CommandGroup), SIGKILL);
 }
@@ -308,7 +308,10 @@ void PrinterOutput(std::string_view text) {
                 Fail(IoDeviceFault, true);
                 return;
             }
-            WaitSlice(Fd, POLLOUT, deadline, SliceMs);
+            if (!WaitSlice(Fd, POLLOUT, deadline, SliceMs)) {
+                Fail(IoDeviceFault, false);
+                return;
+            }
         } else {
             Fail(done == 0 || errno == EPIPE ? IoDeviceFault : IoCodeFromErrno(errno), false);
             return;

@@ -16,6 +16,11 @@ void PrinterOutput(std::string_view text);
 // (within the same time limit) and must exit with status 0. Returns 0, or the code of
 // the job's first failure; a failure of the closing itself replaces the pending I/O code.
 int ClosePrinterStream();
+// The program is ending: a job still open is dropped, its command ended with everything
+// it started.
+void AbandonPrinterJob();
+// The same from a signal handler: only kills the command's process group.
+void KillPrinterCommandFromSignal();
 // For tests: the destination in place of the environment's choice ("" gives it back).
 void SetPrinterDestination(const std::string& destination);
 // The account's files, by the test of their names that the account layer gives: a

@@ -19,7 +19,7 @@
 
 #include "platform/directory.h"
 #include "platform/files.h"
-#include "platform/platform_shared.h"
+#include "platform/clocks.h"
 
 int ChangeLockWaitMs = 5000;
 void (*ChangeWaitHook)() = nullptr;
@@ -55,11 +55,11 @@ int LockByte(int fd, off_t byte, short type) {
 
 // Tries the byte until the wait is over, calling the hook once when it first waits.
 int LockByteWaiting(int fd, off_t byte, short type, void (*hook)()) {
-    long long deadline = PlatformShared::NowMs() + ChangeLockWaitMs;
+    long long deadline = NowMs() + ChangeLockWaitMs;
     bool waited = false;
     for (;;) {
         int err = LockByte(fd, byte, type);
-        if (err != EWOULDBLOCK || PlatformShared::NowMs() >= deadline) return err;
+        if (err != EWOULDBLOCK || NowMs() >= deadline) return err;
         if (!waited && hook != nullptr) hook();
         waited = true;
         ::poll(nullptr, 0, 10);

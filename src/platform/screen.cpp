@@ -1,16 +1,12 @@
 // The screen model: the 80 x 25 cells, the active window, the cursor and the colours,
 // and every operation that draws on them.
-#include "platform/keyboard.h"
 #include "platform/screen.h"
 
 #include <chrono>
-#include <csignal>
 #include <cstring>
 #include <new>
 
 #include "platform/console.h"
-#include "platform/files.h"
-#include "platform/platform_shared.h"
 
 ScreenModel Screen;
 
@@ -77,22 +73,19 @@ void WriteBytes(std::string_view text) {
     }
 }
 
+}  // namespace
+
 void PresentNowAndThen() {
     auto now = std::chrono::steady_clock::now();
     if (now - LastPresented >= PresentInterval) PresentScreen();
 }
-}  // namespace
 
-void PlatformShared::WriteToScreen(std::string_view text) {
+void WriteScreenText(std::string_view text) {
     WriteBytes(text);
     if (HandedBack) ActiveConsole().WriteThrough(text);
 }
 
-void InitScreenServices() {
-    // A file size limit must turn into a failed write that the save reports, not kill the
-    // program; a printer command that went away likewise.
-    std::signal(SIGXFSZ, SIG_IGN);
-    std::signal(SIGPIPE, SIG_IGN);
+void StartScreenModel() {
     Screen.WindowLeft = 1;
     Screen.WindowTop = 1;
     Screen.WindowRight = ScreenColumns;
@@ -104,22 +97,6 @@ void InitScreenServices() {
     Screen.StartAttr = under;
     HandedBack = false;
     LastPresented = std::chrono::steady_clock::now();
-    PlatformShared::ResetKeyboard();
-    // The console's own locks are the starting point; nothing is written back yet.
-    KeyboardFlagsByte = ActiveConsole().InitialLockFlags();
-}
-
-void ConsoleWrite(std::string_view text) {
-    if (BreakRequested()) HonourBreak();
-    if (IoErrorPending()) return;
-    PlatformShared::WriteToScreen(text);
-    PresentNowAndThen();
-}
-
-void ConsoleWriteLine(std::string_view text) {
-    std::string line(text);
-    line += "\r\n";
-    ConsoleWrite(line);
 }
 
 void MoveCursor(int column, int row) {

@@ -1,47 +1,23 @@
-// The text screen and keyboard services: an 80 x 25 screen model that every drawing
-// operation works on, and the keyboard as the PC gives it, through the active console.
+// The screen model that every drawing operation works on, and its showing through the
+// active console. It knows nothing of keys, breaks or signals.
 #pragma once
 
 #include <cstdint>
 #include <string>
 #include <string_view>
 
-constexpr int ScreenColumns = 80;
-constexpr int ScreenRows = 25;
-
-struct ScreenCell {
-    uint8_t Char = ' ';
-    uint8_t Attr = 0x07;
-};
-
-// Cursor shapes as the scan-line word of the old video services.
-constexpr uint16_t CursorShapeHidden = 0x2000;
-constexpr uint16_t CursorShapeLine = 0x0607;
-
-struct ScreenModel {
-    ScreenCell Cells[ScreenRows][ScreenColumns];  // [row - 1][column - 1]
-    int WindowLeft = 1, WindowTop = 1, WindowRight = ScreenColumns, WindowBottom = ScreenRows;
-    int CursorX = 1, CursorY = 1;  // absolute screen position
-    uint8_t CurrentAttr = 0x07;
-    uint8_t StartAttr = 0x07;  // ResetTextAttr goes back to this
-    uint16_t CursorShape = CursorShapeLine;
-};
+#include "platform/screen_model.h"
 
 // The one screen of the program.
 extern ScreenModel Screen;
 
-// Starts the services on the active console: whole screen window, CurrentAttr the
-// attribute under the cursor less blink. The console must have been chosen first
-// (UseConsole, console.h).
-void InitScreenServices();
-
-// Text output at the cursor in CurrentAttr: wraps past the window's right edge at once,
-// scrolls the window up below its bottom row; CR, LF, BS and BEL act as controls. Does
-// nothing while an I/O error is pending.
-void ConsoleWrite(std::string_view text);
-// ConsoleWrite of the text, then CR LF.
-void ConsoleWriteLine(std::string_view text = {});
-
+// Starts the model for the active console: whole screen window, CurrentAttr the
+// attribute under the cursor less blink.
+void StartScreenModel();
+// Text into the model at the cursor in CurrentAttr: wraps past the window's right edge at
+// once, scrolls the window up below its bottom row; CR, LF, BS and BEL act as controls.
+// After HandBackScreen it goes through to the user's screen as well.
+void WriteScreenText(std::string_view text);
 void MoveCursor(int column, int row);  // in the active window; outside it: ignored
 int CursorColumn();                    // position in the active window
 int CursorRow();
@@ -73,3 +49,5 @@ uint8_t CursorCellAttr();
 void HandBackScreen();
 // Shows the model now (the consoles otherwise show it only when the program waits).
 void PresentScreen();
+// Shows the model when it was last shown long enough ago: while the program works.
+void PresentNowAndThen();

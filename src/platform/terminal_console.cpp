@@ -21,8 +21,8 @@
 #include "platform/key_decoder.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
-#include "platform/platform_shared.h"
-#include "platform/wall_clock.h"
+#include "platform/printer.h"
+#include "platform/clocks.h"
 
 // Last: terminfo's header defines a macro for every capability name (lines, columns, ...).
 #define NCURSES_WIDECHAR 1
@@ -75,7 +75,7 @@ void RestoreFromSignal() {
 }
 
 void OnFatalSignal(int signal) {
-    PlatformShared::KillPrinterCommandFromSignal();
+    KillPrinterCommandFromSignal();
     RestoreFromSignal();
     std::signal(signal, SIG_DFL);
     std::raise(signal);
@@ -216,7 +216,6 @@ bool TerminfoSequence(const char* capability, std::string& bytes) {
     return true;
 }
 
-using PlatformShared::NowMs;
 
 class TerminalConsole;
 TerminalConsole* Running = nullptr;

@@ -17,6 +17,7 @@
 #include "operations/report.h"
 #include "operations/totals.h"
 #include "platform/change_record.h"
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"

@@ -9,8 +9,9 @@
 #include <filesystem>
 #include <string>
 
+#include "platform/console_io.h"
 #include "platform/files.h"
-#include "platform/platform_shared.h"
+#include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "scripted_console.h"
 
@@ -51,6 +52,6 @@ inline void FreshScreen(ScriptedConsole& console) {
     UseConsole(&console);
     Screen = ScreenModel{};
     InitScreenServices();
-    PlatformShared::ResetKeyboard();
+    ResetKeyboard();
     IoResult();
 }

@@ -8,6 +8,7 @@
 
 #include "fuzz_common.h"
 #include "operations/amount_field.h"
+#include "platform/console_io.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 

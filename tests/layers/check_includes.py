@@ -66,9 +66,35 @@ def resolve(src, including, name, quoted):
     return None
 
 
+def circle(graph):
+    """One circle of the graph {node: set of nodes} as a list of nodes, or None."""
+    state = {}
+
+    def visit(node, path):
+        state[node] = "open"
+        for nxt in sorted(graph.get(node, ())):
+            if state.get(nxt) == "open":
+                return path[path.index(nxt):] + [nxt]
+            if nxt not in state:
+                found = visit(nxt, path + [nxt])
+                if found:
+                    return found
+        state[node] = "done"
+        return None
+
+    for node in sorted(graph):
+        if node not in state:
+            found = visit(node, [node])
+            if found:
+                return found
+    return None
+
+
 def check(src, table):
     """The faults, and how many files were read."""
     faults, scanned = [], 0
+    # The platform's files by name (a header and its source are one): who uses whom.
+    platform_uses = {}
     for path in sorted(src.rglob("*")):
         if path.suffix not in (".h", ".cpp"):
             continue
@@ -92,6 +118,8 @@ def check(src, table):
                     faults.append(f"{where}: {layer} may not include main's files")
                     continue
                 into = target.parts[0]
+                if layer == "platform" == into and target.stem != path.stem:
+                    platform_uses.setdefault(path.stem, set()).add(target.stem)
                 if into != layer and into not in uses:
                     faults.append(f"{where}: {layer} may not include {into}")
                 elif name != target.as_posix():
@@ -102,6 +130,9 @@ def check(src, table):
                 continue
             elif not any(fnmatch.fnmatchcase(name, pattern) for pattern in headers):
                 faults.append(f"{where}: {layer} may not include <{name}>")
+    found = circle(platform_uses)
+    if found:
+        faults.append("platform files use each other in a circle: " + " -> ".join(found))
     return faults, scanned
 
 

@@ -41,9 +41,12 @@ CASES = [
     ("platform/files.cpp", '#include "support/text.h"', False),
     ("operations/listing.cpp", '#include "operations/listing.h"', True),
     ("operations/listing.cpp", '#include "listing.h"', False),
+    ("platform/files.cpp", '#include "platform/clock.h"', True),
+    ("platform/files.cpp", '#include "platform/keys.h"', False),  # keys.cpp uses files
 ]
 
-TREE = ["platform/files.h", "platform/files.cpp", "support/text.h", "support/text.cpp",
+TREE = ["platform/files.h", "platform/files.cpp", "platform/clock.h", "platform/keys.h",
+        "platform/keys.cpp", "support/text.h", "support/text.cpp",
         "account/entries.h", "account/entries.cpp", "operations/listing.h",
         "operations/listing.cpp", "main.cpp"]
 
@@ -64,6 +67,7 @@ def main():
             for name in TREE:
                 (src / name).parent.mkdir(parents=True, exist_ok=True)
                 (src / name).write_text("// a file\n")
+            (src / "platform" / "keys.cpp").write_text('#include "platform/files.h"\n')
             (src / including).write_text(line + "\n")
             result = run(check, src, TABLE)
             if (result.returncode == 0) != taken:

@@ -5,6 +5,7 @@
 #include <string>
 
 #include "operations/amount_field.h"
+#include "platform/console_io.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "scripted_console.h"

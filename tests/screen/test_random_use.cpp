@@ -26,6 +26,7 @@
 #include "operations/listing.h"
 #include "operations/report.h"
 #include "operations/totals.h"
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/printer.h"

@@ -1,6 +1,7 @@
 // The program's start, main menu, quit question and end on the scripted console.
 #include <gtest/gtest.h>
 
+#include "platform/console_io.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/screen.h"

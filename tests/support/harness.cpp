@@ -23,6 +23,7 @@
 #include "operations/statement_balancing.h"
 #include "operations/totals.h"
 #include "platform/change_record.h"
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/machine.h"
 #include "platform/printer.h"

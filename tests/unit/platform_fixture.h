@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "scripted_console.h"

@@ -24,6 +24,7 @@
 #include "frame/frame.h"
 #include "frame/state.h"
 #include "operations/account_loading.h"
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "scripted_console.h"

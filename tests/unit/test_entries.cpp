@@ -9,6 +9,7 @@
 #include "account/check_sort.h"
 #include "account/entries.h"
 #include "operations/account_loading.h"
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "scripted_console.h"

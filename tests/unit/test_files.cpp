@@ -5,6 +5,7 @@
 #include <sys/resource.h>
 #include <sys/stat.h>
 
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform_fixture.h"

@@ -2,6 +2,7 @@
 // the break key, the lock flags and the scripted console's clock and end.
 #include <gtest/gtest.h>
 
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"

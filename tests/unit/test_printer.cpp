@@ -9,6 +9,7 @@
 #include <string>
 #include <thread>
 
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
@@ -164,8 +165,9 @@ TEST(Printer, FifoDestinations) {
     }
 }
 
-// While the printer is waited on, a break typed ends the program, and with it the
-// command's whole group; keys typed before it are not lost to a wait that ends well.
+// While the printer is waited on, a break typed ends the wait at once, and the next key
+// ends the program, and with it the command's whole group; keys typed before it are not
+// lost to a wait that ends well.
 TEST(Printer, BreakWhileWaitingEndsTheCommandAndTheProgram) {
     PrinterJob job;
     SetPrinterDestination("|echo $$ > group; sleep 1000");
@@ -180,7 +182,8 @@ TEST(Printer, BreakWhileWaitingEndsTheCommandAndTheProgram) {
     };
     int exitCode = 0;
     try {
-        ClosePrinterStream();
+        EXPECT_NE(ClosePrinterStream(), 0);
+        NextKey();
     } catch (const ScriptEnded& ended) {
         exitCode = ended.ExitCode;
     }

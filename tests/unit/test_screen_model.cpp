@@ -2,6 +2,7 @@
 // cursor and block save and restore, scrolling down, and reading cells.
 #include <gtest/gtest.h>
 
+#include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "platform_fixture.h"

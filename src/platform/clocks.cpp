@@ -1,5 +1,5 @@
-// The machine's clock as local time.
-#include "platform/wall_clock.h"
+// The machine's clocks.
+#include "platform/clocks.h"
 
 #include <ctime>
 
@@ -18,4 +18,10 @@ ClockReading ReadWallClock() {
     reading.Second = local.tm_sec;
     reading.Hundredths = int(now.tv_nsec / 10000000);
     return reading;
+}
+
+long long NowMs() {
+    struct timespec now {};
+    clock_gettime(CLOCK_MONOTONIC, &now);
+    return (long long)now.tv_sec * 1000 + now.tv_nsec / 1000000;
 }
