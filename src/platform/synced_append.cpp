@@ -19,6 +19,8 @@ int SyncData(int fd) {
 
 }  // namespace
 
+int (*AppendFaultHook)() = nullptr;
+
 int AppendedFile::Create(const std::string& name, std::string_view first) {
     Close();
     mode_t mask = ::umask(0);
@@ -49,7 +51,10 @@ int AppendedFile::Add(std::string_view bytes) {
         AllKept = false;
         return IoOtherFailure;
     }
-    int code = WriteAll(Fd, bytes.data(), bytes.size()) ? 0 : IoCodeFromErrno(errno);
+    int fault = AppendFaultHook != nullptr ? AppendFaultHook() : 0;
+    int code = fault != 0 ? IoCodeFromErrno(fault)
+               : WriteAll(Fd, bytes.data(), bytes.size()) ? 0
+                                                          : IoCodeFromErrno(errno);
     if (code == 0) code = SyncData(Fd);
     if (code != 0) {
         AllKept = false;

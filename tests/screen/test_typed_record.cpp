@@ -20,6 +20,7 @@
 #include "operations/editing.h"
 #include "operations/kept_typing.h"
 #include "platform/files.h"
+#include "platform/synced_append.h"
 #include "scripted_console.h"
 #include "shell/main_menu.h"
 #include "support/harness.h"
@@ -228,11 +229,12 @@ TEST(TypedRecord, TheStartFoldsOnlyIntoTheFileItWasTypedFor) {
                     TypedChangeText(TypedKind::Adding, Check104);
          },
          false, false, "Tavol1.DAT has changed since", 1},
+        // The file is the one it was typed for: no edit of it lies beyond its entries.
         {"an edit beyond the last entry",
          [](const std::string& a) {
              return AddedRecord(a, {{false, 6, "BAL", Day(1, 11, 1990), 1}}, TypedKind::Editing);
          },
-         false, false, "Tavol1.DAT has changed since", 1},
+         false, false, "line 2 of Tavol.TYP is damaged", 1},
         {"an edit of another entry at its place",
          [](const std::string& a) {
              return AddedRecord(a, {{true, 1, "DEP", Day(1, 11, 1990), 0}}, TypedKind::Editing);
@@ -383,35 +385,82 @@ TEST(TypedRecord, WhatCouldNotBeKeptIsSaidLost) {
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{CurrentAccountName});
 }
 
-// A disk that fills up while typing: the record keeps the entries that fitted, whole,
-// and the failed save says how many.
-TEST(TypedRecord, ADiskThatFillsWhileTypingKeepsWhatFitted) {
-    const std::string expected = SavedAfter(Adding, 1, true);
-    ScreenRun run;
-    Prepare(run, true);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        static int kept = 0;
-        DiskStepHook = [](const char* step) {
-            if (std::strcmp(step, "typed entry synced") == 0 && ++kept == 1)
-                LimitFileSize(std::filesystem::file_size(TypedRecordName) + 10);
-        };
-        TypeSteps(run, Adding, 2);
-        Adding.End(run.Console);
-        std::string rows;
-        bool ended = AddingEndsShowing(run, rows);
-        bool said = rows.find(
-                        "Tavol.TYP keeps 1 of the 2 typed for the next start; the rest is "
-                        "lost") != std::string::npos;
-        if (!said) std::fprintf(stderr, "%s\n", rows.c_str());
-        _exit((ended ? 0 : 1) | (said ? 0 : 2));
+// An accepted entry the record cannot take (a disk that fills, a file size limit, an I/O
+// error) is said in red before the next prompt, with how many of the typed are kept; the
+// prompt stays, and QUIT at once saves as it always does: all of them when it can, and
+// else the record keeps what fitted, whole, for the next start.
+TEST(TypedRecord, AnEntryTheRecordCannotTakeIsSaidAtOnce) {
+    struct Fault {
+        const char* Name;
+        void (*Make)();  // in the child, once the first entry is in the record
+        const char* Reason;
+        bool SaveFails;
+    };
+    const Fault faults[] = {
+        {"a file size limit",
+         [] { LimitFileSize(std::filesystem::file_size(TypedRecordName) + 10); },
+         "the disk is full or a file size limit was reached", true},
+        {"a full disk", [] { AppendFaultHook = [] { return ENOSPC; }; },
+         "the disk is full or a file size limit was reached", false},
+        {"an I/O error", [] { AppendFaultHook = [] { return EIO; }; }, "device write fault",
+         false},
+    };
+    for (const Fault& fault : faults) {
+        ScreenRun run;
+        Prepare(run, true);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            static void (*make)();
+            make = fault.Make;
+            DiskStepHook = [](const char* step) {
+                if (std::strcmp(step, "typed entry synced") == 0 && make != nullptr) {
+                    make();
+                    make = nullptr;
+                }
+            };
+            TypeSteps(run, Adding, 2);
+            std::string said, prompt, atQuit;
+            int attr = 0;
+            const std::string keys = "xQUIT\rx";
+            run.Console.Generator = [&, calls = size_t(0)](KeyPress& key) mutable {
+                if (calls == 0) {
+                    said = run.Row(11) + "\n" + run.Row(12);
+                    attr = run.Attr(int(run.Row(11).find("Entry")) + 1, 11);
+                }
+                if (calls == 1) prompt = run.ScreenDump();
+                if (calls == 6) atQuit = run.Row(11) + "\n" + run.Row(12);
+                if (calls >= keys.size() - (fault.SaveFails ? 0 : 1)) return false;
+                key = KeyPress{uint8_t(keys[calls++]), 0};
+                return true;
+            };
+            bool ended = run.Run(AddEntries);
+            const std::string first = std::string("Entry NOT kept in Tavol.TYP: ") + fault.Reason;
+            bool saidAtOnce = said.find(first) != std::string::npos && attr == 12 &&
+                              said.find("Tavol.TYP keeps 1 of the 2 typed; QUIT now to save "
+                                        "them all") != std::string::npos;
+            bool promptKept = prompt.find("Check No.") != std::string::npos;
+            bool lostSaid = atQuit.find("Tavol.TYP keeps 1 of the 2 typed for the next start; "
+                                        "the rest is lost") != std::string::npos;
+            if (!saidAtOnce || !promptKept)
+                std::fprintf(stderr, "%s\n%s\n", said.c_str(), prompt.c_str());
+            _exit((ended ? 0 : 1) | (saidAtOnce ? 0 : 2) | (promptKept ? 0 : 4) |
+                  (lostSaid == fault.SaveFails ? 0 : 8));
+        }
+        EXPECT_EQ(Reap(child), 0)
+            << fault.Name
+            << ": 1 did not end, 2 not said at once, 4 no prompt after it, 8 wrong at QUIT";
+        if (fault.SaveFails) {
+            EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account)) << fault.Name;
+            run.RunBare(StartUp);
+            EXPECT_EQ(run.ReadFile(CurrentAccountName), SavedAfter(Adding, 1, true))
+                << fault.Name;
+        } else {
+            EXPECT_EQ(run.ReadFile(CurrentAccountName), SavedAfter(Adding, 2, true))
+                << fault.Name;
+        }
+        EXPECT_TRUE(run.Leftovers().empty()) << fault.Name;
     }
-    EXPECT_EQ(Reap(child), 0) << "1 did not end, 2 not said what was kept";
-    EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account));
-    run.RunBare(StartUp);
-    EXPECT_EQ(run.ReadFile(CurrentAccountName), expected);
-    EXPECT_TRUE(run.Leftovers().empty());
 }
 
 // ---- Killed after each accepted change, and at every disk step of the save ----
