@@ -446,7 +446,7 @@ int FinishRecordedChange(const ChangeRecordNames& names, std::string& why) {
     std::string bytes;
     int code = LockChanges();
     if (code != 0) {
-        why = "the account is being read by another program";
+        why = IoErrorText(code);
         return code;
     }
     code = ReadRecord(names, bytes, why);
