@@ -115,6 +115,17 @@ struct Reader {
     }
 };
 
+// The line from start to its end (a line feed at end) ends with the checksum of what
+// comes before the blank in front of it.
+bool SealedLine(std::string_view bytes, size_t start, size_t end) {
+    constexpr size_t SealWidth = 17;  // the blank and sixteen hex digits
+    if (end == std::string_view::npos || end - start < SealWidth) return false;
+    Reader seal{bytes, end - SealWidth};
+    uint64_t sum = 0;
+    return seal.Char(' ') && seal.Hex(sum) &&
+           sum == Checksum(bytes.substr(start, end - SealWidth - start));
+}
+
 bool ParseHeader(Reader& in, TypedRecord& record) {
     if (!in.Word(HeaderWord)) return false;
     if (in.Word(AddingWord))
@@ -306,6 +317,9 @@ std::string DamageText(size_t line) {
     return "line " + std::to_string(line) + " of Tavol.TYP is damaged";
 }
 
+// What the start adds to a damaged record's line, where the repair is told.
+constexpr const char* RepairHint = " - see the README";
+
 std::string ForeignText(uint32_t owner) {
     return std::string("Tavol.TYP is owned by another user (") + OwnerName(owner) + ")";
 }
@@ -371,8 +385,7 @@ bool ParseTypedRecord(std::string_view bytes, TypedRecord& record, bool& torn) {
         size_t start = in.At;
         size_t end = bytes.find('\n', start);
         bool last = end == std::string_view::npos || end + 1 == bytes.size();
-        TypedChange change;
-        if (!ParseChange(in, record.Kind, change) || !in.Seal(start)) {
+        if (!SealedLine(bytes, start, end)) {
             // Only the addition being written when it stopped can be cut.
             if (last)
                 torn = true;
@@ -381,11 +394,14 @@ bool ParseTypedRecord(std::string_view bytes, TypedRecord& record, bool& torn) {
             break;
         }
         // A sealed line was written whole: content it should not hold is no tear.
-        if (!Takeable(record.Kind, change, bytes.substr(start, in.At - start))) {
+        TypedChange change;
+        if (!ParseChange(in, record.Kind, change) || !in.Seal(start) || in.At != end + 1 ||
+            !Takeable(record.Kind, change, bytes.substr(start, in.At - start))) {
             record.DamagedLine = line;
             break;
         }
         record.Changes.push_back(change);
+        in.At = end + 1;
     }
     return true;
 }
@@ -466,7 +482,7 @@ bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
     }
     kind = record.Kind;
     // Nothing of a damaged record goes in: the lines after the damage are typed too.
-    if (record.DamagedLine != 0) return keep(DamageText(record.DamagedLine));
+    if (record.DamagedLine != 0) return keep(DamageText(record.DamagedLine) + RepairHint);
     if (record.Changes.empty()) {
         RemoveRecordFile();
         return true;
@@ -481,7 +497,7 @@ bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
     size_t damaged = 0;
     code = FoldInto(record, stuck, changedSince, damaged);
     if (code == 0) return true;
-    if (damaged != 0) return keep(DamageText(damaged));
+    if (damaged != 0) return keep(DamageText(damaged) + RepairHint);
     if (changedSince) return keep("Tavol1.DAT has changed since");
     return keep((stuck ? "Change NOT finished: " : "Account NOT saved: ") + IoErrorText(code));
 }

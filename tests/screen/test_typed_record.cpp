@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "account/account_files.h"
+#include "account/amount_file_text.h"
 #include "account/typed_record.h"
 #include "operations/adding.h"
 #include "operations/editing.h"
@@ -234,7 +235,7 @@ TEST(TypedRecord, TheStartFoldsOnlyIntoTheFileItWasTypedFor) {
          [](const std::string& a) {
              return AddedRecord(a, {{false, 6, "BAL", Day(1, 11, 1990), 1}}, TypedKind::Editing);
          },
-         false, false, "line 2 of Tavol.TYP is damaged", 1},
+         false, false, "line 2 of Tavol.TYP is damaged - see the README", 1},
         {"an edit of another entry at its place",
          [](const std::string& a) {
              return AddedRecord(a, {{true, 1, "DEP", Day(1, 11, 1990), 0}}, TypedKind::Editing);
@@ -269,6 +270,137 @@ TEST(TypedRecord, TheStartFoldsOnlyIntoTheFileItWasTypedFor) {
                                              : account;
         EXPECT_EQ(run.ReadFile(CurrentAccountName), expected) << c.Name;
         EXPECT_EQ(FileProtection(CurrentAccountName) != 0, !c.Removed) << c.Name;
+    }
+}
+
+// A line sealed as the record seals its lines, whatever it says.
+std::string SealedLine(const std::string& body) {
+    char sum[20];
+    std::snprintf(sum, sizeof sum, " %016llx\n", (unsigned long long)Checksum(body));
+    return body + sum;
+}
+
+// Where line n of a record starts (the header is line 1).
+size_t LineStart(const std::string& record, int n) {
+    size_t at = 0;
+    for (int line = 1; line < n; ++line) at = record.find('\n', at) + 1;
+    return at;
+}
+
+// One damaged line among whole ones is no torn addition: nothing of the record goes in,
+// it stays as it is, the account is held back, and the start names the line in red. Taking
+// the line out, as the README says, lets the next start fold the rest.
+TEST(TypedRecord, ADamagedLineInTheMiddleKeepsTheWholeRecord) {
+    const std::string account = AccountBytes(Account);
+    std::vector<TypedChange> typed;
+    for (const char* checkNo : {"104", "105", "106", "107", "108", "109"})
+        typed.push_back({false, 0, checkNo, Day(5, 11, 1990), -1.5});
+    std::string record = AddedRecord(account, typed);
+    const size_t third = LineStart(record, 3);
+    record[third + 6] ^= 0x01;  // the check number of line 3, "105", now "104"
+    ScreenRun run;
+    run.WriteFile(CurrentAccountName, account);
+    run.WriteFile(TypedRecordName, record);
+    EXPECT_EQ(TypedPendingNote(),
+              "line 3 of Tavol.TYP is damaged: typed entries may be missing from the account");
+
+    std::string atStart;
+    int attr = 0;
+    run.Console.Generator = [&, calls = 0](KeyPress& key) mutable {
+        if (calls == 0) {
+            atStart = run.Row(11) + "\n" + run.Row(12);
+            attr = run.Attr(int(run.Row(11).find("Typed")) + 1, 11);
+        }
+        const char keys[] = {'x', '7', 'Y'};
+        if (calls >= int(sizeof keys)) return false;
+        key = KeyPress{uint8_t(keys[calls++]), 0};
+        return true;
+    };
+    EXPECT_EQ(run.RunProgram(), 0);
+    EXPECT_NE(atStart.find("Typed entries NOT added: line 3 of Tavol.TYP is damaged - see the "
+                           "README"),
+              std::string::npos)
+        << atStart;
+    EXPECT_NE(
+        atStart.find("Tavol.TYP is kept, and nothing will be saved over Tavol1.DAT in this run"),
+        std::string::npos)
+        << atStart;
+    EXPECT_EQ(attr, 12);
+    EXPECT_EQ(run.ReadFile(CurrentAccountName), account);
+    EXPECT_EQ(run.ReadFile(TypedRecordName), record);
+
+    // The damaged line taken out: the five whole entries go in at the next start.
+    std::string repaired = record;
+    repaired.erase(third, LineStart(record, 4) - third);
+    run.WriteFile(TypedRecordName, repaired);
+    ForgetProtectedFiles();
+    std::string why;
+    TypedKind kind;
+    EXPECT_TRUE(FoldTypedRecord(why, kind)) << why;
+    Items expected = {Account[1], Account[4], Account[3], Account[2], Account[0]};
+    for (const TypedChange& change : typed)
+        if (change.CheckNo != "105")
+            expected.push_back({std::string(change.CheckNo.View()), change.Date, change.Amount});
+    EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(expected));
+    EXPECT_FALSE(run.Exists(TypedRecordName));
+}
+
+// A sealed line that the program would not have written, or whose entry the account file
+// would not take back as it is, is damage wherever it stands, the last line too: a torn
+// addition carries no seal.
+TEST(TypedRecord, ImpossibleSealedLinesAreDamage) {
+    const std::string amount = AmountFileText(-1.5);
+    const std::string today = std::to_string(Day(5, 11, 1990));
+    const std::string pastTheCalendar = std::to_string(DayNumberFromDate(31, 12, 3999) + 1);
+    struct Impossible {
+        const char* Name;
+        TypedKind Kind;
+        std::string Body;
+    };
+    const std::vector<Impossible> lines = {
+        {"a day number of -2147483648", TypedKind::Adding, "add 3:105 -2147483648 " + amount},
+        {"a day after 3999", TypedKind::Adding, "add 3:105 " + pastTheCalendar + " " + amount},
+        {"a day written with a leading zero", TypedKind::Adding, "add 3:105 0" + today + " " + amount},
+        {"a check number holding CR and LF", TypedKind::Adding, "add 4:1\r\n2 " + today + " " + amount},
+        {"a check number of six characters", TypedKind::Adding, "add 6:123456 " + today + " " + amount},
+        {"a check number holding an escape", TypedKind::Adding, "add 3:1\x1b" "2 " + today + " " + amount},
+        {"a check number holding a Ctrl-Z", TypedKind::Adding, "add 3:1\x1a" "2 " + today + " " + amount},
+        {"an amount that is no number", TypedKind::Adding, "add 3:105 " + today + "  nan            "},
+        {"an amount beyond the file's form", TypedKind::Adding, "add 3:105 " + today + "  1.0000000000E+99"},
+        {"an amount written another way", TypedKind::Adding, "add 3:105 " + today + "            -1.5"},
+        {"an edit in a record of adding", TypedKind::Adding, "amount 1 3:DEP " + today + " " + amount},
+        {"an edit at place 0", TypedKind::Editing, "amount 0 3:DEP " + today + " " + amount},
+        {"an addition in a record of editing", TypedKind::Editing, "add 3:105 " + today + " " + amount},
+    };
+    const std::string account = AccountBytes(Account);
+    const FileFingerprint base{true, account.size(), Checksum(account)};
+    for (const Impossible& line : lines) {
+        const TypedChange whole = line.Kind == TypedKind::Adding
+                                      ? Check104
+                                      : TypedChange{false, 5, "BAL", Day(1, 11, 1990), 450};
+        for (bool last : {false, true}) {
+            const std::string what = std::string(line.Name) + (last ? ", last" : ", in the middle");
+            std::string record = TypedHeaderText(line.Kind, base) +
+                                 TypedChangeText(line.Kind, whole) + SealedLine(line.Body);
+            if (!last) record += TypedChangeText(line.Kind, whole);
+            TypedRecord parsed;
+            bool torn = true;
+            ASSERT_TRUE(ParseTypedRecord(record, parsed, torn)) << what;
+            EXPECT_FALSE(torn) << what;
+            EXPECT_EQ(parsed.DamagedLine, 3u) << what;
+            EXPECT_EQ(parsed.Changes.size(), 1u) << what;
+
+            ScreenRun run;
+            run.WriteFile(CurrentAccountName, account);
+            run.WriteFile(TypedRecordName, record);
+            std::string why;
+            TypedKind kind;
+            EXPECT_FALSE(FoldTypedRecord(why, kind)) << what;
+            EXPECT_EQ(why, "line 3 of Tavol.TYP is damaged - see the README") << what;
+            EXPECT_EQ(run.ReadFile(CurrentAccountName), account) << what;
+            EXPECT_EQ(run.ReadFile(TypedRecordName), record) << what;
+            EXPECT_NE(FileProtection(CurrentAccountName), 0) << what;
+        }
     }
 }
 
