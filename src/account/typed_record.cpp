@@ -463,6 +463,12 @@ bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
         whyKept = why;
         return false;
     };
+    // A record with nothing to fold goes, but not while a change of the account is kept:
+    // that change may still name it.
+    auto drop = [] {
+        if (FileProtection(CurrentAccountName) == 0) RemoveRecordFile();
+        return true;
+    };
     std::string bytes;
     uint32_t owner = 0;
     int code = ReadRecordFile(bytes, owner);
@@ -474,19 +480,13 @@ bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
     TypedRecord record;
     bool torn = false;
     if (!ParseTypedRecord(bytes, record, torn)) {
-        if (bytes.size() <= LongestHeader) {
-            RemoveRecordFile();
-            return true;
-        }
+        if (bytes.size() <= LongestHeader) return drop();
         return keep("Tavol.TYP is not a record of typed entries");
     }
     kind = record.Kind;
     // Nothing of a damaged record goes in: the lines after the damage are typed too.
     if (record.DamagedLine != 0) return keep(DamageText(record.DamagedLine) + RepairHint);
-    if (record.Changes.empty()) {
-        RemoveRecordFile();
-        return true;
-    }
+    if (record.Changes.empty()) return drop();
     if (int held = FileProtection(CurrentAccountName); held != 0)
         return keep("Tavol1.DAT cannot be saved: " + IoErrorText(held));
     FileFingerprint now;
