@@ -21,6 +21,7 @@
 #include "operations/editing.h"
 #include "operations/kept_typing.h"
 #include "platform/files.h"
+#include "platform/screen.h"
 #include "platform/synced_append.h"
 #include "scripted_console.h"
 #include "shell/main_menu.h"
@@ -592,6 +593,79 @@ TEST(TypedRecord, AnEntryTheRecordCannotTakeIsSaidAtOnce) {
                 << fault.Name;
         }
         EXPECT_TRUE(run.Leftovers().empty()) << fault.Name;
+    }
+}
+
+// Before the first prompt, the record is made. Where the directory cannot be written
+// (as nobody, when the test runs as root), nothing typed could be kept, by the record or
+// by the save: adding and editing say so and do not start. Where it cannot be made for
+// want of room, the prompts come with that said in red above them.
+TEST(TypedRecord, WhereNothingCanBeKeptItIsSaidBeforeTheFirstPrompt) {
+    struct Where {
+        const char* Name;
+        bool ReadOnly;  // else a file size limit that takes not even the record
+    };
+    for (const Where where : {Where{"a directory the user cannot write", true},
+                              Where{"no room for the record", false}}) {
+        for (const Typing* op : {&Adding, &Editing}) {
+            const std::string what = std::string(where.Name) + ", " + op->Name;
+            ScreenRun run;
+            Prepare(run, true);
+            const bool asNobody = where.ReadOnly && geteuid() == 0;
+            // nobody may enter and read root's directory, but not write it.
+            if (where.ReadOnly) chmod(run.Dir.c_str(), asNobody ? 0755 : 0555);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (asNobody && !BecomeNobody()) _exit(100);
+                if (!where.ReadOnly) LimitFileSize(1);
+                std::string first;
+                run.Console.Generator = [&, calls = 0](KeyPress& key) mutable {
+                    if (calls++ > 0) return false;
+                    first = run.ScreenDump();
+                    key = KeyPress{'x', 0};
+                    return true;
+                };
+                bool ended = run.Run(op->Routine);
+                int failures = 0;
+                if (where.ReadOnly) {
+                    size_t at = run.Row(11).find(
+                        "Tavol1.DAT cannot be saved over: its directory cannot be written");
+                    failures |= ended ? 0 : 1;
+                    failures |= at != std::string::npos && run.Attr(int(at) + 1, 11) == 12 ? 0 : 2;
+                    failures |= first.find("Nothing typed could be kept, so nothing is asked "
+                                           "for") != std::string::npos
+                                    ? 0
+                                    : 4;
+                    failures |= first.find("Check No.") == std::string::npos &&
+                                        first.find("Enter Check Number") == std::string::npos
+                                    ? 0
+                                    : 8;
+                } else {
+                    size_t at = ScreenRowText(Screen, 3).find(
+                        "Tavol.TYP cannot be made: the disk is full or a file size limit was "
+                        "reached");
+                    failures |= !ended ? 0 : 1;
+                    failures |= at != std::string::npos && run.Attr(int(at) + 1, 3) == 12 ? 0 : 2;
+                    failures |= first.find("Nothing typed here is on disk until the account "
+                                           "is saved") != std::string::npos
+                                    ? 0
+                                    : 4;
+                    failures |= first.find("Check No.") != std::string::npos ||
+                                        first.find("Enter Check Number") != std::string::npos
+                                    ? 0
+                                    : 8;
+                }
+                if (failures != 0) std::fprintf(stderr, "%s\n", first.c_str());
+                _exit(failures);
+            }
+            EXPECT_EQ(Reap(child), 0) << what
+                                      << ": 1 wrong end, 2 no red line, 4 no second line, 8 "
+                                         "wrong about the prompt, 100 no user nobody";
+            chmod(run.Dir.c_str(), 0755);
+            EXPECT_EQ(DirectoryNames(), std::vector<std::string>{CurrentAccountName}) << what;
+            EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account)) << what;
+        }
     }
 }
 
