@@ -620,3 +620,88 @@ TEST(ExportUnderChange, NeverSeesHalfAChange) {
 }
 
 }  // namespace
+
+namespace {
+
+// Who may lock the account is who may write its directory: the lock file is made for
+// them alone, whatever the umask, and one an older version made for everyone is put right.
+TEST(LockFile, OnlyThoseWhoMayWriteTheDirectoryCanOpenIt) {
+    struct Case {
+        mode_t Directory;
+        mode_t Found;  // an older lock file there already, 0 for none
+        mode_t Lock;
+    } cases[] = {
+        {0700, 0, 0600}, {0755, 0, 0600}, {0775, 0, 0660}, {0777, 0, 0666},
+        {01777, 0, 0666}, {0733, 0, 0666}, {0755, 0666, 0600}, {0770, 0666, 0660},
+    };
+    for (const Case& c : cases) {
+        char what[64];
+        std::snprintf(what, sizeof what, "directory %04o, found %03o", c.Directory, c.Found);
+        ScreenRun run;
+        if (c.Found != 0) {
+            run.WriteFile(".tavolin.lock", "");
+            ASSERT_EQ(chmod(".tavolin.lock", c.Found), 0);
+        }
+        ASSERT_EQ(chmod(run.Dir.c_str(), c.Directory), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            umask(0);
+            std::string why;
+            _exit(TakeAccountDirectory(why) ? 0 : 1);
+        }
+        EXPECT_EQ(Reap(child), 0) << what;
+        struct stat info {};
+        ASSERT_EQ(stat(".tavolin.lock", &info), 0) << what;
+        EXPECT_EQ(info.st_mode & 07777, c.Lock) << what;
+        chmod(run.Dir.c_str(), 0700);
+    }
+}
+
+// A save kept waiting past the wait by a reader says the account is busy and which
+// process reads it, and keeps what was typed.
+TEST(ChangeLock, ASaveKeptWaitingSaysWhoReads) {
+    ScreenRun run;
+    run.WriteFile(CurrentAccountName, AccountBytes(Account));
+    ASSERT_EQ(pipe(ToChild), 0);
+    ASSERT_EQ(pipe(FromChild), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string why;
+        if (!TakeAccountDirectory(why)) _exit(64);
+        ChangeLockWaitMs = 200;
+        char c = 0;
+        if (write(FromChild[1], "t", 1) != 1 || read(ToChild[0], &c, 1) != 1) _exit(65);
+        run.Console.Line("104").Line("").Line("9.99").Line("QUIT");
+        std::string rows;
+        run.Console.Generator = [&, calls = 0](KeyPress& key) mutable {
+            if (calls++ > 0) return false;
+            rows = run.Row(11) + "\n" + run.Row(12);
+            key = KeyPress{'x', 0};
+            return true;
+        };
+        bool ended = run.Run(AddEntries);
+        const std::string busy = "Account NOT saved: the account is busy (process " +
+                                 std::to_string(getppid()) + " reads it)";
+        bool said = rows.find(busy) != std::string::npos;
+        bool kept = rows.find("What was typed is kept in Tavol.TYP") != std::string::npos;
+        if (!said || !kept) std::fprintf(stderr, "%s\n", rows.c_str());
+        _exit((ended ? 0 : 1) | (said ? 0 : 2) | (kept ? 0 : 4));
+    }
+    char c = 0;
+    ASSERT_EQ(read(FromChild[0], &c, 1), 1);
+    std::string whyNot;
+    ASSERT_TRUE(ShareChanges(whyNot)) << whyNot;
+    ASSERT_EQ(write(ToChild[1], "g", 1), 1);
+    EXPECT_EQ(Reap(child), 0) << "1 did not end, 2 not said busy by whom, 4 typed not kept";
+    UnshareChanges();
+    for (int* ends : {ToChild, FromChild}) {
+        close(ends[0]);
+        close(ends[1]);
+    }
+    EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account));
+    EXPECT_TRUE(run.Exists(TypedRecordName));
+}
+
+}  // namespace
