@@ -48,22 +48,21 @@ void DrawNotKeptNotice() {
     if (RecordNotMade == 0) return;
     SetForeground(12);
     MoveCursor(1, 2);
-    ConsoleWrite(CenterText(("Tavol.TYP cannot be made: " + IoErrorText(RecordNotMade))
-                                .substr(0, LineWidth),
-                            ' ', LineWidth));
+    ConsoleWrite(
+        CenterText(("Tavol.TYP cannot be made: " + IoErrorText(RecordNotMade)).substr(0, LineWidth),
+                   ' ', LineWidth));
     MoveCursor(1, 3);
-    ConsoleWrite(CenterText("Nothing typed here is on disk until the account is saved", ' ',
-                            LineWidth));
+    ConsoleWrite(
+        CenterText("Nothing typed here is on disk until the account is saved", ' ', LineWidth));
     SetForeground(14);
 }
 
 void ReportNotKept(int code, TypedKind kind) {
     TypedKeeping keeping = TypedRecordKeeping();
     std::string what = kind == TypedKind::Adding ? "Entry" : "Change";
-    std::string first = what + " NOT kept in Tavol.TYP: " + IoErrorText(code);
-    if (first.size() > LineWidth) first = what + " NOT kept: " + IoErrorText(code);
-    ShowRefusal(first, "Tavol.TYP keeps " + std::to_string(keeping.Kept) + " of the " +
-                           std::to_string(keeping.Typed) + " typed; QUIT now to save them all");
+    ShowRefusal(what + " NOT kept: " + IoErrorText(code),
+                "Tavol.TYP keeps " + std::to_string(keeping.Kept) + " of the " +
+                    std::to_string(keeping.Typed) + " typed; QUIT now to save them all");
 }
 
 void ReportTypedSaveFailure(int code, bool stuck) {

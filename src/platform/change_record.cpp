@@ -74,7 +74,8 @@ class NameRules {
                 if (!Listed(Names.Moved, step.From)) return "the record moves " + Shown(step.From);
                 [[fallthrough]];
             case Kind::Place:
-                if (!InDirectory(step.To) || Names.IsNewName == nullptr || !Names.IsNewName(step.To))
+                if (!InDirectory(step.To) || Names.IsNewName == nullptr ||
+                    !Names.IsNewName(step.To))
                     return "the record puts a file on " + Shown(step.To);
                 break;
         }

@@ -210,10 +210,9 @@ std::string IoErrorText(int code) {
         case IoHeldBack: return "held back until the next start";
         case IoFileTooLarge: return "the file is too large";
         case IoBusy:
-            return BusyProcess > 0
-                       ? "the account is busy (process " + std::to_string(BusyProcess) +
-                             " reads it)"
-                       : std::string("the account is busy (another program reads it)");
+            return BusyProcess > 0 ? "the account is busy (process " + std::to_string(BusyProcess) +
+                                         " reads it)"
+                                   : std::string("the account is busy (another program reads it)");
         default: return "input or output failed";
     }
 }

@@ -6,14 +6,13 @@
 // open or close of the file drops them.
 #include "platform/run_lock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
 #include <unistd.h>
-
-#include <dirent.h>
 
 #include <cerrno>
 #include <cstdio>
@@ -152,8 +151,8 @@ long ByteHolder(int fd, off_t byte) {
     struct stat info {};
     if (::fstat(fd, &info) != 0) return 0;
     char wanted[64];
-    std::snprintf(wanted, sizeof wanted, " %02x:%02x:%lu ", major(info.st_dev),
-                  minor(info.st_dev), (unsigned long)info.st_ino);
+    std::snprintf(wanted, sizeof wanted, " %02x:%02x:%lu ", major(info.st_dev), minor(info.st_dev),
+                  (unsigned long)info.st_ino);
     DIR* proc = ::opendir("/proc");
     if (proc == nullptr) return 0;
     long holder = 0, self = long(::getpid());

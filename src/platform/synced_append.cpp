@@ -51,11 +51,9 @@ int AppendedFile::Add(std::string_view bytes) {
         AllKept = false;
         return IoOtherFailure;
     }
-    int fault = AppendFaultHook != nullptr ? AppendFaultHook() : 0;
-    int code = fault != 0 ? IoCodeFromErrno(fault)
-               : WriteAll(Fd, bytes.data(), bytes.size()) ? 0
-                                                          : IoCodeFromErrno(errno);
-    if (code == 0) code = SyncData(Fd);
+    int err = AppendFaultHook != nullptr ? AppendFaultHook() : 0;
+    if (err == 0 && !WriteAll(Fd, bytes.data(), bytes.size())) err = errno;
+    int code = err != 0 ? IoCodeFromErrno(err) : SyncData(Fd);
     if (code != 0) {
         AllKept = false;
         // A torn addition would hide every later one from the reader.

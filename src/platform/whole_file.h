@@ -11,5 +11,5 @@
 // code (files.h): 0, IoFileNotFound, IoNotAFile, ..., or IoFileTooLarge when it holds
 // more than limit bytes, which is then told without reading it.
 // owner, when given, gets the user id of the file read.
-int ReadWholeFile(const std::string& path, size_t limit, std::string& text,
-                  bool followLinks = true, uint32_t* owner = nullptr);
+int ReadWholeFile(const std::string& path, size_t limit, std::string& text, bool followLinks = true,
+                  uint32_t* owner = nullptr);

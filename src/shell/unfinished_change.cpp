@@ -29,8 +29,9 @@ void ShowUnfinishedChange() {
     if (first.size() > 78) {
         // A reason with its detail after a colon says enough without it.
         size_t colon = UnfinishedChangeReason.find(": ");
-        std::string head = colon == std::string::npos ? std::string()
-                                                      : line(UnfinishedChangeReason.substr(0, colon));
+        std::string head = colon == std::string::npos
+                               ? std::string()
+                               : line(UnfinishedChangeReason.substr(0, colon));
         first = !head.empty() && head.size() <= 78 ? head : first.substr(0, 74) + "... -";
     }
     const std::string second =

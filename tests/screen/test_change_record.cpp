@@ -2,8 +2,8 @@
 // only where it names the account's own files and every file is as it says; anything
 // else is kept, named before the menu, and nothing is saved in that run.
 #include <fcntl.h>
-#include <pwd.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -21,13 +21,13 @@
 #include "account/account_names.h"
 #include "account/typed_record.h"
 #include "export/export.h"
+#include "frame/state.h"
 #include "operations/adding.h"
 #include "operations/balancing.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/run_lock.h"
 #include "shell/main_menu.h"
-#include "frame/state.h"
 #include "shell/unfinished_change.h"
 #include "support/harness.h"
 #include "support/kill_points.h"
@@ -173,8 +173,7 @@ const std::vector<Crafted>& CraftedRecords() {
         {"a removal of an archive",
          [](ScreenRun& run, ChangeRecordContent) {
              run.WriteFile("NOV90.DAT", "an archive");
-             Rewrite(run,
-                     {{Observed("NOV90.DAT")}, {{ChangeStep::Kind::Remove, "NOV90.DAT", {}}}});
+             Rewrite(run, {{Observed("NOV90.DAT")}, {{ChangeStep::Kind::Remove, "NOV90.DAT", {}}}});
          },
          "Tavol.JNL is not a record of this program's: the record removes NOV90.DAT"},
         {"a move of an archive",
@@ -205,8 +204,7 @@ const std::vector<Crafted>& CraftedRecords() {
          },
          "Tavol.JNL is not a record of this program's: the record replaces Tavol.TYP"},
         {"a missing temporary file",
-         [](ScreenRun&, ChangeRecordContent c) { fs::remove(c.Steps[0].From); },
-         "is missing"},
+         [](ScreenRun&, ChangeRecordContent c) { fs::remove(c.Steps[0].From); }, "is missing"},
         {"a directory in place of a temporary file",
          [](ScreenRun&, ChangeRecordContent c) {
              fs::remove(c.Steps[1].From);
@@ -312,8 +310,8 @@ int AsNobody(const std::string& command) {
     const passwd* nobody = getpwnam("nobody");
     if (nobody == nullptr) return -1;
     std::string line = "setpriv --reuid=" + std::to_string(nobody->pw_uid) +
-                       " --regid=" + std::to_string(nobody->pw_gid) +
-                       " --clear-groups -- sh -c '" + command + "'";
+                       " --regid=" + std::to_string(nobody->pw_gid) + " --clear-groups -- sh -c '" +
+                       command + "'";
     return std::system(line.c_str());
 }
 
@@ -343,14 +341,14 @@ TEST(ForgedRecord, AnotherUsersRecordIsNotCarriedOut) {
         run.WriteFile("outside/victim.txt", "the owner's");
         const std::string victim = run.Dir + "/outside/victim.txt";
         fs::current_path("account");
-        run.WriteFile(c.Linked == std::string(CurrentAccountName) ? UnclearedName
-                                                                   : CurrentAccountName,
-                      AccountBytes(Account));
+        run.WriteFile(
+            c.Linked == std::string(CurrentAccountName) ? UnclearedName : CurrentAccountName,
+            AccountBytes(Account));
         ChangeRecordContent forged{{Observed(victim)}, {{ChangeStep::Kind::Remove, victim, {}}}};
         run.WriteFile(run.Dir + "/forged", FormatChangeRecord(forged));
         ASSERT_EQ(chmod((run.Dir + "/forged").c_str(), 0644), 0);
-        const std::string make = "cp " + run.Dir + "/forged Tavol.JNL && ln -s " + victim + " " +
-                                 c.Linked;
+        const std::string make =
+            "cp " + run.Dir + "/forged Tavol.JNL && ln -s " + victim + " " + c.Linked;
         if (c.ByNobody) {
             ASSERT_EQ(AsNobody(make), 0) << what;
             struct stat info {};
@@ -631,7 +629,7 @@ TEST(LockFile, OnlyThoseWhoMayWriteTheDirectoryCanOpenIt) {
         mode_t Found;  // an older lock file there already, 0 for none
         mode_t Lock;
     } cases[] = {
-        {0700, 0, 0600}, {0755, 0, 0600}, {0775, 0, 0660}, {0777, 0, 0666},
+        {0700, 0, 0600},  {0755, 0, 0600}, {0775, 0, 0660},    {0777, 0, 0666},
         {01777, 0, 0666}, {0733, 0, 0666}, {0755, 0666, 0600}, {0770, 0666, 0660},
     };
     for (const Case& c : cases) {

@@ -361,17 +361,31 @@ TEST(TypedRecord, ImpossibleSealedLinesAreDamage) {
     const std::vector<Impossible> lines = {
         {"a day number of -2147483648", TypedKind::Adding, "add 3:105 -2147483648 " + amount},
         {"a day after 3999", TypedKind::Adding, "add 3:105 " + pastTheCalendar + " " + amount},
-        {"a day written with a leading zero", TypedKind::Adding, "add 3:105 0" + today + " " + amount},
-        {"a check number holding CR and LF", TypedKind::Adding, "add 4:1\r\n2 " + today + " " + amount},
-        {"a check number of six characters", TypedKind::Adding, "add 6:123456 " + today + " " + amount},
-        {"a check number holding an escape", TypedKind::Adding, "add 3:1\x1b" "2 " + today + " " + amount},
-        {"a check number holding a Ctrl-Z", TypedKind::Adding, "add 3:1\x1a" "2 " + today + " " + amount},
-        {"an amount that is no number", TypedKind::Adding, "add 3:105 " + today + "  nan            "},
-        {"an amount beyond the file's form", TypedKind::Adding, "add 3:105 " + today + "  1.0000000000E+99"},
-        {"an amount written another way", TypedKind::Adding, "add 3:105 " + today + "            -1.5"},
-        {"an edit in a record of adding", TypedKind::Adding, "amount 1 3:DEP " + today + " " + amount},
+        {"a day written with a leading zero", TypedKind::Adding,
+         "add 3:105 0" + today + " " + amount},
+        {"a check number holding CR and LF", TypedKind::Adding,
+         "add 4:1\r\n2 " + today + " " + amount},
+        {"a check number of six characters", TypedKind::Adding,
+         "add 6:123456 " + today + " " + amount},
+        {"a check number holding an escape", TypedKind::Adding,
+         "add 3:1\x1b"
+         "2 " +
+             today + " " + amount},
+        {"a check number holding a Ctrl-Z", TypedKind::Adding,
+         "add 3:1\x1a"
+         "2 " +
+             today + " " + amount},
+        {"an amount that is no number", TypedKind::Adding,
+         "add 3:105 " + today + "  nan            "},
+        {"an amount beyond the file's form", TypedKind::Adding,
+         "add 3:105 " + today + "  1.0000000000E+99"},
+        {"an amount written another way", TypedKind::Adding,
+         "add 3:105 " + today + "            -1.5"},
+        {"an edit in a record of adding", TypedKind::Adding,
+         "amount 1 3:DEP " + today + " " + amount},
         {"an edit at place 0", TypedKind::Editing, "amount 0 3:DEP " + today + " " + amount},
-        {"an addition in a record of editing", TypedKind::Editing, "add 3:105 " + today + " " + amount},
+        {"an addition in a record of editing", TypedKind::Editing,
+         "add 3:105 " + today + " " + amount},
     };
     const std::string account = AccountBytes(Account);
     const FileFingerprint base{true, account.size(), Checksum(account)};
@@ -518,10 +532,10 @@ TEST(TypedRecord, WhatCouldNotBeKeptIsSaidLost) {
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{CurrentAccountName});
 }
 
-// An accepted entry the record cannot take (a disk that fills, a file size limit, an I/O
-// error) is said in red before the next prompt, with how many of the typed are kept; the
-// prompt stays, and QUIT at once saves as it always does: all of them when it can, and
-// else the record keeps what fitted, whole, for the next start.
+// An accepted entry or change the record cannot take (a disk that fills, a file size
+// limit, an I/O error) is said in red before the next prompt, with how many of the typed
+// are kept; the prompt stays, and QUIT at once saves as it always does: all of them when
+// it can, and else the record keeps what fitted, whole, for the next start.
 TEST(TypedRecord, AnEntryTheRecordCannotTakeIsSaidAtOnce) {
     struct Fault {
         const char* Name;
@@ -535,65 +549,72 @@ TEST(TypedRecord, AnEntryTheRecordCannotTakeIsSaidAtOnce) {
          "the disk is full or a file size limit was reached", true},
         {"a full disk", [] { AppendFaultHook = [] { return ENOSPC; }; },
          "the disk is full or a file size limit was reached", false},
-        {"an I/O error", [] { AppendFaultHook = [] { return EIO; }; }, "device write fault",
-         false},
+        {"an I/O error", [] { AppendFaultHook = [] { return EIO; }; }, "device write fault", false},
     };
-    for (const Fault& fault : faults) {
-        ScreenRun run;
-        Prepare(run, true);
-        pid_t child = fork();
-        ASSERT_GE(child, 0);
-        if (child == 0) {
-            static void (*make)();
-            make = fault.Make;
-            DiskStepHook = [](const char* step) {
-                if (std::strcmp(step, "typed entry synced") == 0 && make != nullptr) {
-                    make();
-                    make = nullptr;
-                }
-            };
-            TypeSteps(run, Adding, 2);
-            std::string said, prompt, atQuit;
-            int attr = 0;
-            const std::string keys = "xQUIT\rx";
-            run.Console.Generator = [&, calls = size_t(0)](KeyPress& key) mutable {
-                if (calls == 0) {
-                    said = run.Row(11) + "\n" + run.Row(12);
-                    attr = run.Attr(int(run.Row(11).find("Entry")) + 1, 11);
-                }
-                if (calls == 1) prompt = run.ScreenDump();
-                if (calls == 6) atQuit = run.Row(11) + "\n" + run.Row(12);
-                if (calls >= keys.size() - (fault.SaveFails ? 0 : 1)) return false;
-                key = KeyPress{uint8_t(keys[calls++]), 0};
-                return true;
-            };
-            bool ended = run.Run(AddEntries);
-            const std::string first = std::string("Entry NOT kept in Tavol.TYP: ") + fault.Reason;
-            bool saidAtOnce = said.find(first) != std::string::npos && attr == 12 &&
-                              said.find("Tavol.TYP keeps 1 of the 2 typed; QUIT now to save "
-                                        "them all") != std::string::npos;
-            bool promptKept = prompt.find("Check No.") != std::string::npos;
-            bool lostSaid = atQuit.find("Tavol.TYP keeps 1 of the 2 typed for the next start; "
-                                        "the rest is lost") != std::string::npos;
-            if (!saidAtOnce || !promptKept)
-                std::fprintf(stderr, "%s\n%s\n", said.c_str(), prompt.c_str());
-            _exit((ended ? 0 : 1) | (saidAtOnce ? 0 : 2) | (promptKept ? 0 : 4) |
-                  (lostSaid == fault.SaveFails ? 0 : 8));
+    struct Operation {
+        const Typing* Op;
+        const char* What;    // the refusal's first word
+        const char* Prompt;  // what the next prompt shows
+    };
+    for (const Operation op : {Operation{&Adding, "Entry", "Check No."},
+                               Operation{&EditingToQuit, "Change", "Enter Check Number"}})
+        for (const Fault& fault : faults) {
+            const std::string name = std::string(op.Op->Name) + ", " + fault.Name;
+            ScreenRun run;
+            Prepare(run, true);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                static void (*make)();
+                make = fault.Make;
+                DiskStepHook = [](const char* step) {
+                    if (std::strcmp(step, "typed entry synced") == 0 && make != nullptr) {
+                        make();
+                        make = nullptr;
+                    }
+                };
+                TypeSteps(run, *op.Op, 2);
+                std::string said, prompt, atQuit;
+                int attr = 0;
+                const std::string keys = "xQUIT\rx";
+                run.Console.Generator = [&, calls = size_t(0)](KeyPress& key) mutable {
+                    if (calls == 0) {
+                        said = run.Row(11) + "\n" + run.Row(12);
+                        attr = run.Attr(int(run.Row(11).find(op.What)) + 1, 11);
+                    }
+                    if (calls == 1) prompt = run.ScreenDump();
+                    if (calls == 6) atQuit = run.Row(11) + "\n" + run.Row(12);
+                    if (calls >= keys.size() - (fault.SaveFails ? 0 : 1)) return false;
+                    key = KeyPress{uint8_t(keys[calls++]), 0};
+                    return true;
+                };
+                bool ended = run.Run(op.Op->Routine);
+                const std::string first = std::string(op.What) + " NOT kept: " + fault.Reason;
+                bool saidAtOnce = said.find(first) != std::string::npos && attr == 12 &&
+                                  said.find(
+                                      "Tavol.TYP keeps 1 of the 2 typed; QUIT now to save "
+                                      "them all") != std::string::npos;
+                bool promptKept = prompt.find(op.Prompt) != std::string::npos;
+                bool lostSaid = atQuit.find(
+                                    "Tavol.TYP keeps 1 of the 2 typed for the next start; "
+                                    "the rest is lost") != std::string::npos;
+                if (!saidAtOnce || !promptKept)
+                    std::fprintf(stderr, "%s\n%s\n", said.c_str(), prompt.c_str());
+                _exit((ended ? 0 : 1) | (saidAtOnce ? 0 : 2) | (promptKept ? 0 : 4) |
+                      (lostSaid == fault.SaveFails ? 0 : 8));
+            }
+            EXPECT_EQ(Reap(child), 0)
+                << name
+                << ": 1 did not end, 2 not said at once, 4 no prompt after it, 8 wrong at QUIT";
+            if (fault.SaveFails) {
+                EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account)) << name;
+                run.RunBare(StartUp);
+                EXPECT_EQ(run.ReadFile(CurrentAccountName), SavedAfter(*op.Op, 1, true)) << name;
+            } else {
+                EXPECT_EQ(run.ReadFile(CurrentAccountName), SavedAfter(*op.Op, 2, true)) << name;
+            }
+            EXPECT_TRUE(run.Leftovers().empty()) << name;
         }
-        EXPECT_EQ(Reap(child), 0)
-            << fault.Name
-            << ": 1 did not end, 2 not said at once, 4 no prompt after it, 8 wrong at QUIT";
-        if (fault.SaveFails) {
-            EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account)) << fault.Name;
-            run.RunBare(StartUp);
-            EXPECT_EQ(run.ReadFile(CurrentAccountName), SavedAfter(Adding, 1, true))
-                << fault.Name;
-        } else {
-            EXPECT_EQ(run.ReadFile(CurrentAccountName), SavedAfter(Adding, 2, true))
-                << fault.Name;
-        }
-        EXPECT_TRUE(run.Leftovers().empty()) << fault.Name;
-    }
 }
 
 // Before the first prompt, the record is made. Where the directory cannot be written
@@ -633,8 +654,9 @@ TEST(TypedRecord, WhereNothingCanBeKeptItIsSaidBeforeTheFirstPrompt) {
                         "Tavol1.DAT cannot be saved over: its directory cannot be written");
                     failures |= ended ? 0 : 1;
                     failures |= at != std::string::npos && run.Attr(int(at) + 1, 11) == 12 ? 0 : 2;
-                    failures |= first.find("Nothing typed could be kept, so nothing is asked "
-                                           "for") != std::string::npos
+                    failures |= first.find(
+                                    "Nothing typed could be kept, so nothing is asked "
+                                    "for") != std::string::npos
                                     ? 0
                                     : 4;
                     failures |= first.find("Check No.") == std::string::npos &&
@@ -647,8 +669,9 @@ TEST(TypedRecord, WhereNothingCanBeKeptItIsSaidBeforeTheFirstPrompt) {
                         "reached");
                     failures |= !ended ? 0 : 1;
                     failures |= at != std::string::npos && run.Attr(int(at) + 1, 3) == 12 ? 0 : 2;
-                    failures |= first.find("Nothing typed here is on disk until the account "
-                                           "is saved") != std::string::npos
+                    failures |= first.find(
+                                    "Nothing typed here is on disk until the account "
+                                    "is saved") != std::string::npos
                                     ? 0
                                     : 4;
                     failures |= first.find("Check No.") != std::string::npos ||
