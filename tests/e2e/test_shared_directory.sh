@@ -21,8 +21,11 @@ type_line "cd '$dir' && bash '$E2E_ROOT/run.sh' '$E2E_BIN'"
 wait_for "SELECT OPTION"
 owner=$(program_pid)
 expect_eq "$(stat -c %a "$dir/.tavolin.lock")" 600 "the lock file's mode"
-! "${as_nobody[@]}" sh -c "exec 3<'$dir/.tavolin.lock'" 2>/dev/null ||
+# nobody's commands name what they open from the directory: CI's temporary directory,
+# above it, is root's alone.
+! (cd "$dir" && "${as_nobody[@]}" sh -c 'exec 3<.tavolin.lock' 2>/dev/null) ||
     fail "nobody could open the lock file"
+(cd "$dir" && "${as_nobody[@]}" sh -c 'exec 3<Tavol1.DAT') || fail "nobody cannot read the account"
 
 # nobody's own copy finds the owner's through the directory.
 set +e
@@ -37,7 +40,7 @@ quit_from_menu "the owner's first run"
 
 # nobody holds the directory's lock: the owner starts all the same and saves at once.
 # The sleep does not hold the lock (-o), so that it goes with flock; its pid is written.
-"${as_nobody[@]}" flock -x -o "$dir" sh -c 'echo $$; exec sleep 120' >"$E2E_ROOT/held" &
+(cd "$dir" && exec "${as_nobody[@]}" flock -x -o . sh -c 'echo $$; exec sleep 120') >"$E2E_ROOT/held" &
 holder=$!
 waited=0
 until [ -s "$E2E_ROOT/held" ]; do

@@ -347,8 +347,8 @@ TEST(ForgedRecord, AnotherUsersRecordIsNotCarriedOut) {
         ChangeRecordContent forged{{Observed(victim)}, {{ChangeStep::Kind::Remove, victim, {}}}};
         run.WriteFile(run.Dir + "/forged", FormatChangeRecord(forged));
         ASSERT_EQ(chmod((run.Dir + "/forged").c_str(), 0644), 0);
-        const std::string make =
-            "cp " + run.Dir + "/forged Tavol.JNL && ln -s " + victim + " " + c.Linked;
+        // From the directory: above it, CI's temporary directory is root's alone.
+        const std::string make = "cp ../forged Tavol.JNL && ln -s " + victim + " " + c.Linked;
         if (c.ByNobody) {
             ASSERT_EQ(AsNobody(make), 0) << what;
             struct stat info {};
