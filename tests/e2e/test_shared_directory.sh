@@ -42,6 +42,8 @@ quit_from_menu "the owner's first run"
 # The sleep does not hold the lock (-o), so that it goes with flock; its pid is written.
 (cd "$dir" && exec "${as_nobody[@]}" flock -x -o . sh -c 'echo $$; exec sleep 120') >"$E2E_ROOT/held" &
 holder=$!
+# Ended with the test however it ends.
+trap 'kill "$holder" $(cat "$E2E_ROOT/held" 2>/dev/null) 2>/dev/null; e2e_cleanup' EXIT
 waited=0
 until [ -s "$E2E_ROOT/held" ]; do
     sleep 0.1
