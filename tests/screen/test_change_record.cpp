@@ -392,6 +392,21 @@ TEST(ForgedRecord, AnotherUsersTypedEntriesAreNotFolded) {
               "the account");
 }
 
+// The start sweeps the temporary files its own killed saves left, and no other user's
+// file that merely has such a name.
+TEST(ForgedRecord, AnotherUsersFilesOfTemporaryNamesStay) {
+    if (geteuid() != 0) GTEST_SKIP() << "writing as another user (nobody) needs root";
+    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+    ScreenRun run;
+    ASSERT_EQ(chmod(run.Dir.c_str(), 01777), 0);
+    run.WriteFile(CurrentAccountName, AccountBytes(Account));
+    run.WriteFile(".Tavol1.DAT.abc123", "a killed save's");
+    ASSERT_EQ(AsNobody("echo theirs > .Tavol3.DAT.xyz789"), 0);
+    ASSERT_TRUE(run.RunBare(StartUp));
+    EXPECT_FALSE(run.Exists(".Tavol1.DAT.abc123"));
+    EXPECT_EQ(run.ReadFile(".Tavol3.DAT.xyz789"), "theirs\n");
+}
+
 // The notice stands before the menu, the account is still shown, and the run goes on.
 TEST(CraftedRecord, TheNoticeComesBeforeTheMenu) {
     ScreenRun run;
