@@ -44,7 +44,15 @@ bool IsAccountFileName(std::string_view name) {
 }
 
 const ChangeRecordNames& AccountChangeNames() {
-    static const ChangeRecordNames names{
-        ChangeRecordName, IsAccountFileName, {CurrentAccountName, UnclearedName}};
+    // Balancing replaces both files; archiving moves or copies the current one to an
+    // archive, replaces it and removes the uncleared one; a save of typed entries replaces
+    // the current one and removes the typed record.
+    static const ChangeRecordNames names{ChangeRecordName,
+                                         IsAccountFileName,
+                                         {CurrentAccountName, UnclearedName},
+                                         {CurrentAccountName, UnclearedName},
+                                         {UnclearedName, TypedRecordName},
+                                         {CurrentAccountName},
+                                         IsArchiveName};
     return names;
 }

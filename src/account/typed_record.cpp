@@ -2,15 +2,19 @@
 // the save that ends the operation or, after a kill, by the next start.
 #include "account/typed_record.h"
 
+#include <cmath>
 #include <cstdio>
 
 #include "account/account_files.h"
+#include "account/account_form.h"
 #include "account/account_names.h"
 #include "account/check_sort.h"
 #include "platform/change_record.h"
+#include "platform/file_owner.h"
 #include "platform/files.h"
 #include "platform/synced_append.h"
 #include "platform/whole_file.h"
+#include "support/calendar.h"
 
 namespace {
 constexpr const char* HeaderWord = "typed ";
@@ -111,6 +115,17 @@ struct Reader {
     }
 };
 
+// The line from start to its end (a line feed at end) ends with the checksum of what
+// comes before the blank in front of it.
+bool SealedLine(std::string_view bytes, size_t start, size_t end) {
+    constexpr size_t SealWidth = 17;  // the blank and sixteen hex digits
+    if (end == std::string_view::npos || end - start < SealWidth) return false;
+    Reader seal{bytes, end - SealWidth};
+    uint64_t sum = 0;
+    return seal.Char(' ') && seal.Hex(sum) &&
+           sum == Checksum(bytes.substr(start, end - SealWidth - start));
+}
+
 bool ParseHeader(Reader& in, TypedRecord& record) {
     if (!in.Word(HeaderWord)) return false;
     if (in.Word(AddingWord))
@@ -170,10 +185,12 @@ int SaveOverAccount(bool& stuck) {
     return CarryOutChange(AccountChangeNames(), {account, record}, stuck);
 }
 
-void Keep(const TypedChange& change) {
+int Keep(const TypedChange& change) {
     ++Typed.Keeping.Typed;
-    if (!Typed.File.IsOpen()) return;
-    if (Typed.File.Add(TypedChangeText(Typed.Kind, change)) == 0) ++Typed.Keeping.Kept;
+    if (!Typed.File.IsOpen()) return IoNotOpen;
+    int code = Typed.File.Add(TypedChangeText(Typed.Kind, change));
+    if (code == 0) ++Typed.Keeping.Kept;
+    return code;
 }
 
 TypedChange ChangeOf(const CheckEntry& entry) {
@@ -185,15 +202,22 @@ TypedChange ChangeOf(const CheckEntry& entry) {
 }
 
 // The changes of an editing record on the list just loaded, by their places in the file;
-// false when an entry there is not the one that was edited.
-bool ApplyEdits(const TypedRecord& record) {
+// false when an entry there is not the one that was edited. The file is the one the
+// record was typed for, so a place beyond its entries is no edit made in it: damaged
+// then names the record's line of it.
+bool ApplyEdits(const TypedRecord& record, size_t& damaged) {
     long count = CountEntries(EntryListHead);
     std::vector<CheckEntry*> byPlace(static_cast<size_t>(count));
     long position = 0;
     for (CheckEntry* entry = EntryListHead; entry != nullptr; entry = entry->Next)
         byPlace[size_t(count - 1 - position++)] = entry;
-    for (const TypedChange& change : record.Changes) {
-        if (change.Place > count) return false;
+    damaged = 0;
+    for (size_t i = 0; i < record.Changes.size(); ++i) {
+        const TypedChange& change = record.Changes[i];
+        if (change.Place > count) {
+            damaged = i + 2;
+            return false;
+        }
         CheckEntry& entry = *byPlace[size_t(change.Place - 1)];
         if (!(entry.CheckNo == change.CheckNo) || entry.Date != change.Date) return false;
         if (change.Deleted)
@@ -219,8 +243,9 @@ bool PushTyped(const TypedRecord& record) {
 }
 
 // The record's operation's save, on the account file as it is now.
-int FoldInto(const TypedRecord& record, bool& stuck, bool& changedSince) {
+int FoldInto(const TypedRecord& record, bool& stuck, bool& changedSince, size_t& damaged) {
     stuck = changedSince = false;
+    damaged = 0;
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
     IoResult();
@@ -243,9 +268,9 @@ int FoldInto(const TypedRecord& record, bool& stuck, bool& changedSince) {
             ReleaseList();
             return IoNoMemory;
         }
-    } else if (!ApplyEdits(record)) {
+    } else if (!ApplyEdits(record, damaged)) {
         ReleaseList();
-        changedSince = true;
+        changedSince = damaged == 0;
         return IoAccessDenied;
     }
     IoResult();
@@ -265,18 +290,62 @@ int FoldInto(const TypedRecord& record, bool& stuck, bool& changedSince) {
     return code;
 }
 
-enum class Pending { Nothing, Changes, Unreadable };
+enum class Pending { Nothing, Changes, Unreadable, Damaged, Foreign };
+
+// The record as it is on disk: 0 with its bytes, or the code of why it cannot be read;
+// owner is its owner's user id.
+int ReadRecordFile(std::string& bytes, uint32_t& owner) {
+    return ReadWholeFile(TypedRecordName, MostRecordBytes, bytes, false, &owner);
+}
 
 // What a record there holds, for the readers of the account that leave it out.
-Pending ReadPending(TypedRecord& record) {
+Pending ReadPending(TypedRecord& record, uint32_t& owner) {
     std::string bytes;
     bool torn = false;
-    int code = ReadWholeFile(TypedRecordName, MostRecordBytes, bytes, false);
+    int code = ReadRecordFile(bytes, owner);
     if (code == IoFileNotFound) return Pending::Nothing;
+    if ((code == 0 || code == IoFileTooLarge) && !OwnedByRunningUser(owner))
+        return Pending::Foreign;
     if (code != 0) return Pending::Unreadable;
     if (!ParseTypedRecord(bytes, record, torn))
         return bytes.size() <= LongestHeader ? Pending::Nothing : Pending::Unreadable;
+    if (record.DamagedLine != 0) return Pending::Damaged;
     return record.Changes.empty() ? Pending::Nothing : Pending::Changes;
+}
+
+std::string DamageText(size_t line) {
+    return "line " + std::to_string(line) + " of Tavol.TYP is damaged";
+}
+
+// What the start adds to a damaged record's line, where the repair is told.
+constexpr const char* RepairHint = " - see the README";
+
+std::string ForeignText(uint32_t owner) {
+    return std::string("Tavol.TYP is owned by another user (") + OwnerName(owner) + ")";
+}
+
+// A change as the program writes it, and one that the account file takes back exactly:
+// an entry added holds what the typing can give (a CheckNo of printable characters, a
+// day of the calendar) and reads back as itself; an edit's CheckNo and day are those of
+// the entry at its place, which the fold checks, and its amount reads back as itself.
+bool Takeable(TypedKind kind, const TypedChange& change, std::string_view line) {
+    if (!std::isfinite(change.Amount) || TypedChangeText(kind, change) != line) return false;
+    if (kind == TypedKind::Editing) {
+        char text[AmountFileWidth];
+        return PutAmountFileText(change.Amount, text) || change.Amount == 0;
+    }
+    for (char c : change.CheckNo.View())
+        if (uint8_t(c) < 32 || uint8_t(c) == 127) return false;
+    static const DayNumber LastDay = DayNumberFromDate(31, 12, 3999);
+    if (change.Date < 0 || change.Date > LastDay) return false;
+    CheckEntry entry;
+    entry.CheckNo = change.CheckNo;
+    entry.Date = change.Date;
+    entry.Amount = change.Amount;
+    char text[LongestEntryText];
+    bool readsBack = true;
+    PutEntryText(entry, text, readsBack);
+    return readsBack;
 }
 
 bool SameFile(const FileFingerprint& a, const FileFingerprint& b) {
@@ -312,14 +381,27 @@ bool ParseTypedRecord(std::string_view bytes, TypedRecord& record, bool& torn) {
     torn = false;
     Reader in{bytes};
     if (!ParseHeader(in, record) || !in.Seal(0)) return false;
-    while (in.At < bytes.size()) {
+    for (size_t line = 2; in.At < bytes.size(); ++line) {
         size_t start = in.At;
+        size_t end = bytes.find('\n', start);
+        bool last = end == std::string_view::npos || end + 1 == bytes.size();
+        if (!SealedLine(bytes, start, end)) {
+            // Only the addition being written when it stopped can be cut.
+            if (last)
+                torn = true;
+            else
+                record.DamagedLine = line;
+            break;
+        }
+        // A sealed line was written whole: content it should not hold is no tear.
         TypedChange change;
-        if (!ParseChange(in, record.Kind, change) || !in.Seal(start)) {
-            torn = true;
+        if (!ParseChange(in, record.Kind, change) || !in.Seal(start) || in.At != end + 1 ||
+            !Takeable(record.Kind, change, bytes.substr(start, in.At - start))) {
+            record.DamagedLine = line;
             break;
         }
         record.Changes.push_back(change);
+        in.At = end + 1;
     }
     return true;
 }
@@ -333,15 +415,15 @@ int StartTypedRecord(TypedKind kind) {
     return Typed.File.Create(TypedRecordName, TypedHeaderText(kind, base));
 }
 
-void KeepAddedEntry(const CheckEntry& entry) {
-    Keep(ChangeOf(entry));
+int KeepAddedEntry(const CheckEntry& entry) {
+    return Keep(ChangeOf(entry));
 }
 
-void KeepEditedEntry(long place, const CheckEntry& entry) {
+int KeepEditedEntry(long place, const CheckEntry& entry) {
     TypedChange change = ChangeOf(entry);
     change.Deleted = entry.Flag != 0;
     change.Place = place;
-    Keep(change);
+    return Keep(change);
 }
 
 int CloseAccountSave(bool& stuck) {
@@ -381,24 +463,30 @@ bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
         whyKept = why;
         return false;
     };
+    // A record with nothing to fold goes, but not while a change of the account is kept:
+    // that change may still name it.
+    auto drop = [] {
+        if (FileProtection(CurrentAccountName) == 0) RemoveRecordFile();
+        return true;
+    };
     std::string bytes;
-    int code = ReadWholeFile(TypedRecordName, MostRecordBytes, bytes, false);
+    uint32_t owner = 0;
+    int code = ReadRecordFile(bytes, owner);
     if (code == IoFileNotFound) return true;
+    // Another user's record is not this run's to fold or to remove, whatever it holds.
+    if ((code == 0 || code == IoFileTooLarge) && !OwnedByRunningUser(owner))
+        return keep(ForeignText(owner));
     if (code != 0) return keep("Tavol.TYP cannot be read: " + IoErrorText(code));
     TypedRecord record;
     bool torn = false;
     if (!ParseTypedRecord(bytes, record, torn)) {
-        if (bytes.size() <= LongestHeader) {
-            RemoveRecordFile();
-            return true;
-        }
+        if (bytes.size() <= LongestHeader) return drop();
         return keep("Tavol.TYP is not a record of typed entries");
     }
     kind = record.Kind;
-    if (record.Changes.empty()) {
-        RemoveRecordFile();
-        return true;
-    }
+    // Nothing of a damaged record goes in: the lines after the damage are typed too.
+    if (record.DamagedLine != 0) return keep(DamageText(record.DamagedLine) + RepairHint);
+    if (record.Changes.empty()) return drop();
     if (int held = FileProtection(CurrentAccountName); held != 0)
         return keep("Tavol1.DAT cannot be saved: " + IoErrorText(held));
     FileFingerprint now;
@@ -406,23 +494,31 @@ bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
         return keep("Tavol1.DAT cannot be read: " + IoErrorText(code));
     if (!SameFile(now, record.Base)) return keep("Tavol1.DAT has changed since");
     bool stuck = false, changedSince = false;
-    code = FoldInto(record, stuck, changedSince);
+    size_t damaged = 0;
+    code = FoldInto(record, stuck, changedSince, damaged);
     if (code == 0) return true;
+    if (damaged != 0) return keep(DamageText(damaged) + RepairHint);
     if (changedSince) return keep("Tavol1.DAT has changed since");
     return keep((stuck ? "Change NOT finished: " : "Account NOT saved: ") + IoErrorText(code));
 }
 
 size_t TypedChangesPending() {
     TypedRecord record;
-    return ReadPending(record) == Pending::Changes ? record.Changes.size() : 0;
+    uint32_t owner = 0;
+    return ReadPending(record, owner) == Pending::Changes ? record.Changes.size() : 0;
 }
 
 std::string TypedPendingNote() {
     TypedRecord record;
-    Pending pending = ReadPending(record);
+    uint32_t owner = 0;
+    Pending pending = ReadPending(record, owner);
     if (pending == Pending::Nothing) return {};
     if (pending == Pending::Unreadable)
         return "Tavol.TYP cannot be read: typed entries may be missing from the account";
+    if (pending == Pending::Damaged)
+        return DamageText(record.DamagedLine) + ": typed entries may be missing from the account";
+    if (pending == Pending::Foreign)
+        return ForeignText(owner) + ": typed entries may be missing from the account";
     size_t count = record.Changes.size();
     const char* what = record.Kind == TypedKind::Adding ? (count == 1 ? "entry" : "entries")
                                                         : (count == 1 ? "change" : "changes");

@@ -35,23 +35,29 @@ struct TypedRecord {
     TypedKind Kind = TypedKind::Adding;
     FileFingerprint Base;  // the account file as the operation loaded it
     std::vector<TypedChange> Changes;
+    // The first line (the header is line 1) that is neither whole nor the last line, and
+    // so no torn addition but damage; 0 when there is none. Changes then stops before it.
+    size_t DamagedLine = 0;
 };
 
 // The record's lines.
 std::string TypedHeaderText(TypedKind kind, const FileFingerprint& base);
 std::string TypedChangeText(TypedKind kind, const TypedChange& change);
 // Reads a record: false when its first line is not whole. The changes are the whole
-// lines after it, up to the first that is not (a torn last addition); torn tells whether
-// anything was left unread.
+// lines after it, up to the first that is not. Only the last line may be torn, as an
+// addition cut while it was written is; torn tells whether it was. Any other line that
+// is not whole, and any line, the last included, whose content is not what the program
+// writes or not what the account file takes back as it is, is damage (DamagedLine).
 bool ParseTypedRecord(std::string_view bytes, TypedRecord& record, bool& torn);
 
 // The record of the operation that runs. Start makes it after the load, with the
 // fingerprint of the account file; nothing is made when that file cannot be read or is
 // protected. 0 or the code of the failure, after which the operation goes on unrecorded.
 int StartTypedRecord(TypedKind kind);
-// Each is synced before it returns; a failure is remembered for the save's report.
-void KeepAddedEntry(const CheckEntry& entry);
-void KeepEditedEntry(long place, const CheckEntry& entry);
+// Each is synced before it returns: 0, or the code of why it is not in the record (then
+// also remembered for the save's report).
+int KeepAddedEntry(const CheckEntry& entry);
+int KeepEditedEntry(long place, const CheckEntry& entry);
 // Closes AccountFile after Create and the writes of the operation's save and puts the
 // new file in place: with changes kept in the record, the new file and the record's
 // removal are one change of the change record, so that no kill folds a change twice.

@@ -34,6 +34,7 @@ void WriteInstruction(int row, const std::string& text) {
 void DrawInstructions() {
     SetForeground(14);
     ClearTextWindow();
+    DrawNotKeptNotice();
     SetForeground(7);
     WriteInstruction(5, "Check No. entry can be Non-Numeric:");
     WriteInstruction(6, "DEP, BAL, TELR, XDEP, SC");
@@ -100,7 +101,10 @@ void AddEntries() {
         return;
     }
     // Each entry is on disk before the next prompt, so a kill loses only the one typed.
-    StartTypedRecord(TypedKind::Adding);
+    if (!StartKeptTyping(TypedKind::Adding)) {
+        ReleaseList();
+        return;
+    }
 
     DrawInstructions();
     SetTextWindow(2, 11, 79, 21);
@@ -111,8 +115,14 @@ void AddEntries() {
             CurrentEntry = nullptr;
             break;
         }
-        KeepAddedEntry(*CurrentEntry);
+        int code = KeepAddedEntry(*CurrentEntry);
         PushEntry(CurrentEntry);
+        if (code != 0 && code != IoNotOpen) {
+            // Said before the next prompt, which then comes on a fresh screen.
+            ReportNotKept(code, TypedKind::Adding);
+            DrawInstructions();
+            SetTextWindow(2, 11, 79, 21);
+        }
     }
 
     UseWorkingWindow();

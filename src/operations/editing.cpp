@@ -40,6 +40,7 @@ std::string AskForSearchText() {
     DrawStatusLine();
     SetForeground(14);
     ClearTextWindow();
+    DrawNotKeptNotice();
     SetForeground(7);
     WriteCentredLine(5, "\"Enter\" key to Select Next Check");
     WriteCentredLine(6, "Type  \"QUIT\"  to Suspend Search");
@@ -88,6 +89,7 @@ void ShowNotFound(const std::string& searchText) {
 
 void DrawEditScreen(const CheckEntry& entry) {
     ClearTextWindow();
+    DrawNotKeptNotice();
     SetForeground(7);
     WriteCentredLine(5, "\"Del\" key to Erase This Check");
     WriteCentredLine(6, "\"Esc\" key to restore Amount");
@@ -173,7 +175,11 @@ void EditEntries() {
         return;
     }
     // Each change is on disk before the next prompt, by its place in the file.
-    StartTypedRecord(TypedKind::Editing);
+    if (!StartKeptTyping(TypedKind::Editing)) {
+        ReleaseList();
+        EnterTypingMode();
+        return;
+    }
     long count = CountEntries(EntryListHead);
     CheckEntry* current = EntryListHead;
     long position = 0;
@@ -186,8 +192,13 @@ void EditEntries() {
         double amount = current->Amount;
         uint8_t flag = current->Flag;
         HandleEntry(*current, found, searchText);
-        if (current->Amount != amount || current->Flag != flag)
-            KeepEditedEntry(count - position, *current);
+        if (current->Amount != amount || current->Flag != flag) {
+            int code = KeepEditedEntry(count - position, *current);
+            if (code != 0 && code != IoNotOpen) {
+                ReportNotKept(code, TypedKind::Editing);
+                ShowLineCursor();
+            }
+        }
         current = current->Next;
         ++position;
     }

@@ -6,12 +6,15 @@
 #include "frame/frame.h"
 #include "frame/pause.h"
 #include "operations/account_loading.h"
+#include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/screen.h"
 #include "support/text.h"
 
 namespace {
 constexpr size_t LineWidth = 78;
+// Why the running operation's record could not be made; 0 while it is made.
+int RecordNotMade = 0;
 
 // What became of the changes typed in the operation whose save failed.
 std::string KeptText() {
@@ -24,6 +27,43 @@ std::string KeptText() {
            std::to_string(keeping.Typed) + " typed for the next start; the rest is lost";
 }
 }  // namespace
+
+bool StartKeptTyping(TypedKind kind) {
+    RecordNotMade = StartTypedRecord(kind);
+    if (RecordNotMade == 0) return true;
+    // The new account file is made beside its target: where that cannot be written
+    // either, nothing typed could be kept at all.
+    std::string target = SaveTarget(CurrentAccountName);
+    if (RecordNotMade == IoAccessDenied && !DirectoryWritable(DirectoryOf(target))) {
+        RecordNotMade = 0;
+        ShowRefusal(std::string(CurrentAccountName) +
+                        " cannot be saved over: its directory cannot be written",
+                    "Nothing typed could be kept, so nothing is asked for");
+        return false;
+    }
+    return true;
+}
+
+void DrawNotKeptNotice() {
+    if (RecordNotMade == 0) return;
+    SetForeground(12);
+    MoveCursor(1, 2);
+    ConsoleWrite(
+        CenterText(("Tavol.TYP cannot be made: " + IoErrorText(RecordNotMade)).substr(0, LineWidth),
+                   ' ', LineWidth));
+    MoveCursor(1, 3);
+    ConsoleWrite(
+        CenterText("Nothing typed here is on disk until the account is saved", ' ', LineWidth));
+    SetForeground(14);
+}
+
+void ReportNotKept(int code, TypedKind kind) {
+    TypedKeeping keeping = TypedRecordKeeping();
+    std::string what = kind == TypedKind::Adding ? "Entry" : "Change";
+    ShowRefusal(what + " NOT kept: " + IoErrorText(code),
+                "Tavol.TYP keeps " + std::to_string(keeping.Kept) + " of the " +
+                    std::to_string(keeping.Typed) + " typed; QUIT now to save them all");
+}
 
 void ReportTypedSaveFailure(int code, bool stuck) {
     if (stuck) {

@@ -6,6 +6,20 @@
 
 #include "account/typed_record.h"
 
+// Before the first prompt of adding or editing, after its load: makes the typed record.
+// False, after the refusal and the continue pause, when it cannot be made because the
+// directory cannot be written, where the save could not be made either: the operation
+// then does not start. When it cannot be made for another reason (a full disk), the
+// operation goes on, and DrawNotKeptNotice says so on its screens.
+bool StartKeptTyping(TypedKind kind);
+// In colour 12 on rows 2 and 3 of the working window, while the operation's record could
+// not be made; nothing otherwise.
+void DrawNotKeptNotice();
+// An accepted change that could not be added to the record (code): the refusal says so,
+// and how many of those typed are kept, with the continue pause; the operation then goes
+// on at its next prompt.
+void ReportNotKept(int code, TypedKind kind);
+
 // After CloseAccountSave failed: the refusal in colour 12 on row 10 of the working
 // window, what became of what was typed on row 11, then the continue pause.
 void ReportTypedSaveFailure(int code, bool stuck);

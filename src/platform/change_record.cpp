@@ -16,6 +16,7 @@
 #include <memory>
 #include <set>
 
+#include "platform/file_owner.h"
 #include "platform/files.h"
 #include "platform/fingerprint.h"
 #include "platform/run_lock.h"
@@ -42,16 +43,17 @@ bool Same(const RecordedFile& a, const RecordedFile& b) {
     return !a.Present || (a.Size == b.Size && a.Sum == b.Sum);
 }
 
-// What a record may name: the account's own files in the directory, the link targets
-// given, and beside either the temporary file of exactly that file. Empty when the step
+// What a record may ask for: the steps a change of this program makes, on the account's
+// own files in the directory or, where one of them is linked, on the link's target as it
+// resolves now, each temporary file beside the file it is to become. Empty when the step
 // may be carried out, else why not.
 class NameRules {
   public:
     explicit NameRules(const ChangeRecordNames& names) : Names(names) {
-        for (const std::string& linked : names.Linked) {
-            std::string target = SaveTarget(linked);
-            if (!target.empty()) Targets.insert(target);
-        }
+        for (const std::string& name : names.Replaced) Replaced.insert(Resolved(name));
+        for (const std::string& name : names.Removed) Removed.insert(Resolved(name));
+        Replaced.erase(std::string());
+        Removed.erase(std::string());
     }
 
     std::string Refusal(const ChangeStep& step) const {
@@ -61,17 +63,51 @@ class NameRules {
             return "the record names " + Shown(step.From) + ", not an account file";
         if (FromIsTemporary(step.Action) && !TemporaryOf(step.From, step.To))
             return "the record names " + Shown(step.From) + ", not a file of its own";
+        switch (step.Action) {
+            case Kind::Replace:
+                if (Replaced.count(step.To) == 0) return "the record replaces " + Shown(step.To);
+                break;
+            case Kind::Remove:
+                if (Removed.count(step.From) == 0) return "the record removes " + Shown(step.From);
+                break;
+            case Kind::Move:
+                if (!Listed(Names.Moved, step.From)) return "the record moves " + Shown(step.From);
+                [[fallthrough]];
+            case Kind::Place:
+                if (!InDirectory(step.To) || Names.IsNewName == nullptr ||
+                    !Names.IsNewName(step.To))
+                    return "the record puts a file on " + Shown(step.To);
+                break;
+        }
         return {};
     }
 
   private:
     const ChangeRecordNames& Names;
     std::set<std::string> Targets;
+    std::set<std::string> Replaced, Removed;
+
+    // A linked file's target, an unlinked one's own name.
+    std::string Resolved(const std::string& name) {
+        if (!Listed(Names.Linked, name)) return name;
+        std::string target = SaveTarget(name);
+        if (!target.empty()) Targets.insert(target);
+        return target;
+    }
+
+    static bool Listed(const std::vector<std::string>& names, const std::string& name) {
+        for (const std::string& listed : names)
+            if (listed == name) return true;
+        return false;
+    }
+
+    static bool InDirectory(const std::string& name) {
+        return name.find('/') == std::string::npos && name != "." && name != "..";
+    }
 
     bool Allowed(const std::string& name) const {
         if (Targets.count(name) != 0) return true;
-        return name.find('/') == std::string::npos && name != "." && name != ".." &&
-               Names.IsOwnFile != nullptr && Names.IsOwnFile(name);
+        return InDirectory(name) && Names.IsOwnFile != nullptr && Names.IsOwnFile(name);
     }
 
     // ".NAME.XXXXXX" in the directory of the file it is to become.
@@ -291,9 +327,16 @@ int WriteRecord(const ChangeRecordNames& names, const ChangeRecordContent& conte
 }
 
 // At most the largest record and one byte more, so that a larger one is told without
-// being read whole.
+// being read whole. A record of another user's is not read: whatever it says, this run
+// did not write it.
 int ReadRecord(const ChangeRecordNames& names, std::string& bytes, std::string& why) {
-    int code = ReadWholeFile(names.Record, size_t(LargestChangeRecord), bytes, false);
+    uint32_t owner = 0;
+    int code = ReadWholeFile(names.Record, size_t(LargestChangeRecord), bytes, false, &owner);
+    if ((code == 0 || code == IoFileTooLarge) && !OwnedByRunningUser(owner)) {
+        bytes.clear();
+        why = std::string(names.Record) + " is owned by another user (" + OwnerName(owner) + ")";
+        return IoAccessDenied;
+    }
     if (code == IoFileTooLarge) {
         why = std::string(names.Record) + " is larger than a change record can be";
         return IoAccessDenied;
@@ -306,6 +349,11 @@ int ReadRecord(const ChangeRecordNames& names, std::string& bytes, std::string& 
     else if (code != 0)
         why = std::string(names.Record) + " cannot be read: " + IoErrorText(code);
     return code;
+}
+
+// A whole record that asks for what no change of this program does.
+std::string Foreign(const ChangeRecordNames& names, const std::string& what) {
+    return std::string(names.Record) + " is not a record of this program's: " + what;
 }
 }  // namespace
 
@@ -399,7 +447,7 @@ int FinishRecordedChange(const ChangeRecordNames& names, std::string& why) {
     std::string bytes;
     int code = LockChanges();
     if (code != 0) {
-        why = "the account is being read by another program";
+        why = IoErrorText(code);
         return code;
     }
     code = ReadRecord(names, bytes, why);
@@ -413,10 +461,16 @@ int FinishRecordedChange(const ChangeRecordNames& names, std::string& why) {
     for (const ChangeStep& step : content.Steps) {
         if (code != 0) break;
         why = rules.Refusal(step);
-        if (!why.empty()) code = IoAccessDenied;
+        if (!why.empty()) {
+            code = IoAccessDenied;
+            why = Foreign(names, why);
+        }
     }
     Expected expected;
-    if (code == 0 && !Simulate(content, expected, why)) code = IoAccessDenied;
+    if (code == 0 && !Simulate(content, expected, why)) {
+        code = IoAccessDenied;
+        why = Foreign(names, why);
+    }
     std::map<std::string, RecordedFile> seen;
     for (const RecordedFile& file : content.Files) {
         if (code != 0) break;
@@ -450,7 +504,9 @@ void RemoveStaleTemporaries(const ChangeRecordNames& names) {
         std::string_view base = name.substr(1, name.size() - 8);
         bool ours = base == names.Record || names.IsOwnFile(base);
         struct stat info {};
-        if (ours && ::lstat(item->d_name, &info) == 0 && S_ISREG(info.st_mode))
+        // Another user's file of such a name is not one this program left.
+        if (ours && ::lstat(item->d_name, &info) == 0 && S_ISREG(info.st_mode) &&
+            OwnedByRunningUser(uint32_t(info.st_uid)))
             stale.emplace_back(name);
     }
     ::closedir(dir);

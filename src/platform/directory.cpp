@@ -1,6 +1,7 @@
 // The working directory: checked and changed before anything else opens a file.
 #include "platform/directory.h"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -50,4 +51,8 @@ std::string CurrentDirectory() {
     std::string result = name;
     std::free(name);
     return result;
+}
+
+bool DirectoryWritable(const std::string& dir) {
+    return ::faccessat(AT_FDCWD, dir.c_str(), W_OK | X_OK, AT_EACCESS) == 0;
 }

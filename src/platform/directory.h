@@ -8,3 +8,5 @@
 bool ChangeDirectory(const std::string& dir, std::string& whyNot);
 // The current directory's full name, empty when it cannot be told.
 std::string CurrentDirectory();
+// True when the running user may make and remove files in dir.
+bool DirectoryWritable(const std::string& dir);

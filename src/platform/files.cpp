@@ -149,6 +149,8 @@ void ForgetProtectedFiles() {
     ProtectedFiles.clear();
 }
 
+long BusyProcess = 0;
+
 int IoResult() {
     int code = PendingCode;
     PendingCode = 0;
@@ -207,6 +209,10 @@ std::string IoErrorText(int code) {
         case IoChangeUnfinished: return "a change of the account is not finished";
         case IoHeldBack: return "held back until the next start";
         case IoFileTooLarge: return "the file is too large";
+        case IoBusy:
+            return BusyProcess > 0 ? "the account is busy (process " + std::to_string(BusyProcess) +
+                                         " reads it)"
+                                   : std::string("the account is busy (another program reads it)");
         default: return "input or output failed";
     }
 }

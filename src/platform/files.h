@@ -35,6 +35,11 @@ constexpr int IoChangeUnfinished = 172;
 constexpr int IoHeldBack = 173;
 // Nor this: a file larger than its reader takes.
 constexpr int IoFileTooLarge = 174;
+// Nor this: another program holds a lock that the step waited for in vain.
+constexpr int IoBusy = 175;
+// The process that held it when IoBusy was last given, 0 when it could not be told; the
+// code's text names it.
+extern long BusyProcess;
 
 // Returns the pending code and clears it (0 when none is pending).
 int IoResult();

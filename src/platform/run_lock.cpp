@@ -1,11 +1,12 @@
-// The locks of the account directory. The run lock is held by every copy through the same
-// file however it can reach the directory: flock on the directory itself where it can be
-// opened, and always a byte of the lock file where that can be made or opened, so a copy
-// that can only open the directory and one that can only open the file still meet. The
-// change lock is another byte of that file. Both are open-file-description locks: they
-// go with the process however it ends, and no other open or close of the file drops them.
+// The locks of the account directory. The run lock of a copy that may save here is a byte
+// of the lock file, which only those who can write the directory can open; a copy that
+// cannot write here locks the directory itself, which anyone who can list it can, and so
+// never keeps out one that can. The change lock is another byte of the lock file. Both
+// are open-file-description locks: they go with the process however it ends, and no other
+// open or close of the file drops them.
 #include "platform/run_lock.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <sys/file.h>
@@ -100,13 +101,30 @@ long LockFileHolder(int fd) {
     return pid > 0 ? pid : 0;
 }
 
-// The lock file, made if it is not there: every user who may run the program here must
-// be able to lock it, whatever the umask of the first. -1 with errno when it cannot be.
+// The permissions of the lock file: read and write for each class of users that may
+// write the directory, nothing for the others, who could otherwise hold its locks.
+mode_t LockFileMode(const struct stat& dir) {
+    mode_t mode = S_IRUSR | S_IWUSR;
+    if ((dir.st_mode & S_IWGRP) != 0) mode |= S_IRGRP | S_IWGRP;
+    if ((dir.st_mode & S_IWOTH) != 0) mode |= S_IROTH | S_IWOTH;
+    return mode;
+}
+
+// The lock file open for writing, made if it is not there, with the permissions that
+// follow the directory's whatever the umask of the first; one made by an older version for
+// everyone is put right by its owner. -1 with errno when it cannot be.
 int OpenLockFile() {
-    int fd = ::open(LockFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, 0666);
+    struct stat dir {};
+    if (::stat(".", &dir) != 0) return -1;
+    mode_t mode = LockFileMode(dir);
+    int fd = ::open(LockFileName, O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
     if (fd >= 0) {
-        if (::fchmod(fd, 0666) != 0) {
-            // Only other users are kept out; this copy is locked all the same.
+        // Root's file in another user's directory is that user's, as the directory is.
+        if (::geteuid() == 0 && ::fchown(fd, dir.st_uid, dir.st_gid) != 0) {
+            // Kept root's: the classes of the mode are then only less open.
+        }
+        if (::fchmod(fd, mode) != 0) {
+            // The umask's mode is no more open than this one.
         }
         return fd;
     }
@@ -119,7 +137,57 @@ int OpenLockFile() {
         errno = EINVAL;
         return -1;
     }
+    bool mine = info.st_uid == ::geteuid() || ::geteuid() == 0;
+    if (mine && (info.st_mode & 0777 & ~mode) != 0 && ::fchmod(fd, mode) != 0) {
+        // Left as it was: the owner can put it right.
+    }
     return fd;
+}
+
+// The process that holds a lock on the byte of the open file, other than this one, from
+// the locks each process's open files show; 0 when it cannot be told. A lock of an open
+// file description names no process in /proc/locks.
+long ByteHolder(int fd, off_t byte) {
+    struct stat info {};
+    if (::fstat(fd, &info) != 0) return 0;
+    char wanted[64];
+    std::snprintf(wanted, sizeof wanted, " %02x:%02x:%lu ", major(info.st_dev), minor(info.st_dev),
+                  (unsigned long)info.st_ino);
+    DIR* proc = ::opendir("/proc");
+    if (proc == nullptr) return 0;
+    long holder = 0, self = long(::getpid());
+    while (holder == 0) {
+        const dirent* process = ::readdir(proc);
+        if (process == nullptr) break;
+        long pid = std::strtol(process->d_name, nullptr, 10);
+        if (pid <= 0 || pid == self) continue;
+        std::string fds = std::string("/proc/") + process->d_name + "/fdinfo";
+        DIR* open = ::opendir(fds.c_str());
+        if (open == nullptr) continue;
+        while (holder == 0) {
+            const dirent* item = ::readdir(open);
+            if (item == nullptr) break;
+            if (item->d_name[0] == '.') continue;
+            FILE* about = std::fopen((fds + "/" + item->d_name).c_str(), "re");
+            if (about == nullptr) continue;
+            char line[256];
+            while (holder == 0 && std::fgets(line, sizeof line, about) != nullptr) {
+                // "lock:\t1: OFDLCK ADVISORY  READ -1 fe:00:10953026 1 1"
+                const char* at = std::strstr(line, wanted);
+                if (std::strncmp(line, "lock:", 5) != 0 || at == nullptr) continue;
+                long long first = 0, last = 0;
+                char end[8] = {};
+                int got = std::sscanf(at + std::strlen(wanted), "%lld %7s", &first, end);
+                if (got < 2) continue;
+                last = std::strcmp(end, "EOF") == 0 ? -1 : std::atoll(end);
+                if (first <= byte && (last < 0 || byte <= last)) holder = pid;
+            }
+            std::fclose(about);
+        }
+        ::closedir(open);
+    }
+    ::closedir(proc);
+    return holder;
 }
 }  // namespace
 
@@ -130,23 +198,25 @@ bool TakeAccountDirectory(std::string& whyNot) {
     long holder = 0;
     bool busy = false;
 
-    int dirFd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
-    int dirErr = dirFd < 0 ? errno : FlockExclusively(dirFd);
-    if (dirErr == EWOULDBLOCK) {
+    int fileFd = OpenLockFile();
+    int fileErr = fileFd < 0 ? errno : LockByte(fileFd, RunByte, F_WRLCK);
+    if (fileErr == EWOULDBLOCK) {
         busy = true;
-        struct stat info {};
-        if (::fstat(dirFd, &info) == 0) holder = FlockHolder(info);
+        holder = LockFileHolder(fileFd);
     }
-    int fileFd = -1, fileErr = 0;
+    // The directory as well where it can be listed, so that a copy that cannot write here
+    // finds this one; one of those that holds it already keeps this one out of nothing.
+    int dirFd = -1, dirErr = 0;
     if (!busy) {
-        fileFd = OpenLockFile();
-        fileErr = fileFd < 0 ? errno : LockByte(fileFd, RunByte, F_WRLCK);
-        if (fileErr == EWOULDBLOCK) {
+        dirFd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dirErr = dirFd < 0 ? errno : FlockExclusively(dirFd);
+        if (dirErr == EWOULDBLOCK && fileErr != 0) {
             busy = true;
-            holder = LockFileHolder(fileFd);
+            struct stat info {};
+            if (::fstat(dirFd, &info) == 0) holder = FlockHolder(info);
         }
     }
-    bool dirLocked = dirErr == 0, fileLocked = fileFd >= 0 && fileErr == 0;
+    bool dirLocked = dirErr == 0 && dirFd >= 0, fileLocked = fileFd >= 0 && fileErr == 0;
     if (!busy && (dirLocked || fileLocked)) {
         if (dirLocked) DirectoryFd = dirFd;
         if (fileLocked) {
@@ -177,7 +247,12 @@ bool TakeAccountDirectory(std::string& whyNot) {
 
 int LockChanges() {
     if (LockFileFd < 0) return 0;
-    return LockByteWaiting(LockFileFd, ChangeByte, F_WRLCK, nullptr) == 0 ? 0 : IoAccessDenied;
+    int err = LockByteWaiting(LockFileFd, ChangeByte, F_WRLCK, nullptr);
+    if (err == 0) return 0;
+    if (err != EWOULDBLOCK) return IoCodeFromErrno(err);
+    // Only those who may save here can open the file to hold it: a reader of theirs.
+    BusyProcess = ByteHolder(LockFileFd, ChangeByte);
+    return IoBusy;
 }
 
 void UnlockChanges() {
@@ -188,7 +263,9 @@ bool ShareChanges(std::string& whyNot) {
     UnshareChanges();
     int fd = ::open(LockFileName, O_RDONLY | O_NOFOLLOW | O_NONBLOCK | O_CLOEXEC);
     if (fd < 0) {
-        if (errno == ENOENT) return true;
+        // No copy ever ran here, or this user may not write here and so holds no lock
+        // that could keep a save waiting: the reading goes on without one.
+        if (errno == ENOENT || errno == EACCES) return true;
         whyNot = std::string("the account's lock file cannot be opened: ") + std::strerror(errno);
         return false;
     }

@@ -19,6 +19,8 @@ int SyncData(int fd) {
 
 }  // namespace
 
+int (*AppendFaultHook)() = nullptr;
+
 int AppendedFile::Create(const std::string& name, std::string_view first) {
     Close();
     mode_t mask = ::umask(0);
@@ -49,8 +51,9 @@ int AppendedFile::Add(std::string_view bytes) {
         AllKept = false;
         return IoOtherFailure;
     }
-    int code = WriteAll(Fd, bytes.data(), bytes.size()) ? 0 : IoCodeFromErrno(errno);
-    if (code == 0) code = SyncData(Fd);
+    int err = AppendFaultHook != nullptr ? AppendFaultHook() : 0;
+    if (err == 0 && !WriteAll(Fd, bytes.data(), bytes.size())) err = errno;
+    int code = err != 0 ? IoCodeFromErrno(err) : SyncData(Fd);
     if (code != 0) {
         AllKept = false;
         // A torn addition would hide every later one from the reader.

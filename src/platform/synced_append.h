@@ -6,6 +6,10 @@
 #include <string>
 #include <string_view>
 
+// For fault tests: asked before each addition is written; an errno fails the addition
+// with it, as the write or the sync would have.
+extern int (*AppendFaultHook)();
+
 class AppendedFile {
   public:
     AppendedFile() = default;

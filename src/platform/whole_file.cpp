@@ -9,7 +9,8 @@
 
 #include "platform/files.h"
 
-int ReadWholeFile(const std::string& path, size_t limit, std::string& text, bool followLinks) {
+int ReadWholeFile(const std::string& path, size_t limit, std::string& text, bool followLinks,
+                  uint32_t* owner) {
     text.clear();
     int fd = open(path.c_str(),
                   O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
@@ -19,6 +20,7 @@ int ReadWholeFile(const std::string& path, size_t limit, std::string& text, bool
         close(fd);
         return IoNotAFile;
     }
+    if (owner != nullptr) *owner = uint32_t(about.st_uid);
     if (size_t(about.st_size) > limit) {
         close(fd);
         return IoFileTooLarge;

@@ -3,11 +3,13 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 
 // Reads the regular file at path into text, never waiting on a FIFO or device, and with
 // followLinks false taking a symbolic link for "not a regular file". Returns an I/O result
 // code (files.h): 0, IoFileNotFound, IoNotAFile, ..., or IoFileTooLarge when it holds
 // more than limit bytes, which is then told without reading it.
-int ReadWholeFile(const std::string& path, size_t limit, std::string& text,
-                  bool followLinks = true);
+// owner, when given, gets the user id of the file read.
+int ReadWholeFile(const std::string& path, size_t limit, std::string& text, bool followLinks = true,
+                  uint32_t* owner = nullptr);

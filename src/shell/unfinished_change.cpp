@@ -24,8 +24,16 @@ void FinishChangeAtStart() {
 void ShowUnfinishedChange() {
     if (UnfinishedChangeReason.empty()) return;
     // One sentence on two rows: the reason, then what it means for the run.
-    std::string first = "Change NOT finished: " + UnfinishedChangeReason + " -";
-    if (first.size() > 78) first = first.substr(0, 74) + "... -";
+    auto line = [](const std::string& reason) { return "Change NOT finished: " + reason + " -"; };
+    std::string first = line(UnfinishedChangeReason);
+    if (first.size() > 78) {
+        // A reason with its detail after a colon says enough without it.
+        size_t colon = UnfinishedChangeReason.find(": ");
+        std::string head = colon == std::string::npos
+                               ? std::string()
+                               : line(UnfinishedChangeReason.substr(0, colon));
+        first = !head.empty() && head.size() <= 78 ? head : first.substr(0, 74) + "... -";
+    }
     const std::string second =
         std::string(ChangeRecordName) + " is kept; nothing will be saved until it is resolved";
     ShowRefusal(first, second);

@@ -25,6 +25,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool tornAgain = true;
     FUZZ_CHECK(ParseTypedRecord(again, reread, tornAgain));
     FUZZ_CHECK(!tornAgain);
+    // What the reading takes is what the program writes: never damage when written again.
+    FUZZ_CHECK(reread.DamagedLine == 0);
     FUZZ_CHECK(reread.Kind == record.Kind);
     FUZZ_CHECK(reread.Base.Exists == record.Base.Exists && reread.Base.Size == record.Base.Size);
     FUZZ_CHECK(!record.Base.Exists || reread.Base.Sum == record.Base.Sum);

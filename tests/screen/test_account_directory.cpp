@@ -187,14 +187,6 @@ const std::vector<Unreadable>& UnreadableKinds() {
     return kinds;
 }
 
-// The test's process as the user nobody, who cannot read a file of mode 000 even where
-// root can.
-bool BecomeNobody() {
-    const passwd* nobody = getpwnam("nobody");
-    return nobody != nullptr && setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 &&
-           setuid(nobody->pw_uid) == 0 && geteuid() == nobody->pw_uid;
-}
-
 // Whether the object in place of Tavol1.DAT is still what the kind made.
 std::string WhatIsThere(const Unreadable& kind) {
     fs::file_status status = fs::symlink_status(CurrentAccountName);

@@ -3,6 +3,7 @@
 // else is kept, named before the menu, and nothing is saved in that run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -18,14 +19,15 @@
 
 #include "account/account_files.h"
 #include "account/account_names.h"
+#include "account/typed_record.h"
 #include "export/export.h"
+#include "frame/state.h"
 #include "operations/adding.h"
 #include "operations/balancing.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/run_lock.h"
 #include "shell/main_menu.h"
-#include "frame/state.h"
 #include "shell/unfinished_change.h"
 #include "support/harness.h"
 #include "support/kill_points.h"
@@ -152,9 +154,57 @@ const std::vector<Crafted>& CraftedRecords() {
              Rewrite(run, c);
          },
          "not a file of its own"},
+        // Whole records of steps that no change of the program makes.
+        {"a removal of the linked account's target",
+         [](ScreenRun& run, ChangeRecordContent) {
+             const std::string victim = fs::absolute(Outside + "/victim.txt").lexically_normal();
+             run.WriteFile(victim, AccountBytes(Account));
+             fs::remove(CurrentAccountName);
+             fs::create_symlink(victim, CurrentAccountName);
+             Rewrite(run, {{Observed(victim)}, {{ChangeStep::Kind::Remove, victim, {}}}});
+         },
+         "Tavol.JNL is not a record of this program's: the record removes"},
+        {"a removal of the account",
+         [](ScreenRun& run, ChangeRecordContent) {
+             Rewrite(run, {{Observed(CurrentAccountName)},
+                           {{ChangeStep::Kind::Remove, CurrentAccountName, {}}}});
+         },
+         "Tavol.JNL is not a record of this program's: the record removes Tavol1.DAT"},
+        {"a removal of an archive",
+         [](ScreenRun& run, ChangeRecordContent) {
+             run.WriteFile("NOV90.DAT", "an archive");
+             Rewrite(run, {{Observed("NOV90.DAT")}, {{ChangeStep::Kind::Remove, "NOV90.DAT", {}}}});
+         },
+         "Tavol.JNL is not a record of this program's: the record removes NOV90.DAT"},
+        {"a move of an archive",
+         [](ScreenRun& run, ChangeRecordContent) {
+             run.WriteFile("NOV90.DAT", "an archive");
+             Rewrite(run, {{Observed("NOV90.DAT"), Observed("DEC90.DAT")},
+                           {{ChangeStep::Kind::Move, "NOV90.DAT", "DEC90.DAT"}}});
+         },
+         "Tavol.JNL is not a record of this program's: the record moves NOV90.DAT"},
+        {"a move of the account onto the uncleared file",
+         [](ScreenRun& run, ChangeRecordContent) {
+             Rewrite(run, {{Observed(CurrentAccountName), Observed(UnclearedName)},
+                           {{ChangeStep::Kind::Move, CurrentAccountName, UnclearedName}}});
+         },
+         "Tavol.JNL is not a record of this program's: the record puts a file on Tavol3.DAT"},
+        {"a temporary file placed on the account",
+         [](ScreenRun& run, ChangeRecordContent c) {
+             const std::string temp = c.Steps[1].From;
+             Rewrite(run, {{Observed(temp), Observed(CurrentAccountName)},
+                           {{ChangeStep::Kind::Place, temp, CurrentAccountName}}});
+         },
+         "Tavol.JNL is not a record of this program's: the record puts a file on Tavol1.DAT"},
+        {"a replacing of the typed record",
+         [](ScreenRun& run, ChangeRecordContent) {
+             run.WriteFile(".Tavol.TYP.abcdef", "other typing");
+             Rewrite(run, {{Observed(".Tavol.TYP.abcdef"), Observed(TypedRecordName)},
+                           {{ChangeStep::Kind::Replace, ".Tavol.TYP.abcdef", TypedRecordName}}});
+         },
+         "Tavol.JNL is not a record of this program's: the record replaces Tavol.TYP"},
         {"a missing temporary file",
-         [](ScreenRun&, ChangeRecordContent c) { fs::remove(c.Steps[0].From); },
-         "is missing"},
+         [](ScreenRun&, ChangeRecordContent c) { fs::remove(c.Steps[0].From); }, "is missing"},
         {"a directory in place of a temporary file",
          [](ScreenRun&, ChangeRecordContent c) {
              fs::remove(c.Steps[1].From);
@@ -252,6 +302,109 @@ TEST(CraftedRecord, IsKeptNamedAtStartAndNothingIsSaved) {
         EXPECT_EQ(Contents(run.Dir), before) << c.Name;
         ForgetProtectedFiles();
     }
+}
+
+// Runs the shell command as nobody through setpriv, in the current directory: its exit
+// status.
+int AsNobody(const std::string& command) {
+    const passwd* nobody = getpwnam("nobody");
+    if (nobody == nullptr) return -1;
+    std::string line = "setpriv --reuid=" + std::to_string(nobody->pw_uid) +
+                       " --regid=" + std::to_string(nobody->pw_gid) + " --clear-groups -- sh -c '" +
+                       command + "'";
+    return std::system(line.c_str());
+}
+
+// A user who may write a shared data directory links an account file to a file of the
+// owner's elsewhere and leaves a record, sealed right, that removes the link's target:
+// the owner's start, root's included, carries out nothing another user wrote and says
+// whose it is. The same record of the running user's own is a change it would make.
+TEST(ForgedRecord, AnotherUsersRecordIsNotCarriedOut) {
+    if (geteuid() != 0) GTEST_SKIP() << "writing as another user (nobody) needs root";
+    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+    struct Case {
+        const char* Linked;
+        bool ByNobody;
+        const char* Reason;  // empty: carried out
+    } cases[] = {
+        {CurrentAccountName, true, "Tavol.JNL is owned by another user (nobody)"},
+        {UnclearedName, true, "Tavol.JNL is owned by another user (nobody)"},
+        {UnclearedName, false, ""},
+    };
+    for (const Case& c : cases) {
+        const std::string what = std::string(c.Linked) + (c.ByNobody ? " by nobody" : " by root");
+        ScreenRun run;
+        ASSERT_EQ(chmod(run.Dir.c_str(), 0711), 0);
+        fs::create_directory("account");
+        ASSERT_EQ(chmod("account", 01777), 0);  // shared, as /tmp is
+        fs::create_directory("outside");
+        run.WriteFile("outside/victim.txt", "the owner's");
+        const std::string victim = run.Dir + "/outside/victim.txt";
+        fs::current_path("account");
+        run.WriteFile(
+            c.Linked == std::string(CurrentAccountName) ? UnclearedName : CurrentAccountName,
+            AccountBytes(Account));
+        ChangeRecordContent forged{{Observed(victim)}, {{ChangeStep::Kind::Remove, victim, {}}}};
+        run.WriteFile(run.Dir + "/forged", FormatChangeRecord(forged));
+        ASSERT_EQ(chmod((run.Dir + "/forged").c_str(), 0644), 0);
+        // From the directory: above it, CI's temporary directory is root's alone.
+        const std::string make = "cp ../forged Tavol.JNL && ln -s " + victim + " " + c.Linked;
+        if (c.ByNobody) {
+            ASSERT_EQ(AsNobody(make), 0) << what;
+            struct stat info {};
+            ASSERT_EQ(lstat(ChangeRecordName, &info), 0);
+            ASSERT_NE(info.st_uid, 0u) << what;
+        } else {
+            ASSERT_EQ(std::system(make.c_str()), 0) << what;
+        }
+        ASSERT_TRUE(run.RunBare(StartUp)) << what;
+        EXPECT_EQ(UnfinishedChangeReason, c.Reason) << what;
+        EXPECT_EQ(run.Exists(victim), c.ByNobody) << what;
+        EXPECT_EQ(run.Exists(ChangeRecordName), c.ByNobody) << what;
+        ForgetProtectedFiles();
+    }
+}
+
+// Typed entries another user left are not folded into the account, nor removed.
+TEST(ForgedRecord, AnotherUsersTypedEntriesAreNotFolded) {
+    if (geteuid() != 0) GTEST_SKIP() << "writing as another user (nobody) needs root";
+    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+    ScreenRun run;
+    ASSERT_EQ(chmod(run.Dir.c_str(), 01777), 0);
+    const std::string account = AccountBytes(Account);
+    run.WriteFile(CurrentAccountName, account);
+    TypedChange added{false, 0, "104", Day(5, 11, 1990), -9.99};
+    const std::string record =
+        TypedHeaderText(TypedKind::Adding, {true, account.size(), Checksum(account)}) +
+        TypedChangeText(TypedKind::Adding, added);
+    run.WriteFile("typed", record);
+    ASSERT_EQ(chmod("typed", 0644), 0);
+    ASSERT_EQ(AsNobody(std::string("cp typed ") + TypedRecordName), 0);
+    ASSERT_EQ(run.ReadFile(TypedRecordName), record);
+    std::string why;
+    TypedKind kind;
+    EXPECT_FALSE(FoldTypedRecord(why, kind));
+    EXPECT_EQ(why, "Tavol.TYP is owned by another user (nobody)");
+    EXPECT_EQ(run.ReadFile(CurrentAccountName), account);
+    EXPECT_EQ(run.ReadFile(TypedRecordName), record);
+    EXPECT_EQ(TypedPendingNote(),
+              "Tavol.TYP is owned by another user (nobody): typed entries may be missing from "
+              "the account");
+}
+
+// The start sweeps the temporary files its own killed saves left, and no other user's
+// file that merely has such a name.
+TEST(ForgedRecord, AnotherUsersFilesOfTemporaryNamesStay) {
+    if (geteuid() != 0) GTEST_SKIP() << "writing as another user (nobody) needs root";
+    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
+    ScreenRun run;
+    ASSERT_EQ(chmod(run.Dir.c_str(), 01777), 0);
+    run.WriteFile(CurrentAccountName, AccountBytes(Account));
+    run.WriteFile(".Tavol1.DAT.abc123", "a killed save's");
+    ASSERT_EQ(AsNobody("echo theirs > .Tavol3.DAT.xyz789"), 0);
+    ASSERT_TRUE(run.RunBare(StartUp));
+    EXPECT_FALSE(run.Exists(".Tavol1.DAT.abc123"));
+    EXPECT_EQ(run.ReadFile(".Tavol3.DAT.xyz789"), "theirs\n");
 }
 
 // The notice stands before the menu, the account is still shown, and the run goes on.
@@ -477,6 +630,91 @@ TEST(ExportUnderChange, NeverSeesHalfAChange) {
     EXPECT_FALSE(ok);
     EXPECT_NE(whyNot.find("has a change that is not finished (Tavol.JNL)"), std::string::npos)
         << whyNot;
+}
+
+}  // namespace
+
+namespace {
+
+// Who may lock the account is who may write its directory: the lock file is made for
+// them alone, whatever the umask, and one an older version made for everyone is put right.
+TEST(LockFile, OnlyThoseWhoMayWriteTheDirectoryCanOpenIt) {
+    struct Case {
+        mode_t Directory;
+        mode_t Found;  // an older lock file there already, 0 for none
+        mode_t Lock;
+    } cases[] = {
+        {0700, 0, 0600},  {0755, 0, 0600}, {0775, 0, 0660},    {0777, 0, 0666},
+        {01777, 0, 0666}, {0733, 0, 0666}, {0755, 0666, 0600}, {0770, 0666, 0660},
+    };
+    for (const Case& c : cases) {
+        char what[64];
+        std::snprintf(what, sizeof what, "directory %04o, found %03o", c.Directory, c.Found);
+        ScreenRun run;
+        if (c.Found != 0) {
+            run.WriteFile(".tavolin.lock", "");
+            ASSERT_EQ(chmod(".tavolin.lock", c.Found), 0);
+        }
+        ASSERT_EQ(chmod(run.Dir.c_str(), c.Directory), 0);
+        pid_t child = fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            umask(0);
+            std::string why;
+            _exit(TakeAccountDirectory(why) ? 0 : 1);
+        }
+        EXPECT_EQ(Reap(child), 0) << what;
+        struct stat info {};
+        ASSERT_EQ(stat(".tavolin.lock", &info), 0) << what;
+        EXPECT_EQ(info.st_mode & 07777, c.Lock) << what;
+        chmod(run.Dir.c_str(), 0700);
+    }
+}
+
+// A save kept waiting past the wait by a reader says the account is busy and which
+// process reads it, and keeps what was typed.
+TEST(ChangeLock, ASaveKeptWaitingSaysWhoReads) {
+    ScreenRun run;
+    run.WriteFile(CurrentAccountName, AccountBytes(Account));
+    ASSERT_EQ(pipe(ToChild), 0);
+    ASSERT_EQ(pipe(FromChild), 0);
+    pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        std::string why;
+        if (!TakeAccountDirectory(why)) _exit(64);
+        ChangeLockWaitMs = 200;
+        char c = 0;
+        if (write(FromChild[1], "t", 1) != 1 || read(ToChild[0], &c, 1) != 1) _exit(65);
+        run.Console.Line("104").Line("").Line("9.99").Line("QUIT");
+        std::string rows;
+        run.Console.Generator = [&, calls = 0](KeyPress& key) mutable {
+            if (calls++ > 0) return false;
+            rows = run.Row(11) + "\n" + run.Row(12);
+            key = KeyPress{'x', 0};
+            return true;
+        };
+        bool ended = run.Run(AddEntries);
+        const std::string busy = "Account NOT saved: the account is busy (process " +
+                                 std::to_string(getppid()) + " reads it)";
+        bool said = rows.find(busy) != std::string::npos;
+        bool kept = rows.find("What was typed is kept in Tavol.TYP") != std::string::npos;
+        if (!said || !kept) std::fprintf(stderr, "%s\n", rows.c_str());
+        _exit((ended ? 0 : 1) | (said ? 0 : 2) | (kept ? 0 : 4));
+    }
+    char c = 0;
+    ASSERT_EQ(read(FromChild[0], &c, 1), 1);
+    std::string whyNot;
+    ASSERT_TRUE(ShareChanges(whyNot)) << whyNot;
+    ASSERT_EQ(write(ToChild[1], "g", 1), 1);
+    EXPECT_EQ(Reap(child), 0) << "1 did not end, 2 not said busy by whom, 4 typed not kept";
+    UnshareChanges();
+    for (int* ends : {ToChild, FromChild}) {
+        close(ends[0]);
+        close(ends[1]);
+    }
+    EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account));
+    EXPECT_TRUE(run.Exists(TypedRecordName));
 }
 
 }  // namespace

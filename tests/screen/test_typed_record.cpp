@@ -15,11 +15,14 @@
 #include <vector>
 
 #include "account/account_files.h"
+#include "account/amount_file_text.h"
 #include "account/typed_record.h"
 #include "operations/adding.h"
 #include "operations/editing.h"
 #include "operations/kept_typing.h"
 #include "platform/files.h"
+#include "platform/screen.h"
+#include "platform/synced_append.h"
 #include "scripted_console.h"
 #include "shell/main_menu.h"
 #include "support/harness.h"
@@ -228,11 +231,12 @@ TEST(TypedRecord, TheStartFoldsOnlyIntoTheFileItWasTypedFor) {
                     TypedChangeText(TypedKind::Adding, Check104);
          },
          false, false, "Tavol1.DAT has changed since", 1},
+        // The file is the one it was typed for: no edit of it lies beyond its entries.
         {"an edit beyond the last entry",
          [](const std::string& a) {
              return AddedRecord(a, {{false, 6, "BAL", Day(1, 11, 1990), 1}}, TypedKind::Editing);
          },
-         false, false, "Tavol1.DAT has changed since", 1},
+         false, false, "line 2 of Tavol.TYP is damaged - see the README", 1},
         {"an edit of another entry at its place",
          [](const std::string& a) {
              return AddedRecord(a, {{true, 1, "DEP", Day(1, 11, 1990), 0}}, TypedKind::Editing);
@@ -267,6 +271,151 @@ TEST(TypedRecord, TheStartFoldsOnlyIntoTheFileItWasTypedFor) {
                                              : account;
         EXPECT_EQ(run.ReadFile(CurrentAccountName), expected) << c.Name;
         EXPECT_EQ(FileProtection(CurrentAccountName) != 0, !c.Removed) << c.Name;
+    }
+}
+
+// A line sealed as the record seals its lines, whatever it says.
+std::string SealedLine(const std::string& body) {
+    char sum[20];
+    std::snprintf(sum, sizeof sum, " %016llx\n", (unsigned long long)Checksum(body));
+    return body + sum;
+}
+
+// Where line n of a record starts (the header is line 1).
+size_t LineStart(const std::string& record, int n) {
+    size_t at = 0;
+    for (int line = 1; line < n; ++line) at = record.find('\n', at) + 1;
+    return at;
+}
+
+// One damaged line among whole ones is no torn addition: nothing of the record goes in,
+// it stays as it is, the account is held back, and the start names the line in red. Taking
+// the line out, as the README says, lets the next start fold the rest.
+TEST(TypedRecord, ADamagedLineInTheMiddleKeepsTheWholeRecord) {
+    const std::string account = AccountBytes(Account);
+    std::vector<TypedChange> typed;
+    for (const char* checkNo : {"104", "105", "106", "107", "108", "109"})
+        typed.push_back({false, 0, checkNo, Day(5, 11, 1990), -1.5});
+    std::string record = AddedRecord(account, typed);
+    const size_t third = LineStart(record, 3);
+    record[third + 6] ^= 0x01;  // the check number of line 3, "105", now "104"
+    ScreenRun run;
+    run.WriteFile(CurrentAccountName, account);
+    run.WriteFile(TypedRecordName, record);
+    EXPECT_EQ(TypedPendingNote(),
+              "line 3 of Tavol.TYP is damaged: typed entries may be missing from the account");
+
+    std::string atStart;
+    int attr = 0;
+    run.Console.Generator = [&, calls = 0](KeyPress& key) mutable {
+        if (calls == 0) {
+            atStart = run.Row(11) + "\n" + run.Row(12);
+            attr = run.Attr(int(run.Row(11).find("Typed")) + 1, 11);
+        }
+        const char keys[] = {'x', '7', 'Y'};
+        if (calls >= int(sizeof keys)) return false;
+        key = KeyPress{uint8_t(keys[calls++]), 0};
+        return true;
+    };
+    EXPECT_EQ(run.RunProgram(), 0);
+    EXPECT_NE(atStart.find("Typed entries NOT added: line 3 of Tavol.TYP is damaged - see the "
+                           "README"),
+              std::string::npos)
+        << atStart;
+    EXPECT_NE(
+        atStart.find("Tavol.TYP is kept, and nothing will be saved over Tavol1.DAT in this run"),
+        std::string::npos)
+        << atStart;
+    EXPECT_EQ(attr, 12);
+    EXPECT_EQ(run.ReadFile(CurrentAccountName), account);
+    EXPECT_EQ(run.ReadFile(TypedRecordName), record);
+
+    // The damaged line taken out: the five whole entries go in at the next start.
+    std::string repaired = record;
+    repaired.erase(third, LineStart(record, 4) - third);
+    run.WriteFile(TypedRecordName, repaired);
+    ForgetProtectedFiles();
+    std::string why;
+    TypedKind kind;
+    EXPECT_TRUE(FoldTypedRecord(why, kind)) << why;
+    Items expected = {Account[1], Account[4], Account[3], Account[2], Account[0]};
+    for (const TypedChange& change : typed)
+        if (change.CheckNo != "105")
+            expected.push_back({std::string(change.CheckNo.View()), change.Date, change.Amount});
+    EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(expected));
+    EXPECT_FALSE(run.Exists(TypedRecordName));
+}
+
+// A sealed line that the program would not have written, or whose entry the account file
+// would not take back as it is, is damage wherever it stands, the last line too: a torn
+// addition carries no seal.
+TEST(TypedRecord, ImpossibleSealedLinesAreDamage) {
+    const std::string amount = AmountFileText(-1.5);
+    const std::string today = std::to_string(Day(5, 11, 1990));
+    const std::string pastTheCalendar = std::to_string(DayNumberFromDate(31, 12, 3999) + 1);
+    struct Impossible {
+        const char* Name;
+        TypedKind Kind;
+        std::string Body;
+    };
+    const std::vector<Impossible> lines = {
+        {"a day number of -2147483648", TypedKind::Adding, "add 3:105 -2147483648 " + amount},
+        {"a day after 3999", TypedKind::Adding, "add 3:105 " + pastTheCalendar + " " + amount},
+        {"a day written with a leading zero", TypedKind::Adding,
+         "add 3:105 0" + today + " " + amount},
+        {"a check number holding CR and LF", TypedKind::Adding,
+         "add 4:1\r\n2 " + today + " " + amount},
+        {"a check number of six characters", TypedKind::Adding,
+         "add 6:123456 " + today + " " + amount},
+        {"a check number holding an escape", TypedKind::Adding,
+         "add 3:1\x1b"
+         "2 " +
+             today + " " + amount},
+        {"a check number holding a Ctrl-Z", TypedKind::Adding,
+         "add 3:1\x1a"
+         "2 " +
+             today + " " + amount},
+        {"an amount that is no number", TypedKind::Adding,
+         "add 3:105 " + today + "  nan            "},
+        {"an amount beyond the file's form", TypedKind::Adding,
+         "add 3:105 " + today + "  1.0000000000E+99"},
+        {"an amount written another way", TypedKind::Adding,
+         "add 3:105 " + today + "            -1.5"},
+        {"an edit in a record of adding", TypedKind::Adding,
+         "amount 1 3:DEP " + today + " " + amount},
+        {"an edit at place 0", TypedKind::Editing, "amount 0 3:DEP " + today + " " + amount},
+        {"an addition in a record of editing", TypedKind::Editing,
+         "add 3:105 " + today + " " + amount},
+    };
+    const std::string account = AccountBytes(Account);
+    const FileFingerprint base{true, account.size(), Checksum(account)};
+    for (const Impossible& line : lines) {
+        const TypedChange whole = line.Kind == TypedKind::Adding
+                                      ? Check104
+                                      : TypedChange{false, 5, "BAL", Day(1, 11, 1990), 450};
+        for (bool last : {false, true}) {
+            const std::string what = std::string(line.Name) + (last ? ", last" : ", in the middle");
+            std::string record = TypedHeaderText(line.Kind, base) +
+                                 TypedChangeText(line.Kind, whole) + SealedLine(line.Body);
+            if (!last) record += TypedChangeText(line.Kind, whole);
+            TypedRecord parsed;
+            bool torn = true;
+            ASSERT_TRUE(ParseTypedRecord(record, parsed, torn)) << what;
+            EXPECT_FALSE(torn) << what;
+            EXPECT_EQ(parsed.DamagedLine, 3u) << what;
+            EXPECT_EQ(parsed.Changes.size(), 1u) << what;
+
+            ScreenRun run;
+            run.WriteFile(CurrentAccountName, account);
+            run.WriteFile(TypedRecordName, record);
+            std::string why;
+            TypedKind kind;
+            EXPECT_FALSE(FoldTypedRecord(why, kind)) << what;
+            EXPECT_EQ(why, "line 3 of Tavol.TYP is damaged - see the README") << what;
+            EXPECT_EQ(run.ReadFile(CurrentAccountName), account) << what;
+            EXPECT_EQ(run.ReadFile(TypedRecordName), record) << what;
+            EXPECT_NE(FileProtection(CurrentAccountName), 0) << what;
+        }
     }
 }
 
@@ -383,35 +532,164 @@ TEST(TypedRecord, WhatCouldNotBeKeptIsSaidLost) {
     EXPECT_EQ(DirectoryNames(), std::vector<std::string>{CurrentAccountName});
 }
 
-// A disk that fills up while typing: the record keeps the entries that fitted, whole,
-// and the failed save says how many.
-TEST(TypedRecord, ADiskThatFillsWhileTypingKeepsWhatFitted) {
-    const std::string expected = SavedAfter(Adding, 1, true);
-    ScreenRun run;
-    Prepare(run, true);
-    pid_t child = fork();
-    ASSERT_GE(child, 0);
-    if (child == 0) {
-        static int kept = 0;
-        DiskStepHook = [](const char* step) {
-            if (std::strcmp(step, "typed entry synced") == 0 && ++kept == 1)
-                LimitFileSize(std::filesystem::file_size(TypedRecordName) + 10);
-        };
-        TypeSteps(run, Adding, 2);
-        Adding.End(run.Console);
-        std::string rows;
-        bool ended = AddingEndsShowing(run, rows);
-        bool said = rows.find(
-                        "Tavol.TYP keeps 1 of the 2 typed for the next start; the rest is "
-                        "lost") != std::string::npos;
-        if (!said) std::fprintf(stderr, "%s\n", rows.c_str());
-        _exit((ended ? 0 : 1) | (said ? 0 : 2));
+// An accepted entry or change the record cannot take (a disk that fills, a file size
+// limit, an I/O error) is said in red before the next prompt, with how many of the typed
+// are kept; the prompt stays, and QUIT at once saves as it always does: all of them when
+// it can, and else the record keeps what fitted, whole, for the next start.
+TEST(TypedRecord, AnEntryTheRecordCannotTakeIsSaidAtOnce) {
+    struct Fault {
+        const char* Name;
+        void (*Make)();  // in the child, once the first entry is in the record
+        const char* Reason;
+        bool SaveFails;
+    };
+    const Fault faults[] = {
+        {"a file size limit",
+         [] { LimitFileSize(std::filesystem::file_size(TypedRecordName) + 10); },
+         "the disk is full or a file size limit was reached", true},
+        {"a full disk", [] { AppendFaultHook = [] { return ENOSPC; }; },
+         "the disk is full or a file size limit was reached", false},
+        {"an I/O error", [] { AppendFaultHook = [] { return EIO; }; }, "device write fault", false},
+    };
+    struct Operation {
+        const Typing* Op;
+        const char* What;    // the refusal's first word
+        const char* Prompt;  // what the next prompt shows
+    };
+    for (const Operation op : {Operation{&Adding, "Entry", "Check No."},
+                               Operation{&EditingToQuit, "Change", "Enter Check Number"}})
+        for (const Fault& fault : faults) {
+            const std::string name = std::string(op.Op->Name) + ", " + fault.Name;
+            ScreenRun run;
+            Prepare(run, true);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                static void (*make)();
+                make = fault.Make;
+                DiskStepHook = [](const char* step) {
+                    if (std::strcmp(step, "typed entry synced") == 0 && make != nullptr) {
+                        make();
+                        make = nullptr;
+                    }
+                };
+                TypeSteps(run, *op.Op, 2);
+                std::string said, prompt, atQuit;
+                int attr = 0;
+                const std::string keys = "xQUIT\rx";
+                run.Console.Generator = [&, calls = size_t(0)](KeyPress& key) mutable {
+                    if (calls == 0) {
+                        said = run.Row(11) + "\n" + run.Row(12);
+                        attr = run.Attr(int(run.Row(11).find(op.What)) + 1, 11);
+                    }
+                    if (calls == 1) prompt = run.ScreenDump();
+                    if (calls == 6) atQuit = run.Row(11) + "\n" + run.Row(12);
+                    if (calls >= keys.size() - (fault.SaveFails ? 0 : 1)) return false;
+                    key = KeyPress{uint8_t(keys[calls++]), 0};
+                    return true;
+                };
+                bool ended = run.Run(op.Op->Routine);
+                const std::string first = std::string(op.What) + " NOT kept: " + fault.Reason;
+                bool saidAtOnce = said.find(first) != std::string::npos && attr == 12 &&
+                                  said.find(
+                                      "Tavol.TYP keeps 1 of the 2 typed; QUIT now to save "
+                                      "them all") != std::string::npos;
+                bool promptKept = prompt.find(op.Prompt) != std::string::npos;
+                bool lostSaid = atQuit.find(
+                                    "Tavol.TYP keeps 1 of the 2 typed for the next start; "
+                                    "the rest is lost") != std::string::npos;
+                if (!saidAtOnce || !promptKept)
+                    std::fprintf(stderr, "%s\n%s\n", said.c_str(), prompt.c_str());
+                _exit((ended ? 0 : 1) | (saidAtOnce ? 0 : 2) | (promptKept ? 0 : 4) |
+                      (lostSaid == fault.SaveFails ? 0 : 8));
+            }
+            EXPECT_EQ(Reap(child), 0)
+                << name
+                << ": 1 did not end, 2 not said at once, 4 no prompt after it, 8 wrong at QUIT";
+            if (fault.SaveFails) {
+                EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account)) << name;
+                run.RunBare(StartUp);
+                EXPECT_EQ(run.ReadFile(CurrentAccountName), SavedAfter(*op.Op, 1, true)) << name;
+            } else {
+                EXPECT_EQ(run.ReadFile(CurrentAccountName), SavedAfter(*op.Op, 2, true)) << name;
+            }
+            EXPECT_TRUE(run.Leftovers().empty()) << name;
+        }
+}
+
+// Before the first prompt, the record is made. Where the directory cannot be written
+// (as nobody, when the test runs as root), nothing typed could be kept, by the record or
+// by the save: adding and editing say so and do not start. Where it cannot be made for
+// want of room, the prompts come with that said in red above them.
+TEST(TypedRecord, WhereNothingCanBeKeptItIsSaidBeforeTheFirstPrompt) {
+    struct Where {
+        const char* Name;
+        bool ReadOnly;  // else a file size limit that takes not even the record
+    };
+    for (const Where where : {Where{"a directory the user cannot write", true},
+                              Where{"no room for the record", false}}) {
+        for (const Typing* op : {&Adding, &Editing}) {
+            const std::string what = std::string(where.Name) + ", " + op->Name;
+            ScreenRun run;
+            Prepare(run, true);
+            const bool asNobody = where.ReadOnly && geteuid() == 0;
+            // nobody may enter and read root's directory, but not write it.
+            if (where.ReadOnly) chmod(run.Dir.c_str(), asNobody ? 0755 : 0555);
+            pid_t child = fork();
+            ASSERT_GE(child, 0);
+            if (child == 0) {
+                if (asNobody && !BecomeNobody()) _exit(100);
+                if (!where.ReadOnly) LimitFileSize(1);
+                std::string first;
+                run.Console.Generator = [&, calls = 0](KeyPress& key) mutable {
+                    if (calls++ > 0) return false;
+                    first = run.ScreenDump();
+                    key = KeyPress{'x', 0};
+                    return true;
+                };
+                bool ended = run.Run(op->Routine);
+                int failures = 0;
+                if (where.ReadOnly) {
+                    size_t at = run.Row(11).find(
+                        "Tavol1.DAT cannot be saved over: its directory cannot be written");
+                    failures |= ended ? 0 : 1;
+                    failures |= at != std::string::npos && run.Attr(int(at) + 1, 11) == 12 ? 0 : 2;
+                    failures |= first.find(
+                                    "Nothing typed could be kept, so nothing is asked "
+                                    "for") != std::string::npos
+                                    ? 0
+                                    : 4;
+                    failures |= first.find("Check No.") == std::string::npos &&
+                                        first.find("Enter Check Number") == std::string::npos
+                                    ? 0
+                                    : 8;
+                } else {
+                    size_t at = ScreenRowText(Screen, 3).find(
+                        "Tavol.TYP cannot be made: the disk is full or a file size limit was "
+                        "reached");
+                    failures |= !ended ? 0 : 1;
+                    failures |= at != std::string::npos && run.Attr(int(at) + 1, 3) == 12 ? 0 : 2;
+                    failures |= first.find(
+                                    "Nothing typed here is on disk until the account "
+                                    "is saved") != std::string::npos
+                                    ? 0
+                                    : 4;
+                    failures |= first.find("Check No.") != std::string::npos ||
+                                        first.find("Enter Check Number") != std::string::npos
+                                    ? 0
+                                    : 8;
+                }
+                if (failures != 0) std::fprintf(stderr, "%s\n", first.c_str());
+                _exit(failures);
+            }
+            EXPECT_EQ(Reap(child), 0) << what
+                                      << ": 1 wrong end, 2 no red line, 4 no second line, 8 "
+                                         "wrong about the prompt, 100 no user nobody";
+            chmod(run.Dir.c_str(), 0755);
+            EXPECT_EQ(DirectoryNames(), std::vector<std::string>{CurrentAccountName}) << what;
+            EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account)) << what;
+        }
     }
-    EXPECT_EQ(Reap(child), 0) << "1 did not end, 2 not said what was kept";
-    EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account));
-    run.RunBare(StartUp);
-    EXPECT_EQ(run.ReadFile(CurrentAccountName), expected);
-    EXPECT_TRUE(run.Leftovers().empty());
 }
 
 // ---- Killed after each accepted change, and at every disk step of the save ----

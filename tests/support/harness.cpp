@@ -1,6 +1,8 @@
 // The scripted run of the program or of one operation, in a fresh temporary directory.
 #include "support/harness.h"
 
+#include <grp.h>
+#include <pwd.h>
 #include <sys/wait.h>
 
 #include <cerrno>
@@ -217,4 +219,10 @@ std::vector<uint8_t> Cells(const ScreenRun& run, int firstRow, int lastRow) {
             cells.push_back(run.Attr(column, row));
         }
     return cells;
+}
+
+bool BecomeNobody() {
+    const passwd* nobody = getpwnam("nobody");
+    return nobody != nullptr && setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 &&
+           setuid(nobody->pw_uid) == 0 && geteuid() == nobody->pw_uid;
 }

@@ -87,5 +87,9 @@ std::string AccountBytes(const Items& list);
 // Screen rows cell by cell, characters and attributes, for comparing whole screens.
 std::vector<uint8_t> Cells(const ScreenRun& run, int firstRow, int lastRow);
 
+// The process as the user nobody (from root, for a forked child), for whom modes hold
+// that root passes by: false when it cannot become that user.
+bool BecomeNobody();
+
 // Waits for a forked child: its exit status, or 1000 and the signal that ended it.
 int Reap(pid_t child);
