@@ -6,6 +6,7 @@
 #include "frame/frame.h"
 #include "frame/pause.h"
 #include "operations/account_loading.h"
+#include "platform/console_io.h"
 #include "platform/directory.h"
 #include "platform/files.h"
 #include "platform/screen.h"
