@@ -167,24 +167,32 @@ std::string MatchSummary(const Statement& statement, const MatchResult& result) 
     else
         text = "statement balance unknown\n";
     for (const std::string& note : statement.Notes) text += note + "\n";
-    bool startsLate = std::any_of(result.Rows.begin(), result.Rows.end(), [](const MatchRow& row) {
+    for (const std::string& note : result.Notes) text += note + "\n";
+    if (result.BeforeFileCount == 0) return text;
+    text += "file starts " + IsoDateText(StatementFirstDay(statement)) + "\n";
+    bool listed = std::any_of(result.Rows.begin(), result.Rows.end(), [](const MatchRow& row) {
         return row.Status == MatchStatus::BeforeFile;
     });
-    if (startsLate) {
-        text += "file starts " + IsoDateText(StatementFirstDay(statement)) + "\n";
+    if (!listed) {
+        size_t count = result.BeforeFileCount;
+        text += std::to_string(count) + (count == 1 ? " entry" : " entries") +
+                " before the file, tags as they are (--before-file lists them)\n";
     }
     return text;
 }
 
-bool RunMatch(const std::string& path, const std::string& account, std::FILE* out, std::FILE* err,
-              std::string& whyNot) {
+bool RunMatch(const std::string& path, const std::string& account, bool beforeFile,
+              std::FILE* out, std::FILE* err, std::string& whyNot) {
     Statement statement;
     if (!ReadStatementFile(path, account, statement, whyNot)) return false;
     LoadedAccount loaded;
     if (!LoadAccountAndArchives(loaded, whyNot)) return false;
     MatchResult result;
     std::string reason;
-    if (!MatchStatement(statement, loaded.Head, loaded.Archives.Archives, result, reason)) {
+    MatchOptions options;
+    options.ListBeforeFile = beforeFile;
+    if (!MatchStatement(statement, loaded.Head, loaded.Archives.Archives, result, reason,
+                        options)) {
         whyNot = path + ": " + reason;
         return false;
     }

@@ -66,6 +66,9 @@ ScreenRun::ScreenRun() {
     AccountBalanced = false;
     StatementTaken = false;
     StatementBalance = 0;
+    EndStatementPeriod();
+    StatementFileEnd = 0;
+    PeriodBeforeStatementEnd = 0;
     StatementFileAtStart.clear();
     SavedKeyboardFlags = 0;
     TodayText = TodayTexts{};
