@@ -90,10 +90,11 @@ struct Row {
 struct Work {
     std::vector<EntryItem> Entries;  // the account's in file order, then each archive's
     std::vector<LineItem> Lines;     // by date, amount, number, text
+    std::vector<size_t> EntriesByDate;  // into Entries, by date, then by their order
     bool FileHasNumbers = false;
     std::vector<Row> Rows;
     size_t ExactPairs = 0;
-    size_t BeforeFile = 0;  // account entries before the file, listed or not
+    size_t BeforeFile = 0;  // account entries before the file, listed or not (with the sieve's)
     bool ListBeforeFile = true;
     std::vector<std::string> Notes;
 
@@ -287,11 +288,10 @@ void ProbableCandidates(const Work& work, std::vector<size_t>& lines, std::vecto
         const LineItem& line = work.Lines[l];
         if (!line.Taken && !line.Before && line.Cents != 0) lines.push_back(l);
     }
-    for (size_t e = 0; e < work.Entries.size(); ++e) {
+    for (size_t e : work.EntriesByDate) {
         const EntryItem& entry = work.Entries[e];
         if (!entry.Taken && entry.InAccount() && entry.Cents != 0) entries.push_back(e);
     }
-    ByDate(work, entries);
 }
 
 // Whether a probable pair may join the line and the entry: where the file numbers its
@@ -455,40 +455,23 @@ void ListLeftovers(Work& work, DayNumber firstDay) {
     }
 }
 
-// What of the lines an account entry could be matched with at all: a day from which the
-// lines' windows begin, and the lines' amounts (either sign) and numbers.
-struct LineReach {
-    int64_t FirstDay = 0;
-    std::vector<int64_t> Cents;         // sorted
-    std::vector<std::string> Numbers;   // sorted
-    bool Reaches(const EntryItem& item) const {
-        if (item.Date() >= FirstDay) return true;
-        if (std::binary_search(Cents.begin(), Cents.end(), item.Cents)) return true;
-        return item.Numbered && !item.Number.empty() &&
-               std::binary_search(Numbers.begin(), Numbers.end(), item.Number);
-    }
-};
+void AddItem(Work& work, const CheckEntry* entry, int file, size_t order) {
+    EntryItem item;
+    item.Where = MatchedEntry{entry, file, order};
+    item.Cents = Cents(entry->Amount);
+    item.Numbered = NumberDigits(entry->CheckNo.View(), item.Number);
+    work.Entries.push_back(std::move(item));
+}
 
-// The entries of the list from head, in file order. With reach, an entry no line can take
-// (one of the many before the file in a long account) is only counted, when it is before
-// the file; such entries keep their tags, and listing them is not asked for.
-void AddEntries(Work& work, const CheckEntry* head, int file, const LineReach* reach,
-                DayNumber firstDay) {
-    size_t count = size_t(CountEntries(head)), k = 0;
-    size_t from = work.Entries.size();
-    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next, ++k) {
-        if (entry->CheckNo == BalanceCode) continue;
-        EntryItem item;
-        item.Where = MatchedEntry{entry, file, count - 1 - k};
-        item.Cents = Cents(entry->Amount);
-        item.Numbered = NumberDigits(entry->CheckNo.View(), item.Number);
-        if (reach != nullptr && !reach->Reaches(item)) {
-            if (item.Cents != 0 && entry->Date < firstDay) ++work.BeforeFile;
-            continue;
-        }
-        work.Entries.push_back(std::move(item));
-    }
+// An archive's entries, from its list, in file order.
+void AddArchive(Work& work, const CheckEntry* head, int file) {
+    size_t from = work.Entries.size(), k = 0;
+    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next, ++k)
+        if (!(entry->CheckNo == BalanceCode)) AddItem(work, entry, file, k);
     std::reverse(work.Entries.begin() + long(from), work.Entries.end());
+    size_t count = k;
+    for (size_t i = from; i < work.Entries.size(); ++i)
+        work.Entries[i].Where.Order = count - 1 - work.Entries[i].Where.Order;
 }
 
 // The listing's order: status, then date, check number and amount; what is left equal
@@ -539,7 +522,12 @@ constexpr int64_t CheckNumberReach = 100;
 struct CheckNumbers {
     bool Any = false;
     int64_t Lowest = 0, Highest = 0;
-    std::vector<std::string> Known;  // sorted
+    void AddRange(bool any, int64_t lowest, int64_t highest) {
+        if (!any) return;
+        Lowest = Any ? std::min(Lowest, lowest) : lowest;
+        Highest = Any ? std::max(Highest, highest) : highest;
+        Any = true;
+    }
     void Add(const CheckEntry* head) {
         std::string digits;
         for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next) {
@@ -608,19 +596,15 @@ void DropRepeatedIds(Work& work) {
 }
 
 // Everything but the refusals. sign turns every line's amount round when it is -1.
-Work Match(const Statement& statement, const CheckEntry* accountHead,
+Work Match(const Statement& statement, const AccountSieve& sieve, const CheckNumbers& checks,
+           const std::vector<const CheckEntry*>& kept,
            const std::vector<ArchiveEntries>& archives, const MatchOptions& options, int sign) {
     Work work;
     work.ListBeforeFile = options.ListBeforeFile;
-    CheckNumbers checks;
-    checks.Add(accountHead);
-    for (const ArchiveEntries& archive : archives) checks.Add(archive.Head);
     bool estimated = true;
     DayNumber periodEnd = PeriodBeforeEnd(archives, options.PeriodBeforeEnd, estimated);
     const DayNumber firstDay = StatementFirstDay(statement);
 
-    LineReach reach;
-    reach.FirstDay = int64_t(firstDay) - DaysBeforeLine;
     work.Lines.reserve(statement.Lines.size());
     for (size_t i = 0; i < statement.Lines.size(); ++i) {
         const StatementLine& source = statement.Lines[i];
@@ -638,20 +622,18 @@ Work Match(const Statement& statement, const CheckEntry* accountHead,
         line.ArchiveWindow =
             periodEnd != NoDate && source.Date <= periodEnd + (estimated ? DaysAfterLine : 0);
         if (!line.Number.empty()) work.FileHasNumbers = true;
-        reach.FirstDay = std::min(reach.FirstDay, int64_t(source.Date) - DaysBeforeLine);
-        reach.Cents.push_back(line.Cents);
-        reach.Cents.push_back(-line.Cents);
-        if (!line.Digits.empty()) reach.Numbers.push_back(line.Digits);
         work.Lines.push_back(std::move(line));
     }
     std::sort(work.Lines.begin(), work.Lines.end(), LineOrder);
     DropRepeatedIds(work);
-    std::sort(reach.Cents.begin(), reach.Cents.end());
-    std::sort(reach.Numbers.begin(), reach.Numbers.end());
 
-    AddEntries(work, accountHead, 0, options.ListBeforeFile ? nullptr : &reach, firstDay);
-    for (size_t a = 0; a < archives.size(); ++a)
-        AddEntries(work, archives[a].Head, int(a) + 1, nullptr, firstDay);
+    work.Entries.reserve(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k) AddItem(work, kept[k], 0, k);
+    for (size_t a = 0; a < archives.size(); ++a) AddArchive(work, archives[a].Head, int(a) + 1);
+    work.BeforeFile = sieve.DroppedBeforeFile;
+    work.EntriesByDate.resize(work.Entries.size());
+    for (size_t e = 0; e < work.Entries.size(); ++e) work.EntriesByDate[e] = e;
+    ByDate(work, work.EntriesByDate);
 
     MatchNumberedLines(work);
     MatchUnnumberedLines(work);
@@ -771,17 +753,110 @@ bool TextNamesCheck(std::string_view text) {
     return false;
 }
 
+namespace {
+// A CheckNo's number, when it is one: its digits (blanks around them allowed) as a value.
+// 0 when it is no number or only zeros.
+int64_t CheckNoValue(const CheckNoText& checkNo) {
+    int64_t value = 0;
+    bool digits = false, ended = false;
+    for (char c : checkNo.View()) {
+        if (c == ' ') {
+            ended = digits;
+            continue;
+        }
+        if (c < '0' || c > '9' || ended) return 0;
+        value = value * 10 + (c - '0');
+        digits = true;
+    }
+    return value;
+}
+constexpr unsigned SeenBits = 16;
+
+size_t SeenBit(int64_t value, bool number) {
+    uint64_t mixed = (uint64_t(value) ^ (number ? 0x9E3779B97F4A7C15ULL : 0)) * 0xFF51AFD7ED558CCDULL;
+    return size_t(mixed >> (64 - SeenBits));
+}
+
+bool MaySee(const std::vector<uint64_t>& seen, int64_t value, bool number) {
+    size_t bit = SeenBit(value, number);
+    return (seen[bit / 64] >> (bit % 64)) & 1;
+}
+}  // namespace
+
+AccountSieve::AccountSieve(const Statement& statement, bool keepAll) : KeepAll(keepAll) {
+    int64_t first = StatementFirstDay(statement);
+    for (const StatementLine& line : statement.Lines) {
+        first = std::min<int64_t>(first, line.Date);
+        int64_t cents = ::Cents(line.Amount);
+        Cents.push_back(cents);
+        Cents.push_back(-cents);
+        std::string digits;
+        if (NumberDigits(line.Number, digits) && NumberValue(digits) != 0)
+            Numbers.push_back(NumberValue(digits));
+    }
+    ReachDay = first - DaysBeforeLine;
+    std::sort(Cents.begin(), Cents.end());
+    std::sort(Numbers.begin(), Numbers.end());
+    Seen.assign((size_t(1) << SeenBits) / 64, 0);
+    auto see = [&](int64_t value, bool number) {
+        size_t bit = SeenBit(value, number);
+        Seen[bit / 64] |= uint64_t(1) << (bit % 64);
+    };
+    for (int64_t cents : Cents) see(cents, false);
+    for (int64_t number : Numbers) see(number, true);
+}
+
+bool AccountSieve::Keep(const CheckEntry& entry) {
+    if (entry.CheckNo == BalanceCode) {
+        if (entry.Flag == 0) DroppedUntagged += entry.Amount;
+        return false;
+    }
+    int64_t number = CheckNoValue(entry.CheckNo);
+    if (number != 0) {
+        LowestCheck = AnyCheck ? std::min(LowestCheck, number) : number;
+        HighestCheck = AnyCheck ? std::max(HighestCheck, number) : number;
+        AnyCheck = true;
+    }
+    if (KeepAll || entry.Date >= ReachDay) return true;
+    int64_t cents = ::Cents(entry.Amount);
+    if (MaySee(Seen, cents, false) && std::binary_search(Cents.begin(), Cents.end(), cents))
+        return true;
+    if (number != 0 && MaySee(Seen, number, true) &&
+        std::binary_search(Numbers.begin(), Numbers.end(), number))
+        return true;
+    // Dated before the reach of every line: an entry before the file.
+    if (cents != 0) ++DroppedBeforeFile;
+    if (entry.Flag == 0) DroppedUntagged += entry.Amount;
+    return false;
+}
+
 bool MatchStatement(const Statement& statement, const CheckEntry* accountHead,
                     const std::vector<ArchiveEntries>& archives, MatchResult& result,
                     std::string& reason, const MatchOptions& options) {
+    AccountSieve sieve(statement, options.ListBeforeFile);
+    std::vector<const CheckEntry*> kept;
+    for (const CheckEntry* entry = accountHead; entry != nullptr; entry = entry->Next)
+        if (sieve.Keep(*entry)) kept.push_back(entry);
+    std::reverse(kept.begin(), kept.end());
+    return MatchSievedStatement(statement, sieve, kept, archives, result, reason, options);
+}
+
+bool MatchSievedStatement(const Statement& statement, const AccountSieve& sieve,
+                          const std::vector<const CheckEntry*>& kept,
+                          const std::vector<ArchiveEntries>& archives, MatchResult& result,
+                          std::string& reason, const MatchOptions& options) {
     result = MatchResult{};
     reason.clear();
-    Work work = Match(statement, accountHead, archives, options, 1);
+    CheckNumbers checks;
+    checks.AddRange(sieve.AnyCheck, sieve.LowestCheck, sieve.HighestCheck);
+    for (const ArchiveEntries& archive : archives) checks.Add(archive.Head);
+    Work work = Match(statement, sieve, checks, kept, archives, options, 1);
     if (AllInArchives(work)) {
         reason = "already balanced";
         return false;
     }
-    if (Match(statement, accountHead, archives, options, -1).ExactPairs > work.ExactPairs) {
+    if (Match(statement, sieve, checks, kept, archives, options, -1).ExactPairs >
+        work.ExactPairs) {
         reason = "amounts appear reversed (credit card?)";
         return false;
     }
@@ -793,11 +868,15 @@ bool MatchStatement(const Statement& statement, const CheckEntry* accountHead,
     result.Notes = work.Notes;
     for (const ArchiveEntries& archive : archives) result.ArchiveNames.push_back(archive.Name);
     std::vector<std::string> again;
+    std::vector<int> statusOf(work.Entries.size(), -1);
     for (const Row& row : work.Rows) {
         MatchRow out;
         out.Status = row.Status;
         out.ClearedBefore = row.ClearedBefore;
-        for (size_t e : row.Entries) out.Entries.push_back(work.Entries[e].Where);
+        for (size_t e : row.Entries) {
+            out.Entries.push_back(work.Entries[e].Where);
+            statusOf[e] = int(row.Status);
+        }
         for (size_t l : row.Lines) out.Lines.push_back(work.Lines[l].Index);
         if (row.ClearedBefore) {
             const LineItem& line = work.Lines[row.Lines.front()];
@@ -811,15 +890,15 @@ bool MatchStatement(const Statement& statement, const CheckEntry* accountHead,
     std::sort(again.begin(), again.end());
     result.Notes.insert(result.Notes.end(), again.begin(), again.end());
 
-    std::unordered_map<const CheckEntry*, MatchStatus> statusOf;
-    for (const MatchRow& row : result.Rows)
-        for (const MatchedEntry& entry : row.Entries)
-            if (entry.File == 0) statusOf[entry.Entry] = row.Status;
-    for (const CheckEntry* entry = accountHead; entry != nullptr; entry = entry->Next) {
-        auto found = statusOf.empty() ? statusOf.end() : statusOf.find(entry);
-        bool tagged = found == statusOf.end() ? entry->Flag != 0
-                                              : TaggedAfterMatch(found->second, *entry);
-        if (!tagged) result.Cleared += entry->Amount;
+    // The entries the sieve dropped, then those the matching saw, as the tags will be.
+    result.Cleared = sieve.DroppedUntagged;
+    for (size_t e = 0; e < work.Entries.size(); ++e) {
+        const EntryItem& item = work.Entries[e];
+        if (!item.InAccount()) continue;
+        const CheckEntry& entry = *item.Where.Entry;
+        bool tagged = statusOf[e] < 0 ? entry.Flag != 0
+                                      : TaggedAfterMatch(MatchStatus(statusOf[e]), entry);
+        if (!tagged) result.Cleared += entry.Amount;
     }
     result.BalanceKnown = statement.BalanceKnown;
     result.StatementBalance = statement.Balance;
@@ -828,13 +907,12 @@ bool MatchStatement(const Statement& statement, const CheckEntry* accountHead,
 }
 
 void ApplyMatchTags(const MatchResult& result, CheckEntry* accountHead) {
-    std::unordered_map<const CheckEntry*, MatchStatus> statusOf;
+    if (accountHead == nullptr) return;
+    // The result's account entries are the list's own: only theirs change.
     for (const MatchRow& row : result.Rows)
-        for (const MatchedEntry& entry : row.Entries)
-            if (entry.File == 0) statusOf[entry.Entry] = row.Status;
-    for (CheckEntry* entry = accountHead; entry != nullptr; entry = entry->Next) {
-        auto found = statusOf.find(entry);
-        if (found != statusOf.end())
-            entry->Flag = TaggedAfterMatch(found->second, *entry) ? 1 : 0;
-    }
+        for (const MatchedEntry& matched : row.Entries)
+            if (matched.File == 0) {
+                CheckEntry* entry = const_cast<CheckEntry*>(matched.Entry);
+                entry->Flag = TaggedAfterMatch(row.Status, *entry) ? 1 : 0;
+            }
 }

@@ -3,6 +3,7 @@
 // which lines the account lacks.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -90,6 +91,38 @@ struct MatchOptions {
 bool MatchStatement(const Statement& statement, const CheckEntry* accountHead,
                     const std::vector<ArchiveEntries>& archives, MatchResult& result,
                     std::string& reason, const MatchOptions& options = {});
+
+// One pass over the account's entries, whatever holds them, keeping those the statement's
+// lines can reach. In a long account most entries lie long before the file: the matching
+// only counts them and adds up the untagged ones, which keep their tags.
+class AccountSieve {
+  public:
+    // keepAll: every entry but the BAL ones is kept (the entries before the file are to
+    // be listed).
+    AccountSieve(const Statement& statement, bool keepAll);
+    // Whether the matching must see the entry; when not, it is counted here.
+    bool Keep(const CheckEntry& entry);
+
+    // What the pass found, for the matching.
+    bool KeepAll = false;
+    int64_t ReachDay = 0;             // an entry from this day on may be any line's
+    std::vector<int64_t> Cents;       // the lines' amounts, either sign, sorted
+    std::vector<int64_t> Numbers;     // the lines' numbers, sorted
+    // A bit for each of the values above by their hash: nearly every entry is let go on
+    // one look.
+    std::vector<uint64_t> Seen;
+    bool AnyCheck = false;            // the account's check numbers, lowest and highest
+    int64_t LowestCheck = 0, HighestCheck = 0;
+    size_t DroppedBeforeFile = 0;     // entries not kept, of an amount, not BAL
+    double DroppedUntagged = 0;       // the sum of those not kept whose Flag is 0
+};
+
+// MatchStatement for an account given as the entries sieve kept, in file order; the
+// sieve has seen every entry of the account.
+bool MatchSievedStatement(const Statement& statement, const AccountSieve& sieve,
+                          const std::vector<const CheckEntry*>& kept,
+                          const std::vector<ArchiveEntries>& archives, MatchResult& result,
+                          std::string& reason, const MatchOptions& options);
 
 // Whether the bank's text names a fee or a service charge ("SERVICE CHARGE", "MONTHLY
 // FEE", "Kontoführung", ...), whatever its case.
