@@ -146,7 +146,7 @@ struct Review {
         const ReviewRow& shown = Rows[index];
         MatchStatus status = shown.Match->Status;
         std::string state = MatchStatusName(status);
-        if (shown.Match->ClearedBefore) state = "cleared before";
+        if (shown.Match->ClearedBefore) state = "archived";
         if (shown.PairedWith != nullptr) state = "paired";
         if (shown.Taken) state = "taken";
         bool changes = shown.Marked || shown.PairedWith != nullptr || shown.Taken;

@@ -9,9 +9,11 @@
 
 #include "account/entries.h"
 #include "frame/state.h"
+#include "operations/archiving.h"
 #include "operations/balancing.h"
 #include "operations/path_field.h"
 #include "operations/statement_balancing.h"
+#include "operations/statement_review.h"
 #include "platform/screen.h"
 #include "scripted_console.h"
 #include "support/harness.h"
@@ -104,14 +106,21 @@ struct Waiting {
 };
 
 TEST(StatementFile, RowFourAfterTheFile) {
+    const Keys withBalance = F3 + Typed(Fixtures + "/ofx1_checking.ofx") + Enter;
     struct Case {
         const char* Name;
         std::string File;
         Keys After;
         std::string Line;  // screen columns 2 to 78 of row 4
         uint8_t Colour;    // at its first character
+        Keys Before = {};
     } cases[] = {
         {"the statement line", "ofx1_checking.ofx", {}, Balanced, 7},
+        // The file read last gives the balance, known or not.
+        {"a file without a balance after one with it", "qif_checking.qif", Down,
+         std::string(77, ' '), 7, withBalance},
+        {"and F2 afterwards", "qif_checking.qif", Keys{Ext(Scan::F2)} + Typed("2459.75\r"),
+         Balanced, 7, withBalance},
         {"a balance unknown", "qif_checking.qif", {},
          std::string(26, ' ') + "statement balance unknown" + std::string(26, ' '), 11},
         {"the note goes with the next key", "qif_checking.qif", Down, std::string(77, ' '), 7},
@@ -122,7 +131,7 @@ TEST(StatementFile, RowFourAfterTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Waiting waiting(Month);
-        waiting.Until(F3 + Typed(Fixtures + "/" + c.File) + Enter + c.After);
+        waiting.Until(c.Before + F3 + Typed(Fixtures + "/" + c.File) + Enter + c.After);
         EXPECT_EQ(waiting.Run.Text(2, 4, 77), c.Line);
         size_t first = c.Line.find_first_not_of(' ');
         if (first != std::string::npos) {
@@ -158,6 +167,40 @@ TEST(StatementFile, TheNewestStatementFileIsOffered) {
     EXPECT_EQ(waiting.Run.Attr(36, 4), 14);
     EXPECT_EQ(Screen.CursorShape, CursorShapeLine);
     EXPECT_EQ(NewestStatementFile(), "Newest.QIF");
+}
+
+// A name typed at F3 is looked for where the program was started, as on the command line;
+// the newest statement file there or in the data directory is offered.
+TEST(StatementFile, NamesFromWhereTheProgramStarted) {
+    const std::string source = Fixtures + "/ofx1_checking.ofx";
+    struct Case {
+        const char* Name;
+        std::vector<std::pair<std::string, int>> Files;  // made that many seconds ago
+        Keys Pressed;
+        std::string Row4;  // found on row 4
+    } cases[] = {
+        {"a typed name, from there", {{"started/dec.ofx", 50}, {"dec.ofx", 60}},
+         F3 + Typed("dec.ofx\r"), Balanced},
+        {"not from the data directory", {{"dec.ofx", 60}}, F3 + Typed("dec.ofx\r"),
+         "/started/dec.ofx: no such file"},
+        {"the newest there offered", {{"started/dec.ofx", 50}, {"old.ofx", 90}}, F3,
+         "Statement file: dec.ofx "},
+        {"the newest of the data directory offered by its path",
+         {{"started/old.ofx", 90}, {"new.ofx", 50}}, F3, "/new.ofx"},
+        {"and taken", {{"started/old.ofx", 90}, {"new.ofx", 50}}, F3 + Enter, Balanced},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Waiting waiting(Month);
+        std::filesystem::create_directory("started");
+        for (const auto& [name, age] : c.Files) {
+            std::filesystem::copy_file(source, name);
+            Touch(name, age);
+        }
+        TypedNamesFrom = waiting.Run.Dir + "/started";
+        waiting.Until(c.Pressed);
+        EXPECT_NE(waiting.Run.Row(4).find(c.Row4), std::string::npos) << waiting.Run.Row(4);
+    }
 }
 
 TEST(StatementFile, TheFieldTakesWhatIsTyped) {
@@ -654,6 +697,102 @@ TEST(StatementReview, BalancingsEscDropsEverything) {
     EXPECT_FALSE(run.Exists("Tavol3.DAT"));
     EXPECT_FALSE(AccountBalanced);
     EXPECT_TRUE(run.Leftovers().empty());
+}
+
+// The code a line the account lacks is added with.
+TEST(StatementReview, TheCodeOfALine) {
+    struct Case {
+        const char* Text;
+        const char* Kind;
+        double Amount;
+        const char* Check;  // the check number the matching gave the line
+        const char* Code;
+    } cases[] = {
+        {"CHECK 101", "CHECK", -20, "101", "101"},
+        {"ATM WITHDRAWAL", "ATM", -60, "", "TELR"},
+        {"SERVICE CHARGE", "", -5, "", "SC"},
+        {"Monthly Fee", "", -5, "", "SC"},
+        {"OVERDRAFT FEE 03/04", "", -35, "", "SC"},
+        {"ACCOUNT FEE", "", -2, "", "SC"},
+        {"Kontof\xC3\xBChrung", "", -4.9, "", "SC"},
+        {"KONTOF\xC3\x9CHRUNGSENTGELT", "", -4.9, "", "SC"},
+        {"Betaalpakket kosten", "", -3.1, "", "SC"},
+        {"BANK CHARGE", "SRVCHG", -1, "", "SC"},
+        {"COFFEE SHOP", "POS", -4, "", "TELR"},
+        {"SERVICE CHARGE REFUND", "", 5, "", "DEP"},
+        {"PAYROLL", "DIRECTDEP", 900, "", "DEP"},
+    };
+    for (const Case& c : cases) {
+        StatementLine line;
+        line.Text = c.Text;
+        line.Kind = c.Kind;
+        line.Amount = c.Amount;
+        EXPECT_EQ(DefaultLineCode(line, c.Check), c.Code) << c.Text;
+    }
+}
+
+// A check the bank shows again that an archive holds as cleared, and a card payment with
+// a trace number where OFX keeps a check's.
+TEST(StatementReview, ACheckClearedBeforeAndATraceNumber) {
+    const std::string statement = OfxOf(
+        {
+            {"DIRECTDEP", "20240202", "1500.00", "", "ACME PAYROLL"},
+            {"CHECK", "20240210", "-30.00", "099", "CHECK 099"},
+            {"ATM", "20240214", "-40.00", "88231", "ATM WITHDRAWAL"},
+        },
+        "2430.00");
+    const Items account = {Bal, Payroll};
+    struct Case {
+        const char* Name;
+        Keys Pressed;  // in the review, before its F1
+        Items Current;
+    } cases[] = {
+        {"the check not added unless asked", {}, {Item{"TELR", 154907, -40}, Bal, Payroll}},
+        {"the check added with F9", F9,
+         {Item{"99", 154903, -30}, Item{"TELR", 154907, -40}, Bal, Payroll}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Waiting waiting(account);
+        waiting.Run.WriteFile("march.ofx", statement);
+        waiting.Run.WriteFile("JAN24.DAT", AccountBytes({{"BAL", 154863, 800}, {"099", 154882, -30}}));
+        waiting.Until(OpenReview());
+        EXPECT_EQ(ReviewRowText(waiting.Run, 1),
+                  "\x10\xFB missing       ATM WITHDRAWAL            TELR 14FEB24     -40.00");
+        EXPECT_EQ(ReviewRowText(waiting.Run, 2),
+                  "   archived      JAN24.DAT 20JAN24 CHECK     99 10FEB24     -30.00");
+
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", AccountBytes(account));
+        run.WriteFile("march.ofx", statement);
+        run.WriteFile("JAN24.DAT", AccountBytes({{"BAL", 154863, 800}, {"099", 154882, -30}}));
+        Script(run.Console, OpenReview() + Down + c.Pressed + F1 + F1);
+        ASSERT_TRUE(run.Run(BalanceAccount));
+        EXPECT_EQ(run.ReadFile("Tavol1.DAT"), AccountBytes(c.Current));
+    }
+}
+
+// Archiving ends the period, and its statement balance with it.
+TEST(StatementBalance, EndsWithItsPeriod) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", AccountBytes(Month));
+    // Balanced from the file and saved; archived (a key for its pause); balanced again.
+    Script(run.Console, F3 + Typed(Fixtures + "/ofx1_checking.ofx\r") + F1 + Typed(" ") + Esc);
+    std::string after;
+    bool taken = false;
+    ASSERT_TRUE(run.Run([&] {
+        BalanceAccount();
+        taken = StatementTaken;
+        ArchiveAccount();
+        BalanceAccount();
+        after = run.Text(2, 4, 77);
+    }));
+    EXPECT_EQ(run.Console.KeysLeft(), 0u);
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(after, std::string(77, ' '));
+    EXPECT_FALSE(StatementTaken);
+    // The statement's last day is where the period before ended.
+    EXPECT_EQ(PeriodBeforeStatementEnd, 154922);
 }
 
 // Bank text is UTF-8: shown in CP437, "?" for what it lacks.
