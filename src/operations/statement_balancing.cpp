@@ -245,7 +245,7 @@ std::string NewestStatementFile() {
                 (!found || item.Modified > newestTime)) {
                 found = true;
                 newestTime = item.Modified;
-                newest = dataDirectory ? here + "/" + item.Name : item.Name;
+                newest = dataDirectory && !here.empty() ? here + "/" + item.Name : item.Name;
             }
     }
     return newest;
@@ -271,7 +271,8 @@ StatementFileResult TakeStatementFile(const std::string& given) {
     // Looked for where the program was started, as the command line looks, and said so.
     if (path.front() != '/') {
         path = TypedPath(path);
-        if (path.front() != '/') path = CurrentDirectory() + "/" + path;
+        std::string here = CurrentDirectory();
+        if (path.front() != '/' && !here.empty()) path = here + "/" + path;
     }
 
     Statement statement;
