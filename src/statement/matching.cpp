@@ -10,6 +10,7 @@
 #include <set>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
 #include "statement/assignment.h"
 
@@ -855,8 +856,15 @@ bool MatchSievedStatement(const Statement& statement, const AccountSieve& sieve,
         reason = "already balanced";
         return false;
     }
-    if (Match(statement, sieve, checks, kept, archives, options, -1).ExactPairs >
-        work.ExactPairs) {
+    // The signs turned round can only pair lines whose turned amount some entry has: where
+    // the matching paired as many already, it need not be tried.
+    std::unordered_set<int64_t> entryCents;
+    for (const EntryItem& entry : work.Entries) entryCents.insert(entry.Cents);
+    size_t reversible = 0;
+    for (const LineItem& line : work.Lines) reversible += entryCents.count(-line.Cents);
+    if (reversible > work.ExactPairs &&
+        Match(statement, sieve, checks, kept, archives, options, -1).ExactPairs >
+            work.ExactPairs) {
         reason = "amounts appear reversed (credit card?)";
         return false;
     }
