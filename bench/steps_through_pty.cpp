@@ -6,6 +6,7 @@
 #include <poll.h>
 #include <pty.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -378,21 +379,106 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
+// The account's days run from this one for this many days.
+constexpr int FirstDay = 140000, Days = 5000;
+
+struct BenchEntry {
+    std::string CheckNo;
+    int Day;
+    double Amount;
+};
+
 // An account as years of use leave it: check numbers in no order, codes among them.
-std::string AccountBytes(size_t count) {
+std::vector<BenchEntry> AccountEntries(size_t count) {
     static const char* const codes[] = {"DEP", "XDEP", "BAL", "SC", "TELR"};
     std::mt19937 rng{unsigned(count)};
-    std::string bytes;
-    bytes.reserve(count * 34);
+    std::vector<BenchEntry> entries;
+    entries.reserve(count);
     for (size_t i = 0; i < count; ++i) {
         bool code = rng() % 5 == 0;
         std::string checkNo = code ? codes[rng() % 5] : std::to_string(rng() % 100000);
         double cents = double(rng() % 10000000) / 100;
         bool raises = code && checkNo[0] != 'S' && checkNo[0] != 'T';
-        bytes += checkNo + "\r\n" + std::to_string(140000 + rng() % 5000) + "\r\n" +
-                 AmountFileText(raises ? cents : -cents) + "\r\n";
+        int day = FirstDay + int(rng() % Days);
+        entries.push_back(BenchEntry{checkNo, day, raises ? cents : -cents});
     }
+    return entries;
+}
+
+std::string AccountBytes(const std::vector<BenchEntry>& entries) {
+    std::string bytes;
+    bytes.reserve(entries.size() * 34);
+    for (const BenchEntry& e : entries)
+        bytes += e.CheckNo + "\r\n" + std::to_string(e.Day) + "\r\n" + AmountFileText(e.Amount) + "\r\n";
     return bytes;
+}
+
+// The bank's CSV of the account's last days, about 200 lines: each entry of those days as
+// the bank shows it (checks by their numbers), so that all of them clear; with
+// disagreeing set, one check's amount differs and three lines the account lacks come
+// after them, so that the review has something to settle.
+std::string StatementBytes(const std::vector<BenchEntry>& entries, bool disagreeing) {
+    size_t count = std::max<size_t>(entries.size(), 1);
+    int span = int(std::clamp<size_t>(200 * size_t(Days) / count, 1, size_t(Days)));
+    int from = FirstDay + Days - span;
+    std::string csv = "Date,Check,Description,Amount\n";
+    bool differs = disagreeing;
+    for (const BenchEntry& e : entries) {
+        if (e.Day < from || e.CheckNo == "BAL") continue;
+        bool check = std::isdigit(static_cast<unsigned char>(e.CheckNo[0])) != 0;
+        double amount = e.Amount;
+        if (check && differs) {
+            amount -= 1;
+            differs = false;
+        }
+        char text[128];
+        std::snprintf(text, sizeof text, "%s,%s,%s,%.2f\n", IsoDateText(e.Day).c_str(),
+                      check ? e.CheckNo.c_str() : "", check ? ("CHECK " + e.CheckNo).c_str() : e.CheckNo.c_str(), amount);
+        csv += text;
+    }
+    if (disagreeing)
+        for (int i = 0; i < 3; ++i)
+            csv += IsoDateText(FirstDay + Days - 1) + ",,BANK FEE " + std::to_string(i) + ",-0.0" +
+                   std::to_string(i + 1) + "\n";
+    return csv;
+}
+
+// The program run once without a terminal, as --match is, from dir: its time from start
+// to exit and its peak memory (kB). Run from a fresh process of this program's own, since
+// a child forked from this one would count its parent's memory as its own until exec.
+bool Measure(const std::string& program, const std::string& dir, const std::vector<std::string>& args,
+             double& ms, long& peakKb) {
+    Clock::time_point start = Clock::now();
+    pid_t pid = fork();
+    if (pid == 0) {
+        if (chdir(dir.c_str()) != 0) _exit(126);
+        int null = open("/dev/null", O_WRONLY);
+        dup2(null, 1);
+        dup2(null, 2);
+        std::vector<char*> argv{const_cast<char*>(program.c_str())};
+        for (const std::string& arg : args) argv.push_back(const_cast<char*>(arg.c_str()));
+        argv.push_back(nullptr);
+        execv(program.c_str(), argv.data());
+        _exit(127);
+    }
+    if (pid < 0) return false;
+    int status = 0;
+    struct rusage usage {};
+    if (wait4(pid, &status, 0, &usage) != pid) return false;
+    ms = MillisecondsSince(start);
+    peakKb = usage.ru_maxrss;
+    return WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+bool RunCommand(const std::string& program, const fs::path& dir, const std::vector<std::string>& args,
+                double& ms, long& peakKb) {
+    std::string command = "'" + fs::read_symlink("/proc/self/exe").string() + "' --measure '" +
+                          dir.string() + "' '" + program + "'";
+    for (const std::string& arg : args) command += " '" + arg + "'";
+    FILE* answer = popen(command.c_str(), "r");
+    if (answer == nullptr) return false;
+    int got = std::fscanf(answer, "%lf %ld", &ms, &peakKb);
+    return pclose(answer) == 0 && got == 2;
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes, bool sync) {
@@ -455,24 +541,33 @@ struct Outcome {
     long PeakKb = 0;
 };
 
-enum class Step { Start, Listing, Adding, Entry, Balancing, Archiving };
+enum class Step { Start, Listing, Adding, Entry, Balancing, Archiving, Match, StatementFile, Review };
 
 // One run of the program in a fresh directory holding the account (and an uncleared
 // file for archiving), timing the step and reading the memory back at the menu.
 bool RunStep(const std::string& program, const fs::path& root, const std::string& account,
-             Step step, Outcome& out) {
+             Step step, Outcome& out, const std::string& statement = "") {
     fs::path dir = root / "run";
     fs::remove_all(dir);
     fs::create_directory(dir);
     WriteFile(dir / CurrentAccountName, account, false);
     if (step == Step::Archiving) WriteFile(dir / UnclearedName, "101\r\n142750\r\n-2.5500000000E+01\r\n", false);
+    if (!statement.empty()) WriteFile(dir / "bank.csv", statement, false);
     const double patience = 60;
+    if (step == Step::Match) {
+        long peak = 0;
+        bool done = RunCommand(program, dir, {"--match=bank.csv"}, out.Ms, peak);
+        out.PeakKb = peak;
+        fs::remove_all(dir);
+        return done;
+    }
     Session run(program, dir);
     if (!run.WaitFor("SELECT OPTION", patience)) return false;
     Clock::time_point start = run.StartTime();
     if (step != Step::Start) run.Settle();
     switch (step) {
-        case Step::Start: break;
+        case Step::Start:
+        case Step::Match: break;
         case Step::Listing:
             start = Clock::now();
             run.Send("1");
@@ -524,6 +619,29 @@ bool RunStep(const std::string& program, const fs::path& root, const std::string
             run.Send("\x1bOP");
             if (!run.WaitFor("SELECT OPTION", patience)) return false;
             break;
+        case Step::StatementFile:
+        case Step::Review:
+            // F3 with the newest statement file offered, to the row's note (every line
+            // cleared) or to the review.
+            run.Send("5");
+            if (!run.WaitFor("F1 to Save/End", patience)) return false;
+            run.Settle();
+            start = Clock::now();
+            run.Send("\x1bOR");
+            if (!run.WaitFor("Statement file:", patience)) return false;
+            run.Send("\r");
+            if (!run.WaitFor(step == Step::Review ? "Statement file bank.csv" : "file starts", patience))
+                return false;
+            out.Ms = MillisecondsSince(start);
+            if (step == Step::Review) {
+                run.Settle();
+                run.Send("\x1bOP");
+                if (!run.WaitFor("F1 to Save/End", patience)) return false;
+            }
+            run.Settle();
+            run.Send("\x1b");
+            if (!run.WaitFor("SELECT OPTION", patience)) return false;
+            break;
         case Step::Archiving:
             start = Clock::now();
             run.Send("6");
@@ -533,7 +651,8 @@ bool RunStep(const std::string& program, const fs::path& root, const std::string
             if (!run.WaitFor("SELECT OPTION", patience)) return false;
             break;
     }
-    if (step != Step::Listing && step != Step::Archiving && step != Step::Entry)
+    if (step != Step::Listing && step != Step::Archiving && step != Step::Entry &&
+        step != Step::StatementFile && step != Step::Review)
         out.Ms = MillisecondsSince(start);
     usleep(100 * 1000);
     out.IdleKb = run.Memory("VmRSS");
@@ -546,7 +665,8 @@ bool RunStep(const std::string& program, const fs::path& root, const std::string
 // What a step's time is held against: the empty start and a plain read of the file,
 // the plain read alone, the plain read and the same bytes written with fsync, or one
 // fdatasync of a small file.
-enum class Floor { StartAndRead, Read, ReadAndSyncedWrite, SmallSync };
+// The statement's steps are held against the start to the menu with the same account.
+enum class Floor { StartAndRead, Read, ReadAndSyncedWrite, SmallSync, Start };
 
 struct StepInfo {
     Step Kind;
@@ -563,7 +683,25 @@ constexpr StepInfo Steps[] = {
     {Step::Entry, "Enter on an amount in adding to the next prompt", Floor::SmallSync, 3, 48},
     {Step::Balancing, "F9 + F1 in balancing back to the menu", Floor::ReadAndSyncedWrite, 5, 48},
     {Step::Archiving, "6 archive to its message", Floor::StartAndRead, 4, 48},
+    {Step::Match, "--match of a 200-line statement, start to exit", Floor::Start, 2, 64},
+    {Step::StatementFile, "F3 with a 200-line statement to the row's note", Floor::Start, 2, 64},
+    {Step::Review, "F3 with a 200-line statement to its review", Floor::Start, 2, 64},
 };
+
+// STEPS_ONLY="F3|--match" runs only the steps whose names hold one of the words, and the
+// start to the menu, which they are held against.
+bool Chosen(const StepInfo& step) {
+    const char* only = std::getenv("STEPS_ONLY");
+    if (only == nullptr || *only == '\0' || step.Kind == Step::Start) return true;
+    std::string words = only;
+    for (size_t from = 0; from <= words.size();) {
+        size_t end = std::min(words.find('|', from), words.size());
+        std::string word = words.substr(from, end - from);
+        if (!word.empty() && std::string(step.Name).find(word) != std::string::npos) return true;
+        from = end + 1;
+    }
+    return false;
+}
 
 const char* FloorText(Floor floor) {
     switch (floor) {
@@ -575,6 +713,8 @@ const char* FloorText(Floor floor) {
             return "(read + synced write)";
         case Floor::SmallSync:
             return "one fdatasync of a small file";
+        case Floor::Start:
+            return "the start to the menu";
     }
     return "";
 }
@@ -597,6 +737,23 @@ int main(int argc, char** argv) {
         return 2;
     }
     signal(SIGPIPE, SIG_IGN);
+    // --measure DIR PROGRAM ARGS...: one run without a terminal, "ms kB" on standard output.
+    if (std::string(argv[1]) == "--measure" && argc >= 4) {
+        double ms = 0;
+        long kb = 0;
+        if (!Measure(argv[3], argv[2], std::vector<std::string>(argv + 4, argv + argc), ms, kb)) return 1;
+        std::printf("%.3f %ld\n", ms, kb);
+        return 0;
+    }
+    // --write DIR COUNT: the account and the two statements of that size, for a profiler.
+    if (std::string(argv[1]) == "--write" && argc == 4) {
+        std::vector<BenchEntry> entries = AccountEntries(size_t(std::atol(argv[3])));
+        fs::path dir = argv[2];
+        WriteFile(dir / CurrentAccountName, AccountBytes(entries), false);
+        WriteFile(dir / "bank.csv", StatementBytes(entries, false), false);
+        WriteFile(dir / "review.csv", StatementBytes(entries, true), false);
+        return 0;
+    }
     std::string program = fs::absolute(argv[1]).string();
     const int repeats = std::getenv("STEPS_REPEATS") ? std::atoi(std::getenv("STEPS_REPEATS")) : 3;
     std::string pattern = (fs::temp_directory_path() / "tavolin-steps-XXXXXX").string();
@@ -615,9 +772,25 @@ int main(int argc, char** argv) {
     double emptyStart = Median(empties);
     Row("pty: empty start to the menu", Figure("%.1f ms", emptyStart) + Figure(", %.1f MB resident", emptyIdle / 1024.0), "the floor of start-up");
 
+    // --match's own empty program: a statement alone against an empty account.
+    long emptyMatchPeak = 0;
+    {
+        Outcome o;
+        if (!RunStep(program, root, "", Step::Match, o, StatementBytes(AccountEntries(1000), false))) {
+            std::fprintf(stderr, "steps: --match with an empty account failed\n");
+            return 1;
+        }
+        emptyMatchPeak = o.PeakKb;
+    }
+
     for (int a = 2; a < argc; ++a) {
         size_t count = size_t(std::atol(argv[a]));
-        std::string account = AccountBytes(count);
+        std::vector<BenchEntry> bankEntries = AccountEntries(count);
+        std::string account = AccountBytes(bankEntries);
+        const std::string agreeing = StatementBytes(bankEntries, false),
+                          disagreeing = StatementBytes(bankEntries, true);
+        bankEntries = {};
+        double startMs = 0;
         WriteFile(root / "account", account, false);
         std::vector<double> reads, writes;
         for (int i = 0; i < 5; ++i) {
@@ -631,6 +804,7 @@ int main(int argc, char** argv) {
         Row(at + "floor: one fdatasync of a small file", Figure("%.2f ms", sync), "-");
 
         for (const StepInfo& step : Steps) {
+            if (!Chosen(step)) continue;
             std::vector<double> times, echoes, entries, floors, ratios;
             long idle = 0, stepPeak = 0;
             for (int i = 0; i < repeats; ++i) {
@@ -642,8 +816,16 @@ int main(int argc, char** argv) {
                 if (step.Against != Floor::SmallSync) floor = PlainRead(root / "account");
                 if (step.Against == Floor::ReadAndSyncedWrite) floor += SyncedWrite(root, account);
                 if (step.Against == Floor::StartAndRead) floor += emptyStart;
+                if (step.Against == Floor::Start) floor = startMs;
                 Outcome o;
-                if (!RunStep(program, root, account, step.Kind, o)) return 1;
+                const std::string& statement = step.Kind == Step::Review ? disagreeing
+                                               : step.Kind == Step::Match || step.Kind == Step::StatementFile
+                                                   ? agreeing
+                                                   : std::string();
+                if (!RunStep(program, root, account, step.Kind, o, statement)) {
+                    std::fprintf(stderr, "steps: %s failed\n", step.Name);
+                    return 1;
+                }
                 times.push_back(o.Ms);
                 echoes.insert(echoes.end(), o.Echoes.begin(), o.Echoes.end());
                 entries.insert(entries.end(), o.Entries.begin(), o.Entries.end());
@@ -653,6 +835,7 @@ int main(int argc, char** argv) {
                 stepPeak = std::max(stepPeak, o.PeakKb);
             }
             double ms = step.Kind == Step::Entry ? Median(entries) : Median(times);
+            if (step.Kind == Step::Start) startMs = ms;
             double floor = Median(floors);
             double ratio = Median(ratios);
             bool met = ratio <= step.Goal;
@@ -664,17 +847,20 @@ int main(int argc, char** argv) {
                 Figure("%.2f ms", ms) + Figure(" = %.1f x floor", ratio) + Figure(" (floor %.2f ms)", floor),
                 Figure("within %.0f x ", step.Goal) + FloorText(step.Against) +
                     (count >= 1000000 && !met ? " (missed)" : ""));
-            double idleBeyond = (idle - emptyIdle) / 1024.0;
-            bool idleMet = idleBeyond <= 10;
-            if (!idleMet) ok = false;
-            Row(at + "resident at the menu after: " + step.Name,
-                Figure("%.1f MB beyond the empty program", idleBeyond),
-                std::string("within 10 MB") + (idleMet ? "" : " (missed)"));
-            double perEntry = double(stepPeak - emptyPeak) * 1024.0 / double(count);
+            if (step.Kind != Step::Match) {
+                double idleBeyond = (idle - emptyIdle) / 1024.0;
+                bool idleMet = idleBeyond <= 10;
+                if (!idleMet) ok = false;
+                Row(at + "resident at the menu after: " + step.Name,
+                    Figure("%.1f MB beyond the empty program", idleBeyond),
+                    std::string("within 10 MB") + (idleMet ? "" : " (missed)"));
+            }
+            long base = step.Kind == Step::Match ? emptyMatchPeak : emptyPeak;
+            double perEntry = double(stepPeak - base) * 1024.0 / double(count);
             bool peakMet = count < 100000 || perEntry <= step.PeakPerEntry;
             if (!peakMet) ok = false;
             Row(at + "peak memory during: " + step.Name,
-                Figure("%.1f MB beyond the empty program", (stepPeak - emptyPeak) / 1024.0) +
+                Figure("%.1f MB beyond the empty program", (stepPeak - base) / 1024.0) +
                     Figure(" = %.0f bytes an entry", perEntry),
                 count >= 100000 ? Figure("at most %.0f bytes an entry", step.PeakPerEntry) +
                                       (peakMet ? "" : " (missed)")

@@ -13,6 +13,7 @@
 #include "account/account_names.h"
 #include "account/typed_record.h"
 #include "export/export.h"
+#include "operations/path_field.h"
 #include "operations/statement_balancing.h"
 #include "platform/console_io.h"
 #include "platform/printer.h"
@@ -32,7 +33,7 @@ constexpr const char* Version = TAVOLIN_VERSION;
 constexpr const char* Usage =
     "Usage: tavolin [-C DIR] [--statement=STATEMENT]\n"
     "       tavolin [-C DIR] --export=ledger|csv [FILE...]\n"
-    "       tavolin [-C DIR] --match=STATEMENT\n"
+    "       tavolin [-C DIR] --match=STATEMENT [--before-file]\n"
     "       tavolin -h | --help | -V | --version\n"
     "\n"
     "Tavolin is a full-screen checkbook register for one checking account, in a\n"
@@ -52,6 +53,8 @@ constexpr const char* Usage =
     "                           as CSV: cleared, differs, probable, outstanding,\n"
     "                           before-file, missing, earlier, before-period; the\n"
     "                           balances go to standard error; nothing is changed\n"
+    "  --before-file            with --match: list each entry dated before the file\n"
+    "                           (without it they are counted on standard error)\n"
     "  --statement=STATEMENT    start with balancing (5), the statement file read\n"
     "                           and matched as F3 reads it\n"
     "  -h, --help               show this help\n"
@@ -65,10 +68,10 @@ constexpr const char* Usage =
     "     statement's ending balance and shows the difference as entries are tagged;\n"
     "     ';' saves like F1 (some terminal windows keep F1 for themselves);\n"
     "     F3 or '=' reads the bank's statement file (OFX, QFX, QIF, CSV; Tab\n"
-    "     completes the name, the newest in DIR is offered), tags what the bank has\n"
-    "     not cleared and takes its ending balance; where they disagree a review\n"
-    "     comes first: Up/Down/PgUp/PgDn/Home/End move, F9 adds a missing line or\n"
-    "     not, F4 changes its code (SC/TELR, DEP/XDEP), F5 pairs it with an\n"
+    "     completes the name, the newest here or in DIR is offered), tags what the\n"
+    "     bank has not cleared and takes its ending balance; where they disagree a\n"
+    "     review comes first: Up/Down/PgUp/PgDn/Home/End move, F9 adds a missing\n"
+    "     line or not, F4 changes its code (SC/TELR, DEP/XDEP), F5 pairs it with an\n"
     "     outstanding entry by hand, F6 takes the bank's amount on a difference\n"
     "     or a probable pair, F1 applies, Esc returns without any of it\n"
     "  6  archive and start anew   7  quit (answer Y)\n"
@@ -98,11 +101,13 @@ struct Options {
     std::vector<std::string> Files;
     std::string Statement;
     std::string BalanceWith;  // --statement
+    bool BeforeFile = false;  // --before-file
 };
 
 constexpr int ExportOption = 1000;
 constexpr int MatchOption = 1001;
 constexpr int StatementOption = 1002;
+constexpr int BeforeFileOption = 1003;
 
 // The years the calendar counts; a clock outside them would date every entry "no date".
 constexpr int FirstCalendarYear = 1600, LastCalendarYear = 3999;
@@ -132,6 +137,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         {"export", required_argument, nullptr, ExportOption},
         {"match", required_argument, nullptr, MatchOption},
         {"statement", required_argument, nullptr, StatementOption},
+        {"before-file", no_argument, nullptr, BeforeFileOption},
         {nullptr, 0, nullptr, 0},
     };
     bool help = false, version = false, exporting = false, matching = false, balancing = false;
@@ -165,6 +171,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
                 options.BalanceWith = optarg;
                 balancing = true;
                 break;
+            case BeforeFileOption:
+                options.BeforeFile = true;
+                break;
             case ':':
                 std::fprintf(stderr, "tavolin: '%s' needs a value (try tavolin --help)\n",
                              argv[optind - 1]);
@@ -192,6 +201,10 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     if (balancing && (exporting || matching)) {
         std::fprintf(stderr, "tavolin: --statement cannot go with %s\n",
                      exporting ? "--export" : "--match");
+        return false;
+    }
+    if (options.BeforeFile && !matching && !help && !version) {
+        std::fprintf(stderr, "tavolin: --before-file goes with --match\n");
         return false;
     }
     if (balancing && options.BalanceWith.empty()) {
@@ -236,6 +249,8 @@ int main(int argc, char** argv) {
         std::string here = CurrentDirectory();
         if (!here.empty()) *named = here + "/" + *named;
     }
+    // And so is a name typed at F3.
+    TypedNamesFrom = CurrentDirectory();
 
     // Every file name is relative, so the account's directory becomes the current one.
     const char* fromEnvironment = std::getenv("TAVOLIN_DIR");
@@ -269,7 +284,7 @@ int main(int argc, char** argv) {
         // The account is read whole: never half of a change.
         bool shared = ShareWholeAccount(whyNot);
         bool matched = shared && RunMatch(options.Statement, account != nullptr ? account : "",
-                                          stdout, stderr, whyNot);
+                                          options.BeforeFile, stdout, stderr, whyNot);
         if (shared) UnshareWholeAccount();
         if (!matched) {
             std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());

@@ -14,6 +14,7 @@
 #include "frame/pause.h"
 #include "frame/state.h"
 #include "operations/account_loading.h"
+#include "operations/balancing.h"
 #include "operations/totals.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
@@ -238,6 +239,7 @@ void ArchiveAccount() {
         return;
     }
     AccountBalanced = false;
+    EndStatementPeriod();
     if (stuck) {
         ReportUnfinishedChange(code);
         return;

@@ -28,6 +28,8 @@ int RowCount = 0;
 int LastRow = 16;
 bool StatementTaken = false;
 double StatementBalance = 0;
+DayNumber StatementFileEnd = 0;
+DayNumber PeriodBeforeStatementEnd = 0;
 
 namespace {
 constexpr int ListLeft = 2, ListTop = 5, ListRight = 79, ListBottom = 21;
@@ -50,7 +52,11 @@ constexpr int PageStep = 16;
 constexpr int StatementRow = 3;
 constexpr int StatementLeft = 2, StatementRight = 79, StatementScreenRow = 4;
 constexpr int PromptColumn = 19;  // screen column 20
-constexpr const char* StatementPicture = "-######.##";
+// A minus sign just before the digits, as every other screen writes it.
+constexpr const char* StatementPicture = "#######.##";
+
+// The end of the statement file of the balancing saved last, until archiving.
+DayNumber BalancedStatementEnd = 0;
 
 // A note or a refusal stands on row 4 until the next key.
 bool RowFourPassing = false;
@@ -432,6 +438,13 @@ bool SaveSplit() {
 }
 }  // namespace
 
+void EndStatementPeriod() {
+    StatementTaken = false;
+    StatementBalance = 0;
+    PeriodBeforeStatementEnd = BalancedStatementEnd;
+    BalancedStatementEnd = 0;
+}
+
 void BalanceAccount() {
     // Read once, whatever becomes of this balancing.
     std::string statementFile;
@@ -446,6 +459,7 @@ void BalanceAccount() {
     }
     BalanceAborted = false;
     RowFourPassing = false;
+    StatementFileEnd = 0;
     ForgetStatementChoices();
     ClearTextWindow();
     LoadAccount();
@@ -455,7 +469,8 @@ void BalanceAccount() {
         return;
     }
     DrawTitles();
-    // The statement balance outlives one balancing, so the line is back at once.
+    // The statement balance outlives one balancing of its period, so the line is back at
+    // once.
     if (StatementTaken) DrawStatementLine();
     UseListWindow();
     RowCount = 0;
@@ -463,7 +478,10 @@ void BalanceAccount() {
     CurrentEntry = EntryListHead;
     TagUnclearedEntries(statementFile);
     UseWorkingWindow();
-    if (!BalanceAborted && SaveSplit()) AccountBalanced = true;
+    if (!BalanceAborted && SaveSplit()) {
+        AccountBalanced = true;
+        BalancedStatementEnd = StatementFileEnd;
+    }
     ReleaseList();
     EnterTypingMode();
 }

@@ -3,12 +3,22 @@
 
 #include <string>
 
+#include "support/calendar.h"
+
 extern bool BalanceAborted;
 extern int RowCount;
 extern int LastRow;
-// The statement's ending balance, once typed with F2; kept for the rest of the run only.
+// The statement's ending balance, typed with F2 or from the statement file; kept for the
+// rest of the period in this run only, in no file. A file read replaces it.
 extern bool StatementTaken;
 extern double StatementBalance;
+// The last day of the statement file read in this balancing; 0 when none was read.
+extern DayNumber StatementFileEnd;
+// The last day of the statement file the period before was balanced with, when this run
+// balanced it from a file and archived it; 0 when not known.
+extern DayNumber PeriodBeforeStatementEnd;
+// Archiving ends the period, and with it the statement balance.
+void EndStatementPeriod();
 
 void BalanceAccount();
 // The tagging loop of balancing, with the statement file read at once when one is named.

@@ -11,6 +11,14 @@
 #include "platform/path_names.h"
 #include "platform/screen.h"
 
+std::string TypedNamesFrom;
+
+std::string TypedPath(const std::string& typed) {
+    std::string path = ExpandHome(typed);
+    if (path.empty() || path.front() == '/' || TypedNamesFrom.empty()) return path;
+    return TypedNamesFrom + (TypedNamesFrom.back() == '/' ? "" : "/") + path;
+}
+
 namespace {
 constexpr uint8_t EnterCode = 13, EscCode = 27, BackspaceCode = 8, TabCode = 9, DeleteCode = 127;
 constexpr uint8_t LeftScan = 75, RightScan = 77, HomeScan = 71, EndScan = 79, DelScan = 83;
@@ -86,7 +94,8 @@ bool CompletePath(const std::string& typed, int cycle, std::string& completed, b
     // "~user" alone names a directory too, but no user list is looked through.
     if (directory.empty() && !start.empty() && start[0] == '~') return false;
     std::vector<DirectoryItem> items;
-    if (!ListDirectory(ExpandHome(directory), items)) return false;
+    if (!ListDirectory(directory.empty() ? TypedPath(".") : TypedPath(directory), items))
+        return false;
     std::vector<const DirectoryItem*> fits;
     for (const DirectoryItem& item : items)
         if (StartsWith(item.Name, start) &&

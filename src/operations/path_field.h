@@ -9,6 +9,12 @@ enum class PathFieldKind {
     Digits,  // digits only, no completion
 };
 
+// Where a relative name typed in the field is taken from: the directory the program was
+// started in, as the command line takes names (empty: the current directory).
+extern std::string TypedNamesFrom;
+// A typed name as the path to open: "~" expanded, a relative name from TypedNamesFrom.
+std::string TypedPath(const std::string& typed);
+
 // Reads the field at (column, row) of the active window, width columns wide, in the
 // current colours, with text (UTF-8) offered at the start: the first character typed
 // replaces it, any other key edits it. Keys: characters, Backspace, Del, Left, Right,

@@ -17,6 +17,7 @@
 #include "platform/console_io.h"
 #include "platform/keyboard.h"
 #include "platform/cp437.h"
+#include "platform/directory.h"
 #include "platform/machine.h"
 #include "platform/path_names.h"
 #include "platform/screen.h"
@@ -133,12 +134,23 @@ std::string BaseName(const std::string& path) {
     return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
-// A refusal that names the file by its whole path when that fits on the row, else by
-// its name alone.
+// A refusal that names the file by its whole path, so that it says where the file was
+// looked for; where that does not fit on the row, the path's start gives way to "...".
 std::string RefusalLine(const std::string& path, const std::string& reason) {
     std::string line = Cp437FromUtf8(reason);
-    if (line.size() > size_t(RowWidth) && reason.compare(0, path.size(), path) == 0)
-        line = Cp437FromUtf8(BaseName(path) + reason.substr(path.size()));
+    if (line.size() > size_t(RowWidth) && reason.compare(0, path.size(), path) == 0) {
+        std::string rest = Cp437FromUtf8(reason.substr(path.size()));
+        std::string name = Cp437FromUtf8(path);
+        size_t room = size_t(RowWidth) > rest.size() + 3 ? size_t(RowWidth) - rest.size() - 3 : 0;
+        if (name.size() > room) {
+            size_t cut = name.size() - room;
+            // At a slash where one is near, so that whole names are kept.
+            size_t slash = name.find('/', cut);
+            if (slash != std::string::npos && slash < name.size() - 1) cut = slash;
+            name = "..." + name.substr(std::min(cut, name.size()));
+        }
+        line = name + rest;
+    }
     return line.substr(0, RowWidth);
 }
 
@@ -151,8 +163,8 @@ StatementFileResult Refusal(const std::string& path, const std::string& reason) 
 
 std::string NotesOf(const Statement& statement, const MatchResult& result) {
     std::vector<std::string> notes = statement.Notes;
-    if (std::any_of(result.Rows.begin(), result.Rows.end(),
-                    [](const MatchRow& row) { return row.Status == MatchStatus::BeforeFile; }))
+    notes.insert(notes.end(), result.Notes.begin(), result.Notes.end());
+    if (result.BeforeFileCount > 0)
         notes.push_back("file starts " + ShortDateText(StatementFirstDay(statement)));
     if (!result.BalanceKnown) notes.push_back("statement balance unknown");
     std::string line;
@@ -180,6 +192,10 @@ void ApplyReview(const Statement& statement, const std::vector<ReviewRow>& rows)
     for (const ReviewRow& row : rows) {
         const MatchRow& match = *row.Match;
         std::vector<LineKey> keys = KeysOf(statement, match);
+        if (match.ClearedBefore) {
+            if (row.Marked) AddEntry(statement.Lines[match.Lines.front()], row.Code);
+            continue;
+        }
         if (match.Status == MatchStatus::Missing) {
             if (row.PairedWith != nullptr) {
                 row.PairedWith->Flag = 0;
@@ -216,14 +232,24 @@ bool IsStatementName(const std::string& name) {
 }  // namespace
 
 std::string NewestStatementFile() {
-    std::vector<DirectoryItem> items;
-    if (!ListDirectory("", items)) return {};
-    const DirectoryItem* newest = nullptr;
-    for (const DirectoryItem& item : items)
-        if (item.IsRegular && IsStatementName(item.Name) &&
-            (newest == nullptr || item.Modified > newest->Modified))
-            newest = &item;
-    return newest == nullptr ? std::string() : newest->Name;
+    std::string here = CurrentDirectory();
+    std::string started = TypedNamesFrom.empty() ? here : TypedNamesFrom;
+    std::string newest;
+    int64_t newestTime = 0;
+    bool found = false;
+    for (bool dataDirectory : {false, true}) {
+        if (dataDirectory && started == here) break;
+        std::vector<DirectoryItem> items;
+        if (!ListDirectory(dataDirectory ? std::string() : TypedPath("."), items)) continue;
+        for (const DirectoryItem& item : items)
+            if (item.IsRegular && IsStatementName(item.Name) &&
+                (!found || item.Modified > newestTime)) {
+                found = true;
+                newestTime = item.Modified;
+                newest = dataDirectory && !here.empty() ? here + "/" + item.Name : item.Name;
+            }
+    }
+    return newest;
 }
 
 void ForgetStatementChoices() {
@@ -242,6 +268,12 @@ StatementFileResult TakeStatementFile(const std::string& given) {
             return {};
         }
         path = ExpandHome(path);
+    }
+    // Looked for where the program was started, as the command line looks, and said so.
+    if (path.front() != '/') {
+        path = TypedPath(path);
+        std::string here = CurrentDirectory();
+        if (path.front() != '/' && !here.empty()) path = here + "/" + path;
     }
 
     Statement statement;
@@ -270,14 +302,20 @@ StatementFileResult TakeStatementFile(const std::string& given) {
     if (!loaded) return Refusal(path, reason);
 
     MatchResult result;
-    if (!MatchStatement(statement, EntryListHead, archives.Archives, result, reason))
+    MatchOptions options;
+    options.PeriodBeforeEnd = PeriodBeforeStatementEnd;
+    // The entries before the file keep their tags: listing them would only cost memory.
+    options.ListBeforeFile = false;
+    if (!MatchStatement(statement, EntryListHead, archives.Archives, result, reason, options))
         return Refusal(path, path + ": " + reason);
     ApplySettled(statement, result);
     ApplyMatchTags(result, EntryListHead);
-    if (result.BalanceKnown) {
-        StatementBalance = result.StatementBalance;
-        StatementTaken = true;
-    }
+    // The file's balance replaces any before it, known or not.
+    StatementTaken = result.BalanceKnown;
+    StatementBalance = result.BalanceKnown ? result.StatementBalance : 0;
+    StatementFileEnd = 0;
+    for (const StatementLine& line : statement.Lines)
+        StatementFileEnd = std::max(StatementFileEnd, line.Date);
 
     StatementFileResult outcome;
     outcome.Outcome = StatementFileOutcome::Matched;

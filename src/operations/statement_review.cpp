@@ -29,7 +29,8 @@ constexpr int PointerColumn = 1, MarkColumn = 2, StatusColumn = 4, TextColumn = 
 constexpr int LineWidth = 77;
 constexpr char Pointer = char(16);
 constexpr char MarkSign = char(251);  // a check mark in CP437
-constexpr const char* AmountPicture = "-######.##";
+// A minus sign just before the digits, as every other screen writes it.
+constexpr const char* AmountPicture = "#######.##";
 
 int64_t Cents(double amount) {
     return std::llround(amount * 100.0);
@@ -38,6 +39,11 @@ int64_t Cents(double amount) {
 bool Settles(MatchStatus status) {
     return status == MatchStatus::Differs || status == MatchStatus::Probable ||
            status == MatchStatus::Missing;
+}
+
+// A row whose line can be added: a missing line, or a check the bank shows again.
+bool Addable(const MatchRow& row) {
+    return row.Status == MatchStatus::Missing || row.ClearedBefore;
 }
 
 bool Listed(MatchStatus status) {
@@ -111,6 +117,9 @@ struct Review {
     const StatementLine& FirstLine(const ReviewRow& row) const {
         return Bank.Lines[row.Match->Lines.front()];
     }
+    const std::string& CheckOf(const ReviewRow& row) const {
+        return Result.LineChecks[row.Match->Lines.front()];
+    }
     double BankAmount(const ReviewRow& row) const {
         double sum = 0;
         for (size_t index : row.Match->Lines) sum += Bank.Lines[index].Amount;
@@ -138,18 +147,23 @@ struct Review {
         const ReviewRow& shown = Rows[index];
         MatchStatus status = shown.Match->Status;
         std::string state = MatchStatusName(status);
+        if (shown.Match->ClearedBefore) state = "archived";
         if (shown.PairedWith != nullptr) state = "paired";
         if (shown.Taken) state = "taken";
         bool changes = shown.Marked || shown.PairedWith != nullptr || shown.Taken;
         int colour = changes ? 15 : 7;
         const StatementLine& line = FirstLine(shown);
-        std::string number = line.Number;
-        if (status == MatchStatus::Missing) number = shown.Marked ? shown.Code : DefaultLineCode(line);
+        std::string number = CheckOf(shown);
+        if (Addable(*shown.Match)) number = shown.Marked ? shown.Code : DefaultLineCode(line, CheckOf(shown));
         if (shown.PairedWith != nullptr) number = std::string(shown.PairedWith->CheckNo.View());
         if (number.empty() && !shown.Match->Entries.empty())
             number = std::string(shown.Match->Entries.front().Entry->CheckNo.View());
         std::string text = Cp437FromUtf8(line.Text);
-        if (shown.Match->Lines.size() > 1)
+        if (shown.Match->ClearedBefore) {
+            const MatchedEntry& archived = shown.Match->Entries.front();
+            text = Result.ArchiveNames[size_t(archived.File - 1)] + " " +
+                   ShortDateText(archived.Entry->Date) + " " + text;
+        } else if (shown.Match->Lines.size() > 1)
             text = std::to_string(shown.Match->Lines.size()) + " lines: " + text;
         else if (shown.Match->Entries.size() > 1)
             text = std::to_string(shown.Match->Entries.size()) + " entries: " + text;
@@ -250,13 +264,7 @@ struct Review {
     static std::string TrimmedAmount(double amount) {
         std::string text = Amount(amount);
         size_t first = text.find_first_not_of(' ');
-        text = first == std::string::npos ? text : text.substr(first);
-        // The picture writes a minus apart from its digits.
-        if (!text.empty() && text[0] == '-') {
-            size_t digits = text.find_first_not_of(' ', 1);
-            if (digits != std::string::npos) text = "-" + text.substr(digits);
-        }
-        return text;
+        return first == std::string::npos ? text : text.substr(first);
     }
 
     // The clock runs while the review waits, as it does on the balancing screen.
@@ -272,15 +280,16 @@ struct Review {
 };
 }  // namespace
 
-std::string DefaultLineCode(const StatementLine& line) {
-    if (!line.Number.empty()) return line.Number.substr(0, CheckNoLength);
-    if (line.Kind == "FEE" || line.Kind == "SRVCHG") return "SC";
+std::string DefaultLineCode(const StatementLine& line, const std::string& check) {
+    if (!check.empty()) return check.substr(0, CheckNoLength);
+    if (line.Amount < 0 && (line.Kind == "FEE" || line.Kind == "SRVCHG" || TextNamesFee(line.Text)))
+        return "SC";
     return line.Amount < 0 ? "TELR" : "DEP";
 }
 
-std::vector<std::string> LineCodes(const StatementLine& line) {
+std::vector<std::string> LineCodes(const StatementLine& line, const std::string& check) {
     std::vector<std::string> codes;
-    std::string first = DefaultLineCode(line);
+    std::string first = DefaultLineCode(line, check);
     codes.push_back(first);
     const std::vector<std::string> others =
         line.Amount < 0 ? std::vector<std::string>{"SC", "TELR"} : std::vector<std::string>{"DEP", "XDEP"};
@@ -290,8 +299,9 @@ std::vector<std::string> LineCodes(const StatementLine& line) {
 }
 
 bool ReviewNeeded(const MatchResult& result) {
-    return std::any_of(result.Rows.begin(), result.Rows.end(),
-                       [](const MatchRow& row) { return Settles(row.Status); });
+    return std::any_of(result.Rows.begin(), result.Rows.end(), [](const MatchRow& row) {
+        return Settles(row.Status) || row.ClearedBefore;
+    });
 }
 
 std::vector<ReviewRow> ReviewRows(const MatchResult& result) {
@@ -321,7 +331,7 @@ bool ReviewStatement(const std::string& title, const Statement& statement,
             for (const MatchedEntry& entry : row.Entries)
                 if (entry.File == 0) review.Outstanding.push_back(const_cast<CheckEntry*>(entry.Entry));
     for (ReviewRow& row : rows)
-        if (row.Code.empty()) row.Code = DefaultLineCode(review.FirstLine(row));
+        if (row.Code.empty()) row.Code = DefaultLineCode(review.FirstLine(row), review.CheckOf(row));
     review.List.Count = rows.size();
     HideTextCursor();
     review.DrawScreen(title);
@@ -343,14 +353,15 @@ bool ReviewStatement(const std::string& title, const Statement& statement,
         MatchStatus status = row.Match->Status;
         switch (code) {
             case KeyMark:
-                if (status == MatchStatus::Missing && row.PairedWith == nullptr)
+                if (Addable(*row.Match) && row.PairedWith == nullptr)
                     row.Marked = !row.Marked;
                 else
                     DrawMessage("F9 marks only a missing line for adding", 12);
                 break;
             case KeyCode:
-                if (status == MatchStatus::Missing && row.Marked) {
-                    std::vector<std::string> codes = LineCodes(review.FirstLine(row));
+                if (Addable(*row.Match) && row.Marked) {
+                    std::vector<std::string> codes =
+                        LineCodes(review.FirstLine(row), review.CheckOf(row));
                     auto at = std::find(codes.begin(), codes.end(), row.Code);
                     row.Code = at == codes.end() || at + 1 == codes.end() ? codes.front() : *(at + 1);
                 } else {

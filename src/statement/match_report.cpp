@@ -6,9 +6,11 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
+#include <new>
 
 #include "account/account_files.h"
 #include "account/account_names.h"
+#include "account/account_reader.h"
 #include "account/entries.h"
 #include "platform/cp437.h"
 #include "platform/directory.h"
@@ -96,19 +98,39 @@ std::string Shown(const std::string& name) {
     return directory.empty() ? name : directory + "/" + name;
 }
 
-struct LoadedAccount {
-    CheckEntry* Head = nullptr;
-    LoadedArchives Archives;
-    LoadedAccount() = default;
-    LoadedAccount(const LoadedAccount&) = delete;
-    LoadedAccount& operator=(const LoadedAccount&) = delete;
-    ~LoadedAccount() { ReleaseEntries(Head); }
-};
-
-bool LoadAccountAndArchives(LoadedAccount& account, std::string& whyNot) {
-    if (!LoadFile(CurrentAccountName, Shown(CurrentAccountName), account.Head, whyNot))
+// The account file read a piece at a time: only the entries the statement can reach are
+// kept, so that a long account costs little more memory than a short one.
+bool SieveAccount(const std::string& name, AccountSieve& sieve, std::vector<CheckEntry>& kept,
+                  std::string& whyNot) {
+    TextChannel channel;
+    channel.Bind(name);
+    IoResult();
+    channel.OpenRead();
+    int code = IoResult();
+    if (code != IoOk) {
+        channel.Close();
+        IoResult();
+        whyNot = Shown(name) + ": " + IoErrorText(code);
         return false;
-    return LoadArchives(account.Archives, whyNot);
+    }
+    bool noMemory = false;
+    auto visit = [&](const CheckEntry& entry) {
+        if (noMemory || !sieve.Keep(entry)) return;
+        try {
+            kept.push_back(entry);
+        } catch (const std::bad_alloc&) {
+            noMemory = true;
+        }
+    };
+    ReadResult read = ScanEntriesWith(channel, visit);
+    int failed = read.OutOfMemory || noMemory ? IoNoMemory : channel.ReadFailure();
+    channel.Close();
+    IoResult();
+    if (failed != 0) {
+        whyNot = Shown(name) + ": " + IoErrorText(failed);
+        return false;
+    }
+    return true;
 }
 
 }  // namespace
@@ -167,24 +189,38 @@ std::string MatchSummary(const Statement& statement, const MatchResult& result) 
     else
         text = "statement balance unknown\n";
     for (const std::string& note : statement.Notes) text += note + "\n";
-    bool startsLate = std::any_of(result.Rows.begin(), result.Rows.end(), [](const MatchRow& row) {
+    for (const std::string& note : result.Notes) text += note + "\n";
+    if (result.BeforeFileCount == 0) return text;
+    text += "file starts " + IsoDateText(StatementFirstDay(statement)) + "\n";
+    bool listed = std::any_of(result.Rows.begin(), result.Rows.end(), [](const MatchRow& row) {
         return row.Status == MatchStatus::BeforeFile;
     });
-    if (startsLate) {
-        text += "file starts " + IsoDateText(StatementFirstDay(statement)) + "\n";
+    if (!listed) {
+        size_t count = result.BeforeFileCount;
+        text += std::to_string(count) + (count == 1 ? " entry" : " entries") +
+                " before the file, tags as they are (--before-file lists them)\n";
     }
     return text;
 }
 
-bool RunMatch(const std::string& path, const std::string& account, std::FILE* out, std::FILE* err,
-              std::string& whyNot) {
+bool RunMatch(const std::string& path, const std::string& account, bool beforeFile,
+              std::FILE* out, std::FILE* err, std::string& whyNot) {
     Statement statement;
     if (!ReadStatementFile(path, account, statement, whyNot)) return false;
-    LoadedAccount loaded;
-    if (!LoadAccountAndArchives(loaded, whyNot)) return false;
+    AccountSieve sieve(statement, beforeFile);
+    std::vector<CheckEntry> entries;
+    if (!SieveAccount(CurrentAccountName, sieve, entries, whyNot)) return false;
+    std::vector<const CheckEntry*> kept;
+    kept.reserve(entries.size());
+    for (const CheckEntry& entry : entries) kept.push_back(&entry);
+    LoadedArchives archives;
+    if (!LoadArchives(archives, whyNot)) return false;
     MatchResult result;
     std::string reason;
-    if (!MatchStatement(statement, loaded.Head, loaded.Archives.Archives, result, reason)) {
+    MatchOptions options;
+    options.ListBeforeFile = beforeFile;
+    if (!MatchSievedStatement(statement, sieve, kept, archives.Archives, result, reason,
+                              options)) {
         whyNot = path + ": " + reason;
         return false;
     }

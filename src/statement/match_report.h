@@ -18,7 +18,7 @@ inline constexpr const char* MatchCsvHeader =
 // for a deposit the bank split).
 std::string MatchCsv(const Statement& statement, const MatchResult& result);
 // "statement <S>  cleared <C>  difference <D>" or "statement balance unknown", then the
-// notes, each line ending in a line end.
+// file's notes and the matching's, each line ending in a line end.
 std::string MatchSummary(const Statement& statement, const MatchResult& result);
 
 // The archives of the current directory, the most recent period first, as the matching
@@ -36,8 +36,9 @@ bool LoadArchives(LoadedArchives& loaded, std::string& whyNot);
 
 // Reads the account of the current directory (Tavol1.DAT and the archives) and the
 // statement file at path (account picks one of several checking accounts by its last
-// digits), matches them, and writes the CSV to out and the summary to err. False with
-// one line in whyNot when the statement or the account cannot be read, or the statement
-// is refused.
-bool RunMatch(const std::string& path, const std::string& account, std::FILE* out,
-              std::FILE* err, std::string& whyNot);
+// digits), matches them, and writes the CSV to out and the summary to err; the entries
+// before the file are listed only with beforeFile, else counted in the summary. False
+// with one line in whyNot when the statement or the account cannot be read, or the
+// statement is refused.
+bool RunMatch(const std::string& path, const std::string& account, bool beforeFile,
+              std::FILE* out, std::FILE* err, std::string& whyNot);

@@ -7,10 +7,11 @@
 #include <cmath>
 #include <cstdlib>
 #include <map>
+#include <set>
 #include <tuple>
 #include <unordered_map>
+#include <unordered_set>
 
-#include "account/carried_balance.h"
 #include "statement/assignment.h"
 
 namespace {
@@ -70,8 +71,12 @@ struct LineItem {
     size_t Index = 0;  // in Statement.Lines
     const StatementLine* Line = nullptr;
     int64_t Cents = 0;
-    std::string Number;  // empty for an unnumbered line
-    bool Before = false;  // dated on or before the carried-forward balance
+    std::string Digits;        // the bank's number, leading zeros dropped; empty if none
+    int64_t DigitsValue = 0;   // for the order of the lines
+    std::string Number;        // Digits when the line is taken as a check, else empty
+    bool MayBeCheck = false;   // a check by its type or text, numbered or not
+    bool Before = false;       // of the period before
+    bool ArchiveWindow = false;  // near enough the period before to take an archived entry
     bool Taken = false;
     DayNumber Date() const { return Line->Date; }
 };
@@ -80,14 +85,19 @@ struct Row {
     MatchStatus Status;
     std::vector<size_t> Entries;  // into Work::Entries
     std::vector<size_t> Lines;    // into Work::Lines
+    bool ClearedBefore = false;
 };
 
 struct Work {
     std::vector<EntryItem> Entries;  // the account's in file order, then each archive's
     std::vector<LineItem> Lines;     // by date, amount, number, text
+    std::vector<size_t> EntriesByDate;  // into Entries, by date, then by their order
     bool FileHasNumbers = false;
     std::vector<Row> Rows;
     size_t ExactPairs = 0;
+    size_t BeforeFile = 0;  // account entries before the file, listed or not (with the sieve's)
+    bool ListBeforeFile = true;
+    std::vector<std::string> Notes;
 
     void Pair(MatchStatus status, std::vector<size_t> entries, std::vector<size_t> lines) {
         for (size_t e : entries) Entries[e].Taken = true;
@@ -115,36 +125,51 @@ std::unordered_map<Key, std::vector<size_t>> EntriesBy(const Work& work,
 }
 
 // Rule of the check number: same number, the same amount first, else the nearest date.
+// A line of the period before may take an archive's entry as well. Then a check of this
+// period that an archive holds as cleared, of the same amount: the bank shows it again.
 void MatchNumberedLines(Work& work) {
     auto byNumber = EntriesBy<std::string>(
         work,
         [](const Work&, const EntryItem& e) { return e.Numbered && !e.Number.empty(); },
         [](const EntryItem& e) { return e.Number; });
+    auto best = [&](const LineItem& line, bool sameAmount, bool archivesOnly) {
+        size_t chosen = work.Entries.size();
+        auto found = byNumber.find(line.Number);
+        if (found == byNumber.end()) return chosen;
+        for (size_t e : found->second) {
+            const EntryItem& entry = work.Entries[e];
+            if (entry.Taken) continue;
+            if (archivesOnly ? entry.InAccount() : !entry.InAccount() && !line.Before) continue;
+            if (sameAmount && entry.Cents != line.Cents) continue;
+            if (chosen == work.Entries.size() ||
+                Distance(entry.Date(), line.Date()) <
+                    Distance(work.Entries[chosen].Date(), line.Date()))
+                chosen = e;
+        }
+        return chosen;
+    };
     for (bool sameAmount : {true, false}) {
         for (size_t l = 0; l < work.Lines.size(); ++l) {
             const LineItem& line = work.Lines[l];
             if (line.Taken || line.Number.empty()) continue;
-            auto found = byNumber.find(line.Number);
-            if (found == byNumber.end()) continue;
-            size_t best = work.Entries.size();
-            for (size_t e : found->second) {
-                const EntryItem& entry = work.Entries[e];
-                if (entry.Taken) continue;
-                if (!entry.InAccount() && !line.Before) continue;
-                if (sameAmount && entry.Cents != line.Cents) continue;
-                if (best == work.Entries.size() ||
-                    Distance(entry.Date(), line.Date()) <
-                        Distance(work.Entries[best].Date(), line.Date()))
-                    best = e;
-            }
-            if (best == work.Entries.size()) continue;
-            const EntryItem& entry = work.Entries[best];
+            size_t chosen = best(line, sameAmount, false);
+            if (chosen == work.Entries.size()) continue;
+            const EntryItem& entry = work.Entries[chosen];
             MatchStatus status = !entry.InAccount()            ? MatchStatus::Earlier
                                  : entry.Cents == line.Cents ? MatchStatus::Cleared
                                                              : MatchStatus::Differs;
             if (entry.Cents == line.Cents) ++work.ExactPairs;
-            work.Pair(status, {best}, {l});
+            work.Pair(status, {chosen}, {l});
         }
+    }
+    for (size_t l = 0; l < work.Lines.size(); ++l) {
+        const LineItem& line = work.Lines[l];
+        if (line.Taken || line.Number.empty()) continue;
+        size_t chosen = best(line, true, true);
+        if (chosen == work.Entries.size()) continue;
+        ++work.ExactPairs;
+        work.Pair(MatchStatus::Earlier, {chosen}, {l});
+        work.Rows.back().ClearedBefore = true;
     }
 }
 
@@ -219,51 +244,61 @@ void ByDate(const Work& work, std::vector<size_t>& list) {
 }
 
 // Unnumbered lines by amount and date: the most pairs, then the nearest dates, one amount
-// at a time. A line of the period before may also take an archive's entry. Lines of 0.00
-// say nothing about an entry, and are left out.
+// at a time. A line of the period before may also take an archive's entry; a line just
+// after it, one the account left. Lines of 0.00 say nothing about an entry, and are left
+// out.
 void MatchUnnumberedLines(Work& work) {
     auto byAmount = EntriesBy<int64_t>(
         work, [](const Work& w, const EntryItem& e) { return OpenToUnnumbered(w, e); },
         [](const EntryItem& e) { return e.Cents; });
     for (auto& [cents, list] : byAmount) ByDate(work, list);
-    std::vector<Edge> edges;
-    for (size_t l = 0; l < work.Lines.size(); ++l) {
-        const LineItem& line = work.Lines[l];
-        if (line.Taken || !line.Number.empty() || line.Cents == 0) continue;
-        auto found = byAmount.find(line.Cents);
-        if (found == byAmount.end()) continue;
-        EntriesDated(work, found->second, int64_t(line.Date()) - DaysBeforeLine,
-                     int64_t(line.Date()) + DaysAfterLine, [&](size_t e) {
-                         const EntryItem& entry = work.Entries[e];
-                         if (entry.Taken || (!entry.InAccount() && !line.Before)) return;
-                         edges.push_back(Edge{l, e, Distance(entry.Date(), line.Date())});
-                     });
+    for (bool afterPeriod : {false, true}) {
+        std::vector<Edge> edges;
+        for (size_t l = 0; l < work.Lines.size(); ++l) {
+            const LineItem& line = work.Lines[l];
+            if (line.Taken || !line.Number.empty() || line.Cents == 0) continue;
+            if (afterPeriod && (line.Before || !line.ArchiveWindow)) continue;
+            auto found = byAmount.find(line.Cents);
+            if (found == byAmount.end()) continue;
+            EntriesDated(work, found->second, int64_t(line.Date()) - DaysBeforeLine,
+                         int64_t(line.Date()) + DaysAfterLine, [&](size_t e) {
+                             const EntryItem& entry = work.Entries[e];
+                             if (entry.Taken) return;
+                             if (afterPeriod ? entry.InAccount()
+                                             : !entry.InAccount() && !line.Before)
+                                 return;
+                             edges.push_back(Edge{l, e, Distance(entry.Date(), line.Date())});
+                         });
+        }
+        PairUp(work, edges, [&](size_t l, size_t e) {
+            ++work.ExactPairs;
+            work.Pair(work.Entries[e].InAccount() ? MatchStatus::Cleared : MatchStatus::Earlier,
+                      {e}, {l});
+        });
     }
-    PairUp(work, edges, [&](size_t l, size_t e) {
-        ++work.ExactPairs;
-        work.Pair(work.Entries[e].InAccount() ? MatchStatus::Cleared : MatchStatus::Earlier, {e},
-                  {l});
-    });
 }
 
 int Sign(int64_t cents) { return cents > 0 ? 1 : cents < 0 ? -1 : 0; }
 
-// What the probable pairs may use: unnumbered lines of this period and the account's
-// entries left over (these in order of date), none of 0.00.
+// What the probable pairs may use: the lines of this period left over, numbered or not,
+// and the account's entries left over (these in order of date), none of 0.00.
 void ProbableCandidates(const Work& work, std::vector<size_t>& lines, std::vector<size_t>& entries) {
     lines.clear();
     entries.clear();
     for (size_t l = 0; l < work.Lines.size(); ++l) {
         const LineItem& line = work.Lines[l];
-        if (!line.Taken && !line.Before && line.Number.empty() && line.Cents != 0)
-            lines.push_back(l);
+        if (!line.Taken && !line.Before && line.Cents != 0) lines.push_back(l);
     }
-    for (size_t e = 0; e < work.Entries.size(); ++e) {
+    for (size_t e : work.EntriesByDate) {
         const EntryItem& entry = work.Entries[e];
-        if (!entry.Taken && entry.InAccount() && entry.Cents != 0 && OpenToUnnumbered(work, entry))
-            entries.push_back(e);
+        if (!entry.Taken && entry.InAccount() && entry.Cents != 0) entries.push_back(e);
     }
-    ByDate(work, entries);
+}
+
+// Whether a probable pair may join the line and the entry: where the file numbers its
+// checks, a check's entry only with a line that is a check too, numbered or not.
+bool MayBeProbable(const Work& work, const LineItem& line, const EntryItem& entry) {
+    return OpenToUnnumbered(work, entry) || line.MayBeCheck;
 }
 
 // The best set of 2 or 3 of candidates whose amounts add up to target: the fewest, then
@@ -308,7 +343,9 @@ void MatchSplits(Work& work) {
         EntriesDated(work, entries, int64_t(line.Date()) - ProbableDays,
                      int64_t(line.Date()) + ProbableDays, [&](size_t e) {
                          const EntryItem& entry = work.Entries[e];
-                         if (entry.Taken || Sign(entry.Cents) != Sign(line.Cents)) return;
+                         if (entry.Taken || Sign(entry.Cents) != Sign(line.Cents) ||
+                             !MayBeProbable(work, line, entry))
+                             return;
                          near.push_back(e);
                          cents.push_back(entry.Cents);
                          distance.push_back(Distance(entry.Date(), line.Date()));
@@ -347,7 +384,9 @@ void MatchSplits(Work& work) {
                              work.Lines[*it].Date() <= int64_t(entry.Date()) + ProbableDays;
              ++it) {
             const LineItem& line = work.Lines[*it];
-            if (line.Taken || Sign(entry.Cents) != Sign(line.Cents)) continue;
+            if (line.Taken || Sign(entry.Cents) != Sign(line.Cents) ||
+                !MayBeProbable(work, line, entry))
+                continue;
             near.push_back(*it);
             cents.push_back(line.Cents);
             distance.push_back(Distance(entry.Date(), line.Date()));
@@ -371,8 +410,9 @@ void MatchProbablePairs(Work& work, bool equalAmounts) {
             auto found = byAmount.find(line.Cents);
             if (found == byAmount.end()) continue;
             for (size_t e : found->second)
-                edges.push_back(
-                    Edge{l, e, std::min(Distance(work.Entries[e].Date(), line.Date()), FarApart)});
+                if (MayBeProbable(work, line, work.Entries[e]))
+                    edges.push_back(Edge{
+                        l, e, std::min(Distance(work.Entries[e].Date(), line.Date()), FarApart)});
         }
     } else {
         for (size_t l : lines) {
@@ -380,7 +420,9 @@ void MatchProbablePairs(Work& work, bool equalAmounts) {
             EntriesDated(work, entries, int64_t(line.Date()) - ProbableDays,
                          int64_t(line.Date()) + ProbableDays, [&](size_t e) {
                              const EntryItem& entry = work.Entries[e];
-                             if (Sign(entry.Cents) != Sign(line.Cents)) return;
+                             if (Sign(entry.Cents) != Sign(line.Cents) ||
+                                 !MayBeProbable(work, line, entry))
+                                 return;
                              int64_t off = std::llabs(entry.Cents - line.Cents);
                              if (off * 10 > std::llabs(line.Cents)) return;
                              // The nearer amount first, by thousandths of the line's; the
@@ -400,10 +442,11 @@ void ListLeftovers(Work& work, DayNumber firstDay) {
     for (size_t e = 0; e < work.Entries.size(); ++e) {
         const EntryItem& entry = work.Entries[e];
         if (entry.Taken || !entry.InAccount() || entry.Cents == 0) continue;
-        work.Rows.push_back(Row{entry.Date() < firstDay ? MatchStatus::BeforeFile
-                                                        : MatchStatus::Outstanding,
-                                {e},
-                                {}});
+        bool before = entry.Date() < firstDay;
+        work.BeforeFile += before;
+        if (before && !work.ListBeforeFile) continue;
+        work.Rows.push_back(
+            Row{before ? MatchStatus::BeforeFile : MatchStatus::Outstanding, {e}, {}});
     }
     for (size_t l = 0; l < work.Lines.size(); ++l) {
         const LineItem& line = work.Lines[l];
@@ -413,23 +456,33 @@ void ListLeftovers(Work& work, DayNumber firstDay) {
     }
 }
 
-void AddEntries(Work& work, const CheckEntry* head, int file) {
-    size_t count = size_t(CountEntries(head)), k = 0;
-    std::vector<EntryItem> items(count);
-    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next, ++k) {
-        EntryItem& item = items[count - 1 - k];
-        item.Where = MatchedEntry{entry, file, count - 1 - k};
-        item.Cents = Cents(entry->Amount);
-        item.Numbered = NumberDigits(entry->CheckNo.View(), item.Number);
-    }
-    for (EntryItem& item : items)
-        if (!(item.Where.Entry->CheckNo == BalanceCode)) work.Entries.push_back(std::move(item));
+void AddItem(Work& work, const CheckEntry* entry, int file, size_t order) {
+    EntryItem item;
+    item.Where = MatchedEntry{entry, file, order};
+    item.Cents = Cents(entry->Amount);
+    item.Numbered = NumberDigits(entry->CheckNo.View(), item.Number);
+    work.Entries.push_back(std::move(item));
+}
+
+// An archive's entries, from its list, in file order.
+void AddArchive(Work& work, const CheckEntry* head, int file) {
+    size_t from = work.Entries.size(), k = 0;
+    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next, ++k)
+        if (!(entry->CheckNo == BalanceCode)) AddItem(work, entry, file, k);
+    std::reverse(work.Entries.begin() + long(from), work.Entries.end());
+    size_t count = k;
+    for (size_t i = from; i < work.Entries.size(); ++i)
+        work.Entries[i].Where.Order = count - 1 - work.Entries[i].Where.Order;
 }
 
 // The listing's order: status, then date, check number and amount; what is left equal
-// goes by the lines' order and the entries' places.
+// goes by the lines' order and the entries' places. Each row's key is made once.
 void SortRows(Work& work) {
-    auto key = [&](const Row& row) {
+    using Key = std::tuple<int, DayNumber, int64_t, int64_t, size_t, size_t>;
+    std::vector<std::pair<Key, size_t>> keys;
+    keys.reserve(work.Rows.size());
+    for (size_t r = 0; r < work.Rows.size(); ++r) {
+        const Row& row = work.Rows[r];
         DayNumber date = 0;
         int64_t number = 0, cents = 0;
         if (!row.Entries.empty()) {
@@ -440,33 +493,120 @@ void SortRows(Work& work) {
         } else {
             const LineItem& line = work.Lines[row.Lines.front()];
             date = line.Date();
-            number = NumberValue(line.Number);
+            number = line.DigitsValue;
             cents = line.Cents;
         }
         size_t line = row.Lines.empty() ? work.Lines.size() : row.Lines.front();
         size_t entry = row.Entries.empty() ? work.Entries.size() : row.Entries.front();
-        return std::make_tuple(int(row.Status), date, number, cents, line, entry);
-    };
-    std::stable_sort(work.Rows.begin(), work.Rows.end(),
-                     [&](const Row& a, const Row& b) { return key(a) < key(b); });
+        keys.emplace_back(Key{int(row.Status), date, number, cents, line, entry}, r);
+    }
+    std::stable_sort(keys.begin(), keys.end(),
+                     [](const auto& a, const auto& b) { return a.first < b.first; });
+    std::vector<Row> sorted;
+    sorted.reserve(work.Rows.size());
+    for (const auto& [key, r] : keys) sorted.push_back(std::move(work.Rows[r]));
+    work.Rows = std::move(sorted);
 }
 
 bool LineOrder(const LineItem& a, const LineItem& b) {
-    int64_t an = NumberValue(a.Number), bn = NumberValue(b.Number);
-    return std::tie(a.Line->Date, a.Cents, an, a.Number, a.Line->Text, a.Line->Kind,
-                    a.Line->SourceLine, a.Index) <
-           std::tie(b.Line->Date, b.Cents, bn, b.Number, b.Line->Text, b.Line->Kind,
-                    b.Line->SourceLine, b.Index);
+    return std::tie(a.Line->Date, a.Cents, a.DigitsValue, a.Digits, a.Line->Text, a.Line->Kind,
+                    a.Line->Id, a.Line->SourceLine, a.Index) <
+           std::tie(b.Line->Date, b.Cents, b.DigitsValue, b.Digits, b.Line->Text, b.Line->Kind,
+                    b.Line->Id, b.Line->SourceLine, b.Index);
+}
+
+// How far from the account's check numbers a number may stand and still be taken for a
+// check's: a new book of checks, a few not yet entered.
+constexpr int64_t CheckNumberReach = 100;
+
+// The numbers of the checks the account and its archives hold, lowest and highest.
+struct CheckNumbers {
+    bool Any = false;
+    int64_t Lowest = 0, Highest = 0;
+    void AddRange(bool any, int64_t lowest, int64_t highest) {
+        if (!any) return;
+        Lowest = Any ? std::min(Lowest, lowest) : lowest;
+        Highest = Any ? std::max(Highest, highest) : highest;
+        Any = true;
+    }
+    void Add(const CheckEntry* head) {
+        std::string digits;
+        for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next) {
+            if (!NumberDigits(entry->CheckNo.View(), digits) || digits.empty()) continue;
+            int64_t value = NumberValue(digits);
+            Lowest = Any ? std::min(Lowest, value) : value;
+            Highest = Any ? std::max(Highest, value) : value;
+            Any = true;
+        }
+    }
+    bool Near(const std::string& digits) const {
+        int64_t value = NumberValue(digits);
+        return Any && digits.size() <= 18 && value >= Lowest - CheckNumberReach &&
+               value <= Highest + CheckNumberReach;
+    }
+};
+
+// The last day of the period before: the last statement's, when it is known, else the
+// latest day of an archived entry.
+DayNumber PeriodBeforeEnd(const std::vector<ArchiveEntries>& archives, DayNumber known,
+                          bool& estimated) {
+    estimated = known <= 0;
+    if (!estimated) return known;
+    DayNumber latest = NoDate;
+    for (const ArchiveEntries& archive : archives)
+        for (const CheckEntry* entry = archive.Head; entry != nullptr; entry = entry->Next)
+            if (!(entry->CheckNo == BalanceCode) && Cents(entry->Amount) != 0)
+                latest = std::max(latest, entry->Date);
+    return latest;
+}
+
+std::string NoteText(const std::string& text) {
+    return text.size() > 40 ? text.substr(0, 40) : text;
+}
+
+// One transaction given twice under one id (two downloads pasted together) is one line;
+// two that differ under one id are both kept, and said.
+void DropRepeatedIds(Work& work) {
+    std::map<std::string, size_t> first;  // id -> index into the lines kept
+    std::vector<LineItem> kept;
+    std::set<std::string> repeated, differing;
+    for (LineItem& line : work.Lines) {
+        const std::string& id = line.Line->Id;
+        if (!id.empty()) {
+            auto found = first.find(id);
+            if (found != first.end()) {
+                const LineItem& other = kept[found->second];
+                if (other.Line->Date == line.Line->Date && other.Cents == line.Cents &&
+                    other.Digits == line.Digits) {
+                    repeated.insert(id);
+                    continue;
+                }
+                differing.insert(id);
+            } else {
+                first.emplace(id, kept.size());
+            }
+        }
+        kept.push_back(std::move(line));
+    }
+    work.Lines = std::move(kept);
+    for (const std::string& id : repeated)
+        work.Notes.push_back("transaction " + NoteText(id) + " given twice: read once");
+    for (const std::string& id : differing)
+        work.Notes.push_back("transactions that differ share the id " + NoteText(id) +
+                             ": each is read");
 }
 
 // Everything but the refusals. sign turns every line's amount round when it is -1.
-Work Match(const Statement& statement, const CheckEntry* accountHead,
-           const std::vector<ArchiveEntries>& archives, int sign) {
+Work Match(const Statement& statement, const AccountSieve& sieve, const CheckNumbers& checks,
+           const std::vector<const CheckEntry*>& kept,
+           const std::vector<ArchiveEntries>& archives, const MatchOptions& options, int sign) {
     Work work;
-    AddEntries(work, accountHead, 0);
-    for (size_t a = 0; a < archives.size(); ++a) AddEntries(work, archives[a].Head, int(a) + 1);
+    work.ListBeforeFile = options.ListBeforeFile;
+    bool estimated = true;
+    DayNumber periodEnd = PeriodBeforeEnd(archives, options.PeriodBeforeEnd, estimated);
+    const DayNumber firstDay = StatementFirstDay(statement);
 
-    const CheckEntry* carried = CarriedForwardEntry(accountHead);
+    work.Lines.reserve(statement.Lines.size());
     for (size_t i = 0; i < statement.Lines.size(); ++i) {
         const StatementLine& source = statement.Lines[i];
         LineItem line;
@@ -474,12 +614,27 @@ Work Match(const Statement& statement, const CheckEntry* accountHead,
         line.Line = &source;
         line.Cents = sign * Cents(source.Amount);
         std::string digits;
-        if (NumberDigits(source.Number, digits) && !digits.empty()) line.Number = digits;
-        line.Before = carried != nullptr && source.Date <= carried->Date;
+        if (NumberDigits(source.Number, digits) && !digits.empty()) line.Digits = digits;
+        line.DigitsValue = NumberValue(line.Digits);
+        bool saysCheck = source.Kind == "CHECK" || TextNamesCheck(source.Text);
+        line.MayBeCheck = saysCheck || (!line.Digits.empty() && checks.Near(line.Digits));
+        if (!line.Digits.empty() && line.MayBeCheck) line.Number = line.Digits;
+        line.Before = periodEnd != NoDate && source.Date <= periodEnd;
+        line.ArchiveWindow =
+            periodEnd != NoDate && source.Date <= periodEnd + (estimated ? DaysAfterLine : 0);
         if (!line.Number.empty()) work.FileHasNumbers = true;
         work.Lines.push_back(std::move(line));
     }
     std::sort(work.Lines.begin(), work.Lines.end(), LineOrder);
+    DropRepeatedIds(work);
+
+    work.Entries.reserve(kept.size());
+    for (size_t k = 0; k < kept.size(); ++k) AddItem(work, kept[k], 0, k);
+    for (size_t a = 0; a < archives.size(); ++a) AddArchive(work, archives[a].Head, int(a) + 1);
+    work.BeforeFile = sieve.DroppedBeforeFile;
+    work.EntriesByDate.resize(work.Entries.size());
+    for (size_t e = 0; e < work.Entries.size(); ++e) work.EntriesByDate[e] = e;
+    ByDate(work, work.EntriesByDate);
 
     MatchNumberedLines(work);
     MatchUnnumberedLines(work);
@@ -487,9 +642,50 @@ Work Match(const Statement& statement, const CheckEntry* accountHead,
     MatchSplits(work);
     MatchProbablePairs(work, false);
 
-    ListLeftovers(work, StatementFirstDay(statement));
+    ListLeftovers(work, firstDay);
     SortRows(work);
     return work;
+}
+
+// Whether every line is in an archive: the file is of the period before alone.
+bool AllInArchives(const Work& work) {
+    bool earlier = false;
+    for (const Row& row : work.Rows) {
+        if (row.Lines.empty()) continue;
+        if (row.Status == MatchStatus::Earlier && !row.ClearedBefore)
+            earlier = true;
+        else if (row.Status != MatchStatus::BeforePeriod)
+            return false;
+    }
+    return earlier;
+}
+
+std::string Folded(std::string_view text) {
+    std::string out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c >= 'a' && c <= 'z') out[i] = char(c - 'a' + 'A');
+        // The capitals of Latin-1's letters in UTF-8, from their small letters.
+        if (c == 0xC3 && i + 1 < out.size()) {
+            unsigned char next = static_cast<unsigned char>(out[i + 1]);
+            if (next >= 0xA0 && next <= 0xBE && next != 0xB7) out[i + 1] = char(next - 0x20);
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool HoldsWord(const std::string& folded, std::string_view word, bool wholeWord) {
+    auto letter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c & 0x80) != 0;
+    };
+    for (size_t at = folded.find(word); at != std::string::npos; at = folded.find(word, at + 1)) {
+        if (!wholeWord) return true;
+        bool startsWord = at == 0 || !letter(folded[at - 1]);
+        size_t end = at + word.size();
+        if (startsWord && (end >= folded.size() || !letter(folded[end]))) return true;
+    }
+    return false;
 }
 
 }  // namespace
@@ -536,42 +732,181 @@ bool TaggedAfterMatch(MatchStatus status, const CheckEntry& entry) {
     }
 }
 
+bool TextNamesFee(std::string_view text) {
+    std::string folded = Folded(text);
+    // Whole words in English; the German and Dutch words stand inside longer ones
+    // ("Kontoführungsgebühr", "Betaalpakketkosten").
+    for (std::string_view word : {"SERVICE CHARGE", "SERVICE FEE", "MONTHLY FEE",
+                                  "MAINTENANCE FEE", "OVERDRAFT FEE", "ACCOUNT FEE"})
+        if (HoldsWord(folded, word, true)) return true;
+    for (std::string_view word : {"KONTOF\xC3\x9CHRUNG", "KONTOFUEHRUNG", "KOSTEN", "ENTGELT"})
+        if (HoldsWord(folded, word, false)) return true;
+    return false;
+}
+
+bool TextNamesCheck(std::string_view text) {
+    std::string folded = Folded(text);
+    // A debit card's purchase, in American banks' words.
+    for (size_t at; (at = folded.find("CHECK CARD")) != std::string::npos;)
+        folded.replace(at, 10, "CARD");
+    for (std::string_view word : {"CHECK", "CHEQUE", "CHQ", "CHK", "SCHECK"})
+        if (HoldsWord(folded, word, true)) return true;
+    return false;
+}
+
+namespace {
+// A CheckNo's number, when it is one: its digits (blanks around them allowed) as a value.
+// 0 when it is no number or only zeros.
+int64_t CheckNoValue(const CheckNoText& checkNo) {
+    int64_t value = 0;
+    bool digits = false, ended = false;
+    for (char c : checkNo.View()) {
+        if (c == ' ') {
+            ended = digits;
+            continue;
+        }
+        if (c < '0' || c > '9' || ended) return 0;
+        value = value * 10 + (c - '0');
+        digits = true;
+    }
+    return value;
+}
+constexpr unsigned SeenBits = 16;
+
+size_t SeenBit(int64_t value, bool number) {
+    uint64_t mixed = (uint64_t(value) ^ (number ? 0x9E3779B97F4A7C15ULL : 0)) * 0xFF51AFD7ED558CCDULL;
+    return size_t(mixed >> (64 - SeenBits));
+}
+
+bool MaySee(const std::vector<uint64_t>& seen, int64_t value, bool number) {
+    size_t bit = SeenBit(value, number);
+    return (seen[bit / 64] >> (bit % 64)) & 1;
+}
+}  // namespace
+
+AccountSieve::AccountSieve(const Statement& statement, bool keepAll) : KeepAll(keepAll) {
+    int64_t first = StatementFirstDay(statement);
+    for (const StatementLine& line : statement.Lines) {
+        first = std::min<int64_t>(first, line.Date);
+        int64_t cents = ::Cents(line.Amount);
+        Cents.push_back(cents);
+        Cents.push_back(-cents);
+        std::string digits;
+        if (NumberDigits(line.Number, digits) && NumberValue(digits) != 0)
+            Numbers.push_back(NumberValue(digits));
+    }
+    ReachDay = first - DaysBeforeLine;
+    std::sort(Cents.begin(), Cents.end());
+    std::sort(Numbers.begin(), Numbers.end());
+    Seen.assign((size_t(1) << SeenBits) / 64, 0);
+    auto see = [&](int64_t value, bool number) {
+        size_t bit = SeenBit(value, number);
+        Seen[bit / 64] |= uint64_t(1) << (bit % 64);
+    };
+    for (int64_t cents : Cents) see(cents, false);
+    for (int64_t number : Numbers) see(number, true);
+}
+
+bool AccountSieve::Keep(const CheckEntry& entry) {
+    if (entry.CheckNo == BalanceCode) {
+        if (entry.Flag == 0) DroppedUntagged += entry.Amount;
+        return false;
+    }
+    int64_t number = CheckNoValue(entry.CheckNo);
+    if (number != 0) {
+        LowestCheck = AnyCheck ? std::min(LowestCheck, number) : number;
+        HighestCheck = AnyCheck ? std::max(HighestCheck, number) : number;
+        AnyCheck = true;
+    }
+    if (KeepAll || entry.Date >= ReachDay) return true;
+    int64_t cents = ::Cents(entry.Amount);
+    if (MaySee(Seen, cents, false) && std::binary_search(Cents.begin(), Cents.end(), cents))
+        return true;
+    if (number != 0 && MaySee(Seen, number, true) &&
+        std::binary_search(Numbers.begin(), Numbers.end(), number))
+        return true;
+    // Dated before the reach of every line: an entry before the file.
+    if (cents != 0) ++DroppedBeforeFile;
+    if (entry.Flag == 0) DroppedUntagged += entry.Amount;
+    return false;
+}
+
 bool MatchStatement(const Statement& statement, const CheckEntry* accountHead,
                     const std::vector<ArchiveEntries>& archives, MatchResult& result,
-                    std::string& reason) {
+                    std::string& reason, const MatchOptions& options) {
+    AccountSieve sieve(statement, options.ListBeforeFile);
+    std::vector<const CheckEntry*> kept;
+    for (const CheckEntry* entry = accountHead; entry != nullptr; entry = entry->Next)
+        if (sieve.Keep(*entry)) kept.push_back(entry);
+    std::reverse(kept.begin(), kept.end());
+    return MatchSievedStatement(statement, sieve, kept, archives, result, reason, options);
+}
+
+bool MatchSievedStatement(const Statement& statement, const AccountSieve& sieve,
+                          const std::vector<const CheckEntry*>& kept,
+                          const std::vector<ArchiveEntries>& archives, MatchResult& result,
+                          std::string& reason, const MatchOptions& options) {
     result = MatchResult{};
     reason.clear();
-    const CheckEntry* carried = CarriedForwardEntry(accountHead);
-    if (carried != nullptr && !statement.Lines.empty() &&
-        std::all_of(statement.Lines.begin(), statement.Lines.end(),
-                    [&](const StatementLine& line) { return line.Date <= carried->Date; })) {
+    CheckNumbers checks;
+    checks.AddRange(sieve.AnyCheck, sieve.LowestCheck, sieve.HighestCheck);
+    for (const ArchiveEntries& archive : archives) checks.Add(archive.Head);
+    Work work = Match(statement, sieve, checks, kept, archives, options, 1);
+    if (AllInArchives(work)) {
         reason = "already balanced";
         return false;
     }
-    Work work = Match(statement, accountHead, archives, 1);
-    if (Match(statement, accountHead, archives, -1).ExactPairs > work.ExactPairs) {
+    // The signs turned round can only pair lines whose turned amount some entry has: where
+    // the matching paired as many already, it need not be tried.
+    std::unordered_set<int64_t> entryCents;
+    for (const EntryItem& entry : work.Entries) entryCents.insert(entry.Cents);
+    size_t reversible = 0;
+    for (const LineItem& line : work.Lines) reversible += entryCents.count(-line.Cents);
+    if (reversible > work.ExactPairs &&
+        Match(statement, sieve, checks, kept, archives, options, -1).ExactPairs >
+            work.ExactPairs) {
         reason = "amounts appear reversed (credit card?)";
         return false;
     }
 
     result.ExactPairs = work.ExactPairs;
+    result.BeforeFileCount = work.BeforeFile;
+    result.LineChecks.assign(statement.Lines.size(), std::string());
+    for (const LineItem& line : work.Lines) result.LineChecks[line.Index] = line.Number;
+    result.Notes = work.Notes;
+    for (const ArchiveEntries& archive : archives) result.ArchiveNames.push_back(archive.Name);
+    std::vector<std::string> again;
+    std::vector<int> statusOf(work.Entries.size(), -1);
     for (const Row& row : work.Rows) {
         MatchRow out;
         out.Status = row.Status;
-        for (size_t e : row.Entries) out.Entries.push_back(work.Entries[e].Where);
+        out.ClearedBefore = row.ClearedBefore;
+        for (size_t e : row.Entries) {
+            out.Entries.push_back(work.Entries[e].Where);
+            statusOf[e] = int(row.Status);
+        }
         for (size_t l : row.Lines) out.Lines.push_back(work.Lines[l].Index);
+        if (row.ClearedBefore) {
+            const LineItem& line = work.Lines[row.Lines.front()];
+            const EntryItem& entry = work.Entries[row.Entries.front()];
+            again.push_back("check " + line.Number + " of " + IsoDateText(line.Date()) +
+                            " was cleared before: " + archives[size_t(entry.Where.File - 1)].Name +
+                            ", " + IsoDateText(entry.Date()));
+        }
         result.Rows.push_back(std::move(out));
     }
+    std::sort(again.begin(), again.end());
+    result.Notes.insert(result.Notes.end(), again.begin(), again.end());
 
-    std::unordered_map<const CheckEntry*, MatchStatus> statusOf;
-    for (const MatchRow& row : result.Rows)
-        for (const MatchedEntry& entry : row.Entries)
-            if (entry.File == 0) statusOf[entry.Entry] = row.Status;
-    for (const CheckEntry* entry = accountHead; entry != nullptr; entry = entry->Next) {
-        auto found = statusOf.find(entry);
-        bool tagged = found == statusOf.end() ? entry->Flag != 0
-                                              : TaggedAfterMatch(found->second, *entry);
-        if (!tagged) result.Cleared += entry->Amount;
+    // The entries the sieve dropped, then those the matching saw, as the tags will be.
+    result.Cleared = sieve.DroppedUntagged;
+    for (size_t e = 0; e < work.Entries.size(); ++e) {
+        const EntryItem& item = work.Entries[e];
+        if (!item.InAccount()) continue;
+        const CheckEntry& entry = *item.Where.Entry;
+        bool tagged = statusOf[e] < 0 ? entry.Flag != 0
+                                      : TaggedAfterMatch(MatchStatus(statusOf[e]), entry);
+        if (!tagged) result.Cleared += entry.Amount;
     }
     result.BalanceKnown = statement.BalanceKnown;
     result.StatementBalance = statement.Balance;
@@ -580,13 +915,12 @@ bool MatchStatement(const Statement& statement, const CheckEntry* accountHead,
 }
 
 void ApplyMatchTags(const MatchResult& result, CheckEntry* accountHead) {
-    std::unordered_map<const CheckEntry*, MatchStatus> statusOf;
+    if (accountHead == nullptr) return;
+    // The result's account entries are the list's own: only theirs change.
     for (const MatchRow& row : result.Rows)
-        for (const MatchedEntry& entry : row.Entries)
-            if (entry.File == 0) statusOf[entry.Entry] = row.Status;
-    for (CheckEntry* entry = accountHead; entry != nullptr; entry = entry->Next) {
-        auto found = statusOf.find(entry);
-        if (found != statusOf.end())
-            entry->Flag = TaggedAfterMatch(found->second, *entry) ? 1 : 0;
-    }
+        for (const MatchedEntry& matched : row.Entries)
+            if (matched.File == 0) {
+                CheckEntry* entry = const_cast<CheckEntry*>(matched.Entry);
+                entry->Flag = TaggedAfterMatch(row.Status, *entry) ? 1 : 0;
+            }
 }

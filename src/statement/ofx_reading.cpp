@@ -25,7 +25,7 @@ bool SameNoCase(std::string_view text, size_t at, std::string_view word) {
 
 struct RawTransaction {
     int Line = 0;
-    std::string Amount, Posted;
+    std::string Amount, Posted, Id;
     int AmountLine = 0;
 };
 
@@ -69,6 +69,8 @@ RawOfx ScanOfx(std::string_view text) {
             raw.Transactions[size_t(open)].AmountLine = line;
         } else if (open >= 0 && length == 8 && SameNoCase(text, nameStart, "DTPOSTED")) {
             raw.Transactions[size_t(open)].Posted = TagValue(text, close + 1);
+        } else if (open >= 0 && length == 5 && SameNoCase(text, nameStart, "FITID")) {
+            raw.Transactions[size_t(open)].Id = TagValue(text, close + 1);
         } else if (length == 6 && SameNoCase(text, nameStart, "BALAMT")) {
             raw.Balances.emplace_back(line, TagValue(text, close + 1));
         }
@@ -475,6 +477,7 @@ bool ReadOfxStatement(std::string_view text, const std::string& account, Stateme
             if (line.Number.empty()) line.Number = CheckNumberInText(line.Text);
         }
         line.SourceLine = raw.Transactions[i].Line;
+        line.Id = raw.Transactions[i].Id;
         if (lastLine == NoDate || line.Date > lastLine) lastLine = line.Date;
         statement.Lines.push_back(std::move(line));
     }

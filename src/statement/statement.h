@@ -17,6 +17,7 @@ struct StatementLine {
     std::string Text;       // the bank's description, UTF-8, for showing
     std::string Kind;       // OFX TRNTYPE (FEE, SRVCHG, CHECK, ...); empty elsewhere
     int SourceLine = 0;     // where it stands in the file (1-based), for messages
+    std::string Id;         // the bank's own id of the transaction (OFX FITID); empty if none
 };
 
 struct Statement {

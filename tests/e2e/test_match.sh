@@ -119,18 +119,22 @@ OFX
 snapshot() { (cd "$account" && ls -lA --time-style=full-iso && sha256sum ./*); }
 before=$(snapshot)
 
-# Runs --match from elsewhere with a name relative to there; out and err are kept.
+# Runs --match from elsewhere with a name relative to there (and any further options);
+# out and err are kept.
 match() {
-    local status=0
-    (cd "$elsewhere" && "$bin" -C "$account" --match="$1") >"$root/out" 2>"$root/err" || status=$?
+    local status=0 file=$1
+    shift
+    (cd "$elsewhere" && "$bin" -C "$account" --match="$file" "$@") >"$root/out" 2>"$root/err" ||
+        status=$?
     echo "$status"
 }
-expect_match() { # file, expected standard error, expected standard output (stdin)
-    local status
-    status=$(match "$1")
+expect_match() { # file, expected standard error, expected standard output (stdin), options
+    local status file=$1 err=$2
+    shift 2
+    status=$(match "$file" "$@")
     [ "$status" = 0 ] || fail "$1: exit code $status: $(cat "$root/err")"
     diff -u - "$root/out" || fail "$1: the rows differ"
-    diff -u <(printf '%s\n' "$2") "$root/err" || fail "$1: standard error differs"
+    diff -u <(printf '%s\n' "$err") "$root/err" || fail "$1: standard error differs"
 }
 
 header=status,number,date,amount,statement_date,statement_number,statement_amount,statement_text
@@ -153,21 +157,28 @@ cleared,101,2024-03-01,-50.00,2024-03-04,101,-50.00,CHECK 101
 cleared,102,2024-03-02,-45.00,2024-03-06,102,-45.00,CHECK 102
 cleared,DEP,2024-03-05,300.00,2024-03-05,,300.00,DEPOSIT
 cleared,TELR,2024-03-10,-20.00,2024-03-10,,-20.00,ATM MAIN ST
-outstanding,103,2024-03-20,-70.00,,,,
-before-file,099,2024-02-20,-30.00,,,,"
+outstanding,103,2024-03-20,-70.00,,,,"
 
+# The entries before the file are counted, and listed when asked.
 expect_match march.csv "statement 1155.00  cleared 1155.00  difference 0.00
 1 pending row skipped
-file starts 2024-03-04" <<<"$march_rows"
+file starts 2024-03-04
+1 entry before the file, tags as they are (--before-file lists them)" <<<"$march_rows"
+expect_match march.csv "statement 1155.00  cleared 1155.00  difference 0.00
+1 pending row skipped
+file starts 2024-03-04" --before-file <<<"$march_rows
+before-file,099,2024-02-20,-30.00,,,,"
 
 for zone in Pacific/Kiritimati Etc/GMT+12 UTC; do
     TZ=$zone expect_match march.ofx "statement 1155.00  cleared 1155.00  difference 0.00
-file starts 2024-03-01" <<<"$march_rows"
+file starts 2024-03-01
+1 entry before the file, tags as they are (--before-file lists them)" <<<"$march_rows"
 done
 
 # Refused in one line, exit code 1.
 sed 's/^T-/T+/; t; s/^T/T-/' "$elsewhere/march.qif" >"$elsewhere/reversed.qif"
-printf '!Type:Bank\nD02/27/2024\nT-30.00\nN099\n^\n' >"$elsewhere/old.qif"
+# Every line in the archive: the file is of the period before.
+printf '!Type:Bank\nD02/28/2024\nT-2.00\nPSERVICE CHARGE\n^\n' >"$elsewhere/old.qif"
 printf 'nothing to read\n' >"$elsewhere/note.txt"
 while IFS='|' read -r file text; do
     status=$(match "$file")

@@ -50,12 +50,12 @@ LINES
 start_session
 start_program --statement=october.ofx
 wait_for "Statement file october.ofx"
-screen_text | grep -qE 'differs +CHECK 102 +102 12OCT90 - +40\.00 - +4\.00' || fail "the difference"
-screen_text | grep -qE '√ missing +MONTHLY SERVICE FEE +SC 31OCT90 - +3\.00' ||
+screen_text | grep -qE 'differs +CHECK 102 +102 12OCT90 +-40\.00 +-4\.00' || fail "the difference"
+screen_text | grep -qE '√ missing +MONTHLY SERVICE FEE +SC 31OCT90 +-3\.00' ||
     fail "the service charge, marked to be added"
 keys F6
 wait_for "taken"
-screen_text | grep -qE 'taken +CHECK 102 +102 12OCT90 - +40\.00 - +40\.00' || fail "the bank's amount"
+screen_text | grep -qE 'taken +CHECK 102 +102 12OCT90 +-40\.00 +-40\.00' || fail "the bank's amount"
 keys F1
 wait_for "F9  key to Tag Un-Cleared Checks"
 wait_for "Statement    1431.50   Cleared    1431.50   Difference       0.00"

@@ -1,7 +1,8 @@
 // Fuzz test of the statement's matching: accounts, an archive and statements made from
 // the input. Every line and every entry is listed at most once, each where its status
-// says it belongs, those that must be listed are, the cleared sum adds up, and the lines
-// in reverse order give the same listing.
+// says it belongs, those that must be listed are, the cleared sum adds up, the entries
+// before the file only counted change nothing else, and the lines in reverse order give
+// the same listing.
 #include <algorithm>
 #include <cmath>
 #include <cstddef>
@@ -102,6 +103,26 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             for (const MatchedEntry& e : row.Entries)
                 if (e.File == 0 && TaggedAfterMatch(row.Status, *e.Entry)) tagged += e.Entry->Amount;
         FUZZ_CHECK(std::fabs(total - tagged - result.Cleared) < 0.005);
+
+        // The entries before the file only counted: the same rows but theirs, the same sum.
+        MatchOptions counted;
+        counted.ListBeforeFile = false;
+        MatchResult brief;
+        std::string briefWhy;
+        FUZZ_CHECK(MatchStatement(statement, account, archives, brief, briefWhy, counted));
+        std::vector<const MatchRow*> listed;
+        for (const MatchRow& row : result.Rows)
+            if (row.Status != MatchStatus::BeforeFile) listed.push_back(&row);
+        FUZZ_CHECK(listed.size() == brief.Rows.size());
+        for (size_t r = 0; r < listed.size() && r < brief.Rows.size(); ++r) {
+            FUZZ_CHECK(listed[r]->Status == brief.Rows[r].Status);
+            FUZZ_CHECK(listed[r]->Lines == brief.Rows[r].Lines);
+            FUZZ_CHECK(listed[r]->Entries.size() == brief.Rows[r].Entries.size());
+            for (size_t e = 0; e < listed[r]->Entries.size() && e < brief.Rows[r].Entries.size(); ++e)
+                FUZZ_CHECK(listed[r]->Entries[e].Entry == brief.Rows[r].Entries[e].Entry);
+        }
+        FUZZ_CHECK(brief.BeforeFileCount == result.BeforeFileCount);
+        FUZZ_CHECK(std::fabs(brief.Cleared - result.Cleared) < 0.005);
 
         Statement reversed = statement;
         std::reverse(reversed.Lines.begin(), reversed.Lines.end());

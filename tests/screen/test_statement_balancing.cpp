@@ -9,9 +9,11 @@
 
 #include "account/entries.h"
 #include "frame/state.h"
+#include "operations/archiving.h"
 #include "operations/balancing.h"
 #include "operations/path_field.h"
 #include "operations/statement_balancing.h"
+#include "operations/statement_review.h"
 #include "platform/screen.h"
 #include "scripted_console.h"
 #include "support/harness.h"
@@ -104,14 +106,21 @@ struct Waiting {
 };
 
 TEST(StatementFile, RowFourAfterTheFile) {
+    const Keys withBalance = F3 + Typed(Fixtures + "/ofx1_checking.ofx") + Enter;
     struct Case {
         const char* Name;
         std::string File;
         Keys After;
         std::string Line;  // screen columns 2 to 78 of row 4
         uint8_t Colour;    // at its first character
+        Keys Before = {};
     } cases[] = {
         {"the statement line", "ofx1_checking.ofx", {}, Balanced, 7},
+        // The file read last gives the balance, known or not.
+        {"a file without a balance after one with it", "qif_checking.qif", Down,
+         std::string(77, ' '), 7, withBalance},
+        {"and F2 afterwards", "qif_checking.qif", Keys{Ext(Scan::F2)} + Typed("2459.75\r"),
+         Balanced, 7, withBalance},
         {"a balance unknown", "qif_checking.qif", {},
          std::string(26, ' ') + "statement balance unknown" + std::string(26, ' '), 11},
         {"the note goes with the next key", "qif_checking.qif", Down, std::string(77, ' '), 7},
@@ -122,7 +131,7 @@ TEST(StatementFile, RowFourAfterTheFile) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Waiting waiting(Month);
-        waiting.Until(F3 + Typed(Fixtures + "/" + c.File) + Enter + c.After);
+        waiting.Until(c.Before + F3 + Typed(Fixtures + "/" + c.File) + Enter + c.After);
         EXPECT_EQ(waiting.Run.Text(2, 4, 77), c.Line);
         size_t first = c.Line.find_first_not_of(' ');
         if (first != std::string::npos) {
@@ -158,6 +167,40 @@ TEST(StatementFile, TheNewestStatementFileIsOffered) {
     EXPECT_EQ(waiting.Run.Attr(36, 4), 14);
     EXPECT_EQ(Screen.CursorShape, CursorShapeLine);
     EXPECT_EQ(NewestStatementFile(), "Newest.QIF");
+}
+
+// A name typed at F3 is looked for where the program was started, as on the command line;
+// the newest statement file there or in the data directory is offered.
+TEST(StatementFile, NamesFromWhereTheProgramStarted) {
+    const std::string source = Fixtures + "/ofx1_checking.ofx";
+    struct Case {
+        const char* Name;
+        std::vector<std::pair<std::string, int>> Files;  // made that many seconds ago
+        Keys Pressed;
+        std::string Row4;  // found on row 4
+    } cases[] = {
+        {"a typed name, from there", {{"started/dec.ofx", 50}, {"dec.ofx", 60}},
+         F3 + Typed("dec.ofx\r"), Balanced},
+        {"not from the data directory", {{"dec.ofx", 60}}, F3 + Typed("dec.ofx\r"),
+         "/started/dec.ofx: no such file"},
+        {"the newest there offered", {{"started/dec.ofx", 50}, {"old.ofx", 90}}, F3,
+         "Statement file: dec.ofx "},
+        {"the newest of the data directory offered by its path",
+         {{"started/old.ofx", 90}, {"new.ofx", 50}}, F3, "/new.ofx"},
+        {"and taken", {{"started/old.ofx", 90}, {"new.ofx", 50}}, F3 + Enter, Balanced},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Waiting waiting(Month);
+        std::filesystem::create_directory("started");
+        for (const auto& [name, age] : c.Files) {
+            std::filesystem::copy_file(source, name);
+            Touch(name, age);
+        }
+        TypedNamesFrom = waiting.Run.Dir + "/started";
+        waiting.Until(c.Pressed);
+        EXPECT_NE(waiting.Run.Row(4).find(c.Row4), std::string::npos) << waiting.Run.Row(4);
+    }
 }
 
 TEST(StatementFile, TheFieldTakesWhatIsTyped) {
@@ -245,6 +288,7 @@ TEST(StatementFile, RefusalsShowUntilTheNextKey) {
         SCOPED_TRACE(c.Name);
         Waiting waiting(Month);
         waiting.Run.WriteFile("old.csv", "Date,Amount\n01/10/2024,-5.00\n");
+        waiting.Run.WriteFile("JAN24.DAT", AccountBytes({{"BAL", 154863, 800}, {"SC", 154872, -5}}));
         waiting.Until(F3 + Typed(c.Typed + "\r"));
         std::string row = waiting.Run.Text(2, 4, 77);
         size_t at = row.find(c.Line);
@@ -256,6 +300,7 @@ TEST(StatementFile, RefusalsShowUntilTheNextKey) {
 
         Waiting next(Month);
         next.Run.WriteFile("old.csv", "Date,Amount\n01/10/2024,-5.00\n");
+        next.Run.WriteFile("JAN24.DAT", AccountBytes({{"BAL", 154863, 800}, {"SC", 154872, -5}}));
         next.Until(F3 + Typed(c.Typed + "\r") + Down);
         EXPECT_EQ(next.Run.Text(2, 4, 77), std::string(77, ' '));
         EXPECT_EQ(next.Run.Char(26, 6), 16);  // the key acted as well
@@ -396,6 +441,12 @@ const std::string Statement = OfxOf(
     },
     "2429.75");
 
+// The statement and the archive of January, which holds the period before up to its 31st.
+void WriteReviewFiles(ScreenRun& run) {
+    run.WriteFile("march.ofx", Statement);
+    run.WriteFile("JAN24.DAT", AccountBytes({{"BAL", 154863, 800}, {"DEP", 154892, 200}}));
+}
+
 std::string Trimmed(std::string text) {
     while (!text.empty() && text.back() == ' ') text.pop_back();
     return text;
@@ -413,7 +464,7 @@ Keys OpenReview() {
 
 TEST(StatementReview, ListsWhatDisagrees) {
     Waiting waiting(Disagreeing);
-    waiting.Run.WriteFile("march.ofx", Statement);
+    WriteReviewFiles(waiting.Run);
     waiting.Until(OpenReview());
     const ScreenRun& run = waiting.Run;
     EXPECT_EQ(run.Text(2, 2, 77), std::string(26, ' ') + "Statement file march.ofx" + std::string(27, ' '));
@@ -421,12 +472,12 @@ TEST(StatementReview, ListsWhatDisagrees) {
     EXPECT_EQ(Trimmed(run.Text(2, 3, 77)),
               "   Status        Bank's text                No. Date          Bank    Account");
     const std::string rows[] = {
-        "\x10  differs       CHECK 102                  102 09FEB24 -    60.00 -     6.00 ",
-        "   probable      ATM WITHDRAWAL            TELR 14FEB24 -   100.00 -    95.00 ",
+        "\x10  differs       CHECK 102                  102 09FEB24     -60.00      -6.00 ",
+        "   probable      ATM WITHDRAWAL            TELR 14FEB24    -100.00     -95.00 ",
         " \xFB missing       DEPOSIT                    DEP 20FEB24     250.25            ",
-        " \xFB missing       BILL PAY                  TELR 21FEB24 -    30.00            ",
-        " \xFB missing       SERVICE CHARGE              SC 29FEB24 -     5.00            ",
-        "   before-period OLD FEE                        30JAN24 -     7.77            ",
+        " \xFB missing       BILL PAY                  TELR 21FEB24     -30.00            ",
+        " \xFB missing       SERVICE CHARGE              SC 29FEB24      -5.00            ",
+        "   before-period OLD FEE                        30JAN24      -7.77            ",
     };
     for (int r = 1; r <= 6; ++r) EXPECT_EQ(ReviewRowText(run, r), Trimmed(rows[r - 1])) << r;
     for (int r = 7; r <= 15; ++r) EXPECT_EQ(ReviewRowText(run, r), "") << r;
@@ -454,7 +505,7 @@ TEST(StatementReview, PointerKeys) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Waiting waiting(Disagreeing);
-        waiting.Run.WriteFile("march.ofx", Statement);
+        WriteReviewFiles(waiting.Run);
         waiting.Until(OpenReview() + c.Pressed);
         for (int r = 1; r <= 15; ++r)
             EXPECT_EQ(waiting.Run.Char(2, r + 3), r == c.Row ? 16 : ' ') << r;
@@ -470,11 +521,11 @@ TEST(StatementReview, KeysChangeTheRows) {
         std::string Message;
     } cases[] = {
         {"F6 takes the bank's amount", F6, 1,
-         "  taken         CHECK 102                  102 09FEB24 -    60.00 -    60.00 ", ""},
+         "  taken         CHECK 102                  102 09FEB24     -60.00     -60.00 ", ""},
         {"F6 again gives it back", F6 + F6, 1,
-         "  differs       CHECK 102                  102 09FEB24 -    60.00 -     6.00 ", ""},
+         "  differs       CHECK 102                  102 09FEB24     -60.00      -6.00 ", ""},
         {"F6 on a probable pair", Down + F6, 2,
-         "  taken         ATM WITHDRAWAL            TELR 14FEB24 -   100.00 -   100.00 ", ""},
+         "  taken         ATM WITHDRAWAL            TELR 14FEB24    -100.00    -100.00 ", ""},
         {"F9 unmarks", Times(Down, 2) + F9, 3,
          "  missing       DEPOSIT                    DEP 20FEB24     250.25            ", ""},
         {"F9 again marks", Times(Down, 2) + F9 + F9, 3,
@@ -484,35 +535,35 @@ TEST(StatementReview, KeysChangeTheRows) {
         {"F4 twice", Times(Down, 2) + F4 + F4, 3,
          "\xFB missing       DEPOSIT                    DEP 20FEB24     250.25            ", ""},
         {"F4 on a charge", Times(Down, 4) + F4, 5,
-         "\xFB missing       SERVICE CHARGE            TELR 29FEB24 -     5.00            ", ""},
+         "\xFB missing       SERVICE CHARGE            TELR 29FEB24      -5.00            ", ""},
         {"F4 on a line not marked", Times(Down, 4) + F9 + F4, 5,
-         "  missing       SERVICE CHARGE              SC 29FEB24 -     5.00            ",
+         "  missing       SERVICE CHARGE              SC 29FEB24      -5.00            ",
          "F4 changes the code of a line marked for adding"},
         {"F5 pairs with the nearest amount", Times(Down, 3) + F5 + Enter, 4,
-         "  paired        BILL PAY                   104 21FEB24 -    30.00 -    30.00 ", ""},
+         "  paired        BILL PAY                   104 21FEB24     -30.00     -30.00 ", ""},
         {"F5 picks another", Times(Down, 3) + F5 + Down + Enter, 4,
-         "  paired        BILL PAY                   103 21FEB24 -    30.00 -    42.00 ", ""},
+         "  paired        BILL PAY                   103 21FEB24     -30.00     -42.00 ", ""},
         {"Esc in the picker", Times(Down, 3) + F5 + Esc, 4,
-         "\xFB missing       BILL PAY                  TELR 21FEB24 -    30.00            ", ""},
+         "\xFB missing       BILL PAY                  TELR 21FEB24     -30.00            ", ""},
         {"F5 on a paired line undoes it", Times(Down, 3) + F5 + Enter + F5, 4,
-         "  missing       BILL PAY                  TELR 21FEB24 -    30.00            ", ""},
+         "  missing       BILL PAY                  TELR 21FEB24     -30.00            ", ""},
         {"F9 on a difference", F9, 1,
-         "  differs       CHECK 102                  102 09FEB24 -    60.00 -     6.00 ",
+         "  differs       CHECK 102                  102 09FEB24     -60.00      -6.00 ",
          "F9 marks only a missing line for adding"},
         {"F9 on a line of the period before", End + F9, 6,
-         "  before-period OLD FEE                        30JAN24 -     7.77            ",
+         "  before-period OLD FEE                        30JAN24      -7.77            ",
          "F9 marks only a missing line for adding"},
         {"F6 on a missing line", Times(Down, 2) + F6, 3,
          "\xFB missing       DEPOSIT                    DEP 20FEB24     250.25            ",
          "F6 takes the bank's amount on a difference or a probable pair"},
         {"F5 on a difference", F5, 1,
-         "  differs       CHECK 102                  102 09FEB24 -    60.00 -     6.00 ",
+         "  differs       CHECK 102                  102 09FEB24     -60.00      -6.00 ",
          "F5 pairs a missing line with an outstanding entry"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Waiting waiting(Disagreeing);
-        waiting.Run.WriteFile("march.ofx", Statement);
+        WriteReviewFiles(waiting.Run);
         waiting.Until(OpenReview() + c.Pressed);
         EXPECT_EQ(Trimmed(waiting.Run.Text(3, c.Row + 3, 76)), Trimmed(c.Text));
         std::string message = waiting.Run.Text(2, 19, 77);
@@ -527,16 +578,16 @@ TEST(StatementReview, KeysChangeTheRows) {
 
 TEST(StatementReview, ThePicker) {
     Waiting waiting(Disagreeing);
-    waiting.Run.WriteFile("march.ofx", Statement);
+    WriteReviewFiles(waiting.Run);
     waiting.Until(OpenReview() + Times(Down, 3) + F5);
     const ScreenRun& run = waiting.Run;
     EXPECT_NE(run.Row(19).find("Pair 21FEB24 -30.00 BILL PAY with the entry"), std::string::npos)
         << run.Row(19);
     // The outstanding entries by date, the pointer on the nearest amount.
     EXPECT_EQ(ReviewRowText(run, 1),
-              "\x10  outstanding                              104 19FEB24            -    30.00");
+              "\x10  outstanding                              104 19FEB24                -30.00");
     EXPECT_EQ(ReviewRowText(run, 2),
-              "   outstanding                              103 27FEB24            -    42.00");
+              "   outstanding                              103 27FEB24                -42.00");
     EXPECT_EQ(run.Text(2, 6, 77), std::string(77, ' '));
     EXPECT_NE(run.Row(21).find("Enter pairs the line with the entry   Esc leaves it alone"),
               std::string::npos);
@@ -556,7 +607,7 @@ TEST(StatementReview, WhatIsSaved) {
         {"F1 at once adds the marked lines", F1,
          {Sc, Bill, AddedDep, Bal, Payroll, Check101},
          {Typo102, Atm95, Check104, Check103},
-         "-   160.00"},
+         "   -160.00"},
         {"Esc adds nothing", Esc, {Bal, Payroll, Check101}, {Typo102, Atm95, Check104, Check103},
          "     55.25"},
         {"everything settled", F6 + Down + F6 + Down + F4 + Down + F5 + Enter + F1,
@@ -576,7 +627,7 @@ TEST(StatementReview, WhatIsSaved) {
         SCOPED_TRACE(c.Name);
         ScreenRun run;
         run.WriteFile("Tavol1.DAT", AccountBytes(Disagreeing));
-        run.WriteFile("march.ofx", Statement);
+        WriteReviewFiles(run);
         std::string row4;
         Script(run.Console, OpenReview() + c.Pressed);
         // Back on the balancing screen: its titles, and the list with the tags.
@@ -590,7 +641,7 @@ TEST(StatementReview, WhatIsSaved) {
         EXPECT_TRUE(AccountBalanced);
 
         Waiting back(Disagreeing);
-        back.Run.WriteFile("march.ofx", Statement);
+        WriteReviewFiles(back.Run);
         back.Until(OpenReview() + c.Pressed);
         EXPECT_EQ(back.Run.Text(63, 4, 10), c.Difference);
         EXPECT_EQ(back.Run.Text(24, 3, 33), "F1 to Save/End  ---  Esc to Abort");
@@ -625,7 +676,7 @@ TEST(StatementReview, TheSameFileAgainAddsNothing) {
         SCOPED_TRACE(c.Name);
         ScreenRun run;
         run.WriteFile("Tavol1.DAT", AccountBytes(Disagreeing));
-        run.WriteFile("march.ofx", Statement);
+        WriteReviewFiles(run);
         Script(run.Console, OpenReview() + c.First + OpenReview() + c.Second + F1);
         ASSERT_TRUE(run.Run(BalanceAccount));
         EXPECT_EQ(run.Console.KeysLeft(), 0u);
@@ -638,7 +689,7 @@ TEST(StatementReview, BalancingsEscDropsEverything) {
     ScreenRun run;
     const std::string account = AccountBytes(Disagreeing);
     run.WriteFile("Tavol1.DAT", account);
-    run.WriteFile("march.ofx", Statement);
+    WriteReviewFiles(run);
     Script(run.Console, OpenReview() + F6 + Down + F6 + Down + F4 + Down + F5 + Enter + F1 + Esc);
     ASSERT_TRUE(run.Run(BalanceAccount));
     EXPECT_EQ(run.Console.KeysLeft(), 0u);
@@ -646,6 +697,102 @@ TEST(StatementReview, BalancingsEscDropsEverything) {
     EXPECT_FALSE(run.Exists("Tavol3.DAT"));
     EXPECT_FALSE(AccountBalanced);
     EXPECT_TRUE(run.Leftovers().empty());
+}
+
+// The code a line the account lacks is added with.
+TEST(StatementReview, TheCodeOfALine) {
+    struct Case {
+        const char* Text;
+        const char* Kind;
+        double Amount;
+        const char* Check;  // the check number the matching gave the line
+        const char* Code;
+    } cases[] = {
+        {"CHECK 101", "CHECK", -20, "101", "101"},
+        {"ATM WITHDRAWAL", "ATM", -60, "", "TELR"},
+        {"SERVICE CHARGE", "", -5, "", "SC"},
+        {"Monthly Fee", "", -5, "", "SC"},
+        {"OVERDRAFT FEE 03/04", "", -35, "", "SC"},
+        {"ACCOUNT FEE", "", -2, "", "SC"},
+        {"Kontof\xC3\xBChrung", "", -4.9, "", "SC"},
+        {"KONTOF\xC3\x9CHRUNGSENTGELT", "", -4.9, "", "SC"},
+        {"Betaalpakket kosten", "", -3.1, "", "SC"},
+        {"BANK CHARGE", "SRVCHG", -1, "", "SC"},
+        {"COFFEE SHOP", "POS", -4, "", "TELR"},
+        {"SERVICE CHARGE REFUND", "", 5, "", "DEP"},
+        {"PAYROLL", "DIRECTDEP", 900, "", "DEP"},
+    };
+    for (const Case& c : cases) {
+        StatementLine line;
+        line.Text = c.Text;
+        line.Kind = c.Kind;
+        line.Amount = c.Amount;
+        EXPECT_EQ(DefaultLineCode(line, c.Check), c.Code) << c.Text;
+    }
+}
+
+// A check the bank shows again that an archive holds as cleared, and a card payment with
+// a trace number where OFX keeps a check's.
+TEST(StatementReview, ACheckClearedBeforeAndATraceNumber) {
+    const std::string statement = OfxOf(
+        {
+            {"DIRECTDEP", "20240202", "1500.00", "", "ACME PAYROLL"},
+            {"CHECK", "20240210", "-30.00", "099", "CHECK 099"},
+            {"ATM", "20240214", "-40.00", "88231", "ATM WITHDRAWAL"},
+        },
+        "2430.00");
+    const Items account = {Bal, Payroll};
+    struct Case {
+        const char* Name;
+        Keys Pressed;  // in the review, before its F1
+        Items Current;
+    } cases[] = {
+        {"the check not added unless asked", {}, {Item{"TELR", 154907, -40}, Bal, Payroll}},
+        {"the check added with F9", F9,
+         {Item{"99", 154903, -30}, Item{"TELR", 154907, -40}, Bal, Payroll}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        Waiting waiting(account);
+        waiting.Run.WriteFile("march.ofx", statement);
+        waiting.Run.WriteFile("JAN24.DAT", AccountBytes({{"BAL", 154863, 800}, {"099", 154882, -30}}));
+        waiting.Until(OpenReview());
+        EXPECT_EQ(ReviewRowText(waiting.Run, 1),
+                  "\x10\xFB missing       ATM WITHDRAWAL            TELR 14FEB24     -40.00");
+        EXPECT_EQ(ReviewRowText(waiting.Run, 2),
+                  "   archived      JAN24.DAT 20JAN24 CHECK     99 10FEB24     -30.00");
+
+        ScreenRun run;
+        run.WriteFile("Tavol1.DAT", AccountBytes(account));
+        run.WriteFile("march.ofx", statement);
+        run.WriteFile("JAN24.DAT", AccountBytes({{"BAL", 154863, 800}, {"099", 154882, -30}}));
+        Script(run.Console, OpenReview() + Down + c.Pressed + F1 + F1);
+        ASSERT_TRUE(run.Run(BalanceAccount));
+        EXPECT_EQ(run.ReadFile("Tavol1.DAT"), AccountBytes(c.Current));
+    }
+}
+
+// Archiving ends the period, and its statement balance with it.
+TEST(StatementBalance, EndsWithItsPeriod) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", AccountBytes(Month));
+    // Balanced from the file and saved; archived (a key for its pause); balanced again.
+    Script(run.Console, F3 + Typed(Fixtures + "/ofx1_checking.ofx\r") + F1 + Typed(" ") + Esc);
+    std::string after;
+    bool taken = false;
+    ASSERT_TRUE(run.Run([&] {
+        BalanceAccount();
+        taken = StatementTaken;
+        ArchiveAccount();
+        BalanceAccount();
+        after = run.Text(2, 4, 77);
+    }));
+    EXPECT_EQ(run.Console.KeysLeft(), 0u);
+    EXPECT_TRUE(taken);
+    EXPECT_EQ(after, std::string(77, ' '));
+    EXPECT_FALSE(StatementTaken);
+    // The statement's last day is where the period before ended.
+    EXPECT_EQ(PeriodBeforeStatementEnd, 154922);
 }
 
 // Bank text is UTF-8: shown in CP437, "?" for what it lacks.
@@ -656,13 +803,13 @@ TEST(StatementReview, BankTextInCp437) {
                           "02/21/2024,Caf\xC3\xA9 \xE2\x98\x83 \xC2\xA3,-4.50\n");
     waiting.Until(F3 + Typed("caf.csv\r"));
     EXPECT_EQ(ReviewRowText(waiting.Run, 1),
-              "\x10\xFB missing       Caf\x82 ? \x9C                  TELR 21FEB24 -     4.50");
+              "\x10\xFB missing       Caf\x82 ? \x9C                  TELR 21FEB24      -4.50");
 }
 
 TEST(StatementOption, StartsBalancingWithTheFileRead) {
     ScreenRun run;
     run.WriteFile("Tavol1.DAT", AccountBytes(Disagreeing));
-    run.WriteFile("march.ofx", Statement);
+    WriteReviewFiles(run);
     StatementFileAtStart = run.Dir + "/march.ofx";
     // The review first, then balancing; after its F1 the menu, and quitting.
     Script(run.Console, F6 + Down + F6 + Down + F4 + Down + F5 + Enter + F1);
@@ -677,7 +824,7 @@ TEST(StatementOption, RefusedOnceBalanced) {
     ScreenRun run;
     run.WriteFile("Tavol1.DAT", AccountBytes(Disagreeing));
     run.WriteFile("Tavol3.DAT", AccountBytes({Check103}));
-    run.WriteFile("march.ofx", Statement);
+    WriteReviewFiles(run);
     StatementFileAtStart = run.Dir + "/march.ofx";
     // The pause after the refusal is the first wait: its screen is kept, and a key ends it.
     std::string refusal;

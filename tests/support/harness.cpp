@@ -22,6 +22,7 @@
 #include "account/entries.h"
 #include "account/typed_record.h"
 #include "operations/balancing.h"
+#include "operations/path_field.h"
 #include "operations/statement_balancing.h"
 #include "operations/totals.h"
 #include "platform/change_record.h"
@@ -69,6 +70,10 @@ ScreenRun::ScreenRun() {
     AccountBalanced = false;
     StatementTaken = false;
     StatementBalance = 0;
+    EndStatementPeriod();
+    TypedNamesFrom.clear();
+    StatementFileEnd = 0;
+    PeriodBeforeStatementEnd = 0;
     StatementFileAtStart.clear();
     SavedKeyboardFlags = 0;
     TodayText = TodayTexts{};

@@ -32,6 +32,8 @@ struct L {
     double Amount;
     const char* Number;
     const char* Text;
+    const char* Kind = "";  // OFX's type
+    const char* Id = "";    // OFX's FITID
 };
 
 // A list as the loader builds it from entries given in file order: the last one is the head.
@@ -65,6 +67,10 @@ struct MatchCase {
     std::vector<Archive> Archives = {};
     double Balance = 0;
     bool BalanceKnown = false;
+    // The lines on standard error after the first, when they matter.
+    std::string Notes = "";
+    DayNumber PeriodBeforeEnd = 0;  // the last statement's end, when known
+    bool ListBeforeFile = true;
 };
 
 Statement MakeStatement(const MatchCase& c, const std::vector<L>& lines) {
@@ -76,6 +82,8 @@ Statement MakeStatement(const MatchCase& c, const std::vector<L>& lines) {
         line.Amount = l.Amount;
         line.Number = l.Number;
         line.Text = l.Text;
+        line.Kind = l.Kind;
+        line.Id = l.Id;
         line.SourceLine = source++;
         statement.Lines.push_back(line);
     }
@@ -102,7 +110,10 @@ Outcome MatchOf(const MatchCase& c, const std::vector<L>& lines) {
     Statement statement = MakeStatement(c, lines);
     MatchResult result;
     Outcome outcome;
-    if (!MatchStatement(statement, account.Head, archives, result, outcome.Refusal))
+    MatchOptions options;
+    options.PeriodBeforeEnd = c.PeriodBeforeEnd;
+    options.ListBeforeFile = c.ListBeforeFile;
+    if (!MatchStatement(statement, account.Head, archives, result, outcome.Refusal, options))
         return outcome;
     outcome.Csv = MatchCsv(statement, result);
     outcome.Summary = MatchSummary(statement, result);
@@ -212,12 +223,118 @@ std::vector<MatchCase> Cases() {
          {},
          "",
          "amounts appear reversed (credit card?)"},
-        {"a file of the period before only is refused",
-         {Opening, {"101", M(2, 20), -50.00}},
-         {{M(2, 21), -50.00, "101", "CHECK"}, {M(2, 29), -3.00, "", "FEE"}},
+        {"a file whose lines are all in an archive is refused",
+         {{"BAL", M(3, 10), 947.00}},
+         {{M(2, 21), -50.00, "101", "CHECK"}, {M(2, 28), -3.00, "", "FEE"}},
          {},
          "",
-         "already balanced"},
+         "already balanced",
+         0,
+         {{"FEB24.DAT", {{"BAL", M(2, 1), 1000.00}, {"101", M(2, 20), -50.00}, {"SC", M(2, 28), -3.00}}}}},
+        {"archived after the file's last day, a fee no archive holds is for adding",
+         {{"BAL", M(3, 10), 950.00}},
+         {{M(2, 21), -50.00, "101", "CHECK"}, {M(3, 3), -3.00, "", "FEE"}},
+         {"missing,,,,2024-03-03,,-3.00,FEE",
+          "earlier,101,2024-02-20,-50.00,2024-02-21,101,-50.00,CHECK"},
+         "",
+         "",
+         0,
+         {{"FEB24.DAT", {{"BAL", M(2, 1), 1000.00}, {"101", M(2, 20), -50.00}}}}},
+        {"a late archive: its BAL's day does not end the period, the archive's entries do",
+         {{"BAL", M(3, 4), 960.00}, {"TELR", M(3, 5), -20.00}},
+         {{M(2, 12), -7.00, "", "OLD FEE"},
+          {M(2, 27), -40.00, "", "ATM"},
+          {M(3, 2), -8.00, "", "MONTHLY FEE"},
+          {M(3, 5), -20.00, "", "ATM"}},
+         {"cleared,TELR,2024-03-05,-20.00,2024-03-05,,-20.00,ATM",
+          "missing,,,,2024-03-02,,-8.00,MONTHLY FEE",
+          "earlier,TELR,2024-02-26,-40.00,2024-02-27,,-40.00,ATM",
+          "before-period,,,,2024-02-12,,-7.00,OLD FEE"},
+         "",
+         "",
+         0,
+         {{"FEB24.DAT", {{"BAL", M(2, 1), 1000.00}, {"TELR", M(2, 26), -40.00}}}}},
+        {"the last statement's end, when known, ends the period before",
+         {{"BAL", M(3, 4), 960.00}},
+         {{M(2, 27), -40.00, "", "ATM"}, {M(3, 1), -8.00, "", "FEE"}, {M(3, 6), -9.00, "", "FEE"}},
+         {"missing,,,,2024-03-06,,-9.00,FEE", "earlier,TELR,2024-02-26,-40.00,2024-02-27,,-40.00,ATM",
+          "before-period,,,,2024-03-01,,-8.00,FEE"},
+         "",
+         "",
+         0,
+         {{"FEB24.DAT", {{"BAL", M(2, 1), 1000.00}, {"TELR", M(2, 26), -40.00}}}},
+         0,
+         false,
+         "",
+         M(3, 2)},
+        {"a check an archive holds as cleared comes back: earlier, and said",
+         {{"BAL", M(3, 1), 950.00}, {"102", M(3, 3), -20.00}},
+         {{M(3, 5), -20.00, "102", "CHECK 102"}, {M(3, 12), -50.00, "101", "CHECK 101", "CHECK"}},
+         {"cleared,102,2024-03-03,-20.00,2024-03-05,102,-20.00,CHECK 102",
+          "earlier,101,2024-02-10,-50.00,2024-03-12,101,-50.00,CHECK 101"},
+         "",
+         "",
+         0,
+         {{"FEB24.DAT", {{"BAL", M(2, 1), 1000.00}, {"101", M(2, 10), -50.00}}}},
+         0,
+         false,
+         "check 101 of 2024-03-12 was cleared before: FEB24.DAT, 2024-02-10\n"},
+        {"one transaction twice under one id is one line; two that differ are both read",
+         {Opening, {"TELR", M(3, 10), -20.00}, {"DEP", M(3, 11), 30.00}},
+         {{M(3, 10), -20.00, "", "ATM", "ATM", "T1"},
+          {M(3, 10), -20.00, "", "ATM", "ATM", "T1"},
+          {M(3, 11), 30.00, "", "DEPOSIT", "DEP", "T2"},
+          {M(3, 12), 31.00, "", "DEPOSIT", "DEP", "T2"}},
+         {"cleared,TELR,2024-03-10,-20.00,2024-03-10,,-20.00,ATM",
+          "cleared,DEP,2024-03-11,30.00,2024-03-11,,30.00,DEPOSIT",
+          "missing,,,,2024-03-12,,31.00,DEPOSIT"},
+         "",
+         "",
+         0,
+         {},
+         0,
+         false,
+         "transaction T1 given twice: read once\n"
+         "transactions that differ share the id T2: each is read\n"},
+        {"a number no check takes: a trace number clears by amount and date, a check's is "
+         "probable",
+         {Opening,
+          {"101", M(3, 1), -10.00},
+          {"TELR", M(3, 6), -60.00},
+          {"105", M(3, 7), -35.00}},
+         {{M(3, 3), -10.00, "101", "CHECK 101", "CHECK"},
+          {M(3, 6), -60.00, "88231", "ATM WITHDRAWAL", "ATM"},
+          {M(3, 9), -35.00, "150", "CHECK 150", "CHECK"}},
+         {"cleared,101,2024-03-01,-10.00,2024-03-03,101,-10.00,CHECK 101",
+          "cleared,TELR,2024-03-06,-60.00,2024-03-06,88231,-60.00,ATM WITHDRAWAL",
+          "probable,105,2024-03-07,-35.00,2024-03-09,150,-35.00,CHECK 150"}},
+        {"a number among the account's checks makes a check whatever the line's type",
+         {Opening, {"101", M(3, 1), -10.00}, {"TELR", M(3, 4), -15.00}, {"103", M(3, 4), -15.00}},
+         {{M(3, 5), -15.00, "103", "PAYMENT", "DEBIT"}},
+         {"cleared,103,2024-03-04,-15.00,2024-03-05,103,-15.00,PAYMENT",
+          "outstanding,101,2024-03-01,-10.00,,,,", "outstanding,TELR,2024-03-04,-15.00,,,,"},
+         "",
+         "",
+         M(3, 1)},
+        {"a check the bank shows without its number is probable against the outstanding one",
+         {Opening, {"101", M(3, 1), -10.00}, {"107", M(3, 2), -250.00}},
+         {{M(3, 3), -10.00, "101", "CHECK 101"}, {M(3, 20), -250.00, "", "CHECK PAID"}},
+         {"cleared,101,2024-03-01,-10.00,2024-03-03,101,-10.00,CHECK 101",
+          "probable,107,2024-03-02,-250.00,2024-03-20,,-250.00,CHECK PAID"}},
+        {"entries before the file counted, not listed, when so asked",
+         {Opening, {"301", M(3, 2), -40.00}, {"SC", M(3, 3), -1.00}, {"DEP", M(3, 21), 100.00}},
+         {{M(3, 21), 100.00, "", "DEPOSIT"}},
+         {"cleared,DEP,2024-03-21,100.00,2024-03-21,,100.00,DEPOSIT"},
+         "",
+         "",
+         M(3, 15),
+         {},
+         0,
+         false,
+         "file starts 2024-03-15\n"
+         "2 entries before the file, tags as they are (--before-file lists them)\n",
+         0,
+         false},
         {"a 90-day file over two archives",
          {{"BAL", M(3, 1), 1300.00},
           {"203", M(2, 25), -30.00},
@@ -229,18 +346,20 @@ std::vector<MatchCase> Cases() {
           {M(2, 20), -40.00, "", "ATM"},
           {M(2, 27), -30.00, "203", "CHECK 203"},
           {M(2, 28), -5.00, "", "FEE"},
+          {M(2, 15), -3.00, "", "OLD FEE"},
           {M(3, 5), 200.00, "", "DEPOSIT"},
           {M(3, 12), -25.00, "204", "CHECK 204"},
           {M(3, 15), -12.00, "", "POS"}},
          {"cleared,203,2024-02-25,-30.00,2024-02-27,203,-30.00,CHECK 203",
           "cleared,DEP,2024-03-05,200.00,2024-03-05,,200.00,DEPOSIT",
           "cleared,204,2024-03-10,-25.00,2024-03-12,204,-25.00,CHECK 204",
+          "missing,,,,2024-02-28,,-5.00,FEE",
           "missing,,,,2024-03-15,,-12.00,POS",
           "earlier,DEP,2024-01-05,500.00,2024-01-05,,500.00,DEPOSIT",
           "earlier,201,2024-01-10,-100.00,2024-01-12,201,-100.00,CHECK 201",
           "earlier,202,2024-02-10,-60.00,2024-02-12,202,-60.00,CHECK 202",
           "earlier,TELR,2024-02-20,-40.00,2024-02-20,,-40.00,ATM",
-          "before-period,,,,2024-02-28,,-5.00,FEE"},
+          "before-period,,,,2024-02-15,,-3.00,OLD FEE"},
          "statement 1428.00  cleared 1445.00  difference -17.00",
          "",
          M(1, 1),
@@ -266,6 +385,9 @@ TEST(Matching, Cases) {
         }
         if (!c.Summary.empty()) {
             EXPECT_EQ(got.Summary.substr(0, got.Summary.find('\n')), c.Summary) << c.Why;
+        }
+        if (!c.Notes.empty()) {
+            EXPECT_EQ(got.Summary.substr(got.Summary.find('\n') + 1), c.Notes) << c.Why;
         }
     }
 }
@@ -293,7 +415,8 @@ TEST(Matching, TagsAndClearedSumAgree) {
                   {"103", M(3, 3), -70.00},
                   {"104", M(2, 1), -9.00}});
     Statement statement;
-    statement.Lines = {{M(3, 5), -50.00, "101", "", "", 1}, {M(3, 6), -54.00, "102", "", "", 2}};
+    statement.Lines = {{M(3, 5), -50.00, "101", "", "", 1, ""},
+                       {M(3, 6), -54.00, "102", "", "", 2, ""}};
     statement.FirstDay = M(3, 1);
     MatchResult result;
     std::string reason;
