@@ -15,13 +15,13 @@
 
 #include "account/account_files.h"
 #include "account/check_sort.h"
-#include "operations/account_loading.h"
 #include "account/entries.h"
+#include "frame/frame.h"
+#include "operations/account_loading.h"
 #include "operations/totals.h"
 #include "platform/console.h"
-#include "platform/files.h"
 #include "platform/screen.h"
-#include "frame/frame.h"
+#include "platform/text_channel.h"
 #include "workplace.h"
 
 namespace {

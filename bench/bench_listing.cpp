@@ -8,12 +8,12 @@
 
 #include "account/account_files.h"
 #include "account/check_sort.h"
+#include "frame/frame.h"
 #include "operations/account_loading.h"
 #include "operations/listing.h"
-#include "platform/files.h"
 #include "platform/screen.h"
+#include "platform/text_channel.h"
 #include "scripted_console.h"
-#include "frame/frame.h"
 #include "workplace.h"
 
 namespace {

@@ -9,8 +9,9 @@
 
 #include "platform/console.h"
 #include "platform/console_io.h"
-#include "platform/files.h"
+#include "platform/io_codes.h"
 #include "platform/screen.h"
+#include "platform/text_channel.h"
 
 namespace {
 

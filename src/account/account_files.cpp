@@ -2,7 +2,11 @@
 #include "account/account_files.h"
 
 #include "platform/directory.h"
+#include "platform/files.h"
+#include "platform/io_codes.h"
+#include "platform/protected_files.h"
 #include "platform/run_lock.h"
+#include "platform/text_channel.h"
 
 TextChannel AccountFile;
 TextChannel SecondFile;

@@ -10,7 +10,7 @@
 #include "account/account_reader.h"
 #include "account/account_writer.h"
 #include "account/entries.h"
-#include "platform/files.h"
+#include "platform/text_channel.h"
 
 extern TextChannel AccountFile;
 extern TextChannel SecondFile;

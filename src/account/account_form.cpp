@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "account/amount_file_text.h"
-#include "platform/files.h"
+#include "platform/text_channel.h"
 #include "support/digit_words.h"
 
 namespace {

@@ -6,6 +6,9 @@
 #include <string_view>
 
 #include "account/account_files.h"
+#include "platform/io_codes.h"
+#include "platform/protected_files.h"
+#include "platform/text_channel.h"
 
 ReadResult ScanEntries(TextChannel& channel, FunctionRef<void(const CheckEntry&)> visit) {
     return ScanEntriesWith(channel, visit);

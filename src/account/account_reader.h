@@ -6,8 +6,8 @@
 
 #include "account/account_form.h"
 #include "account/entries.h"
-#include "platform/files.h"
 #include "platform/function_ref.h"
+#include "platform/text_channel.h"
 
 // How a reading went, beyond the channel's own failure code.
 struct ReadResult {

@@ -6,6 +6,7 @@
 #include "account/account_files.h"
 #include "account/account_form.h"
 #include "account/scratch_array.h"
+#include "platform/text_channel.h"
 
 namespace {
 // One write per entry: the three lines side by side.

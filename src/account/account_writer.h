@@ -2,8 +2,8 @@
 #pragma once
 
 #include "account/entries.h"
-#include "platform/files.h"
 #include "platform/function_ref.h"
+#include "platform/text_channel.h"
 
 // Writes from the given entry to the tail, tail first: Flag 0 to AccountFile, other to
 // SecondFile. The caller has bound and created the channels and closes them after.

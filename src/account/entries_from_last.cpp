@@ -6,6 +6,7 @@
 #include <new>
 
 #include "account/account_form.h"
+#include "platform/text_channel.h"
 
 namespace {
 // Pieces of at most this much, so that a piece's entries stay in the cache; and at least

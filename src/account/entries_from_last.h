@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "account/entries.h"
-#include "platform/files.h"
+#include "platform/text_channel.h"
 
 class EntriesFromLast {
 public:

@@ -11,8 +11,10 @@
 #include "export/periods.h"
 #include "platform/directory.h"
 #include "platform/files.h"
+#include "platform/io_codes.h"
 #include "platform/machine.h"
 #include "platform/run_lock.h"
+#include "platform/text_channel.h"
 
 namespace {
 

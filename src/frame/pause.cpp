@@ -4,7 +4,7 @@
 #include "frame/frame.h"
 #include "frame/state.h"
 #include "platform/console_io.h"
-#include "platform/files.h"
+#include "platform/io_codes.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "support/text.h"

@@ -8,7 +8,10 @@
 #include "frame/pause.h"
 #include "platform/console.h"
 #include "platform/console_io.h"
+#include "platform/io_codes.h"
+#include "platform/protected_files.h"
 #include "platform/screen.h"
+#include "platform/text_channel.h"
 #include "support/text.h"
 
 namespace {

@@ -17,8 +17,11 @@
 #include "operations/balancing.h"
 #include "operations/totals.h"
 #include "platform/change_record.h"
+#include "platform/durable_steps.h"
 #include "platform/files.h"
+#include "platform/io_codes.h"
 #include "platform/screen.h"
+#include "platform/text_channel.h"
 #include "support/numbers.h"
 #include "support/pictures.h"
 

@@ -8,7 +8,8 @@
 #include "operations/account_loading.h"
 #include "platform/console_io.h"
 #include "platform/directory.h"
-#include "platform/files.h"
+#include "platform/durable_steps.h"
+#include "platform/io_codes.h"
 #include "platform/screen.h"
 #include "support/text.h"
 

@@ -14,9 +14,9 @@
 #include "frame/frame.h"
 #include "operations/account_loading.h"
 #include "platform/console_io.h"
-#include "platform/files.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
+#include "platform/text_channel.h"
 #include "support/numbers.h"
 #include "support/text.h"
 

@@ -16,10 +16,15 @@
 #include <memory>
 #include <set>
 
+#include "platform/durable_steps.h"
+#include "platform/fault_hooks.h"
 #include "platform/file_owner.h"
 #include "platform/files.h"
 #include "platform/fingerprint.h"
+#include "platform/io_codes.h"
+#include "platform/protected_files.h"
 #include "platform/run_lock.h"
+#include "platform/temporary_names.h"
 #include "platform/whole_file.h"
 
 namespace {

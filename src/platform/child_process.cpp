@@ -16,7 +16,7 @@
 #include <ctime>
 #include <filesystem>
 
-#include "platform/files.h"
+#include "platform/durable_steps.h"
 
 namespace {
 

@@ -6,7 +6,7 @@
 #include <cstdlib>
 
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/io_codes.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
 #include "platform/screen.h"

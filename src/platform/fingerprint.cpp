@@ -12,7 +12,7 @@
 #define XXH_INLINE_ALL
 #include <xxhash.h>
 
-#include "platform/files.h"
+#include "platform/io_codes.h"
 
 uint64_t Checksum(std::string_view bytes) {
     return XXH3_64bits(bytes.data(), bytes.size());

@@ -17,9 +17,11 @@
 
 #include "platform/change_record.h"
 #include "platform/clocks.h"
-#include "platform/files.h"
+#include "platform/durable_steps.h"
+#include "platform/io_codes.h"
 #include "platform/keyboard.h"
 #include "platform/printer.h"
+#include "platform/temporary_names.h"
 
 extern char** environ;
 

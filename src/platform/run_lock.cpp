@@ -18,9 +18,10 @@
 #include <cstdio>
 #include <cstring>
 
-#include "platform/directory.h"
-#include "platform/files.h"
 #include "platform/clocks.h"
+#include "platform/directory.h"
+#include "platform/durable_steps.h"
+#include "platform/io_codes.h"
 
 int ChangeLockWaitMs = 5000;
 void (*ChangeWaitHook)() = nullptr;

@@ -7,7 +7,9 @@
 
 #include <cerrno>
 
-#include "platform/files.h"
+#include "platform/durable_steps.h"
+#include "platform/fault_hooks.h"
+#include "platform/io_codes.h"
 
 namespace {
 int SyncData(int fd) {

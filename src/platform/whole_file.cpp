@@ -7,7 +7,7 @@
 
 #include <cerrno>
 
-#include "platform/files.h"
+#include "platform/io_codes.h"
 
 int ReadWholeFile(const std::string& path, size_t limit, std::string& text, bool followLinks,
                   uint32_t* owner) {

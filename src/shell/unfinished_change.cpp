@@ -5,7 +5,8 @@
 #include "account/account_names.h"
 #include "frame/pause.h"
 #include "platform/change_record.h"
-#include "platform/files.h"
+#include "platform/io_codes.h"
+#include "platform/protected_files.h"
 #include "platform/screen.h"
 #include "support/text.h"
 

@@ -15,7 +15,8 @@
 #include "platform/cp437.h"
 #include "platform/directory.h"
 #include "platform/directory_names.h"
-#include "platform/files.h"
+#include "platform/io_codes.h"
+#include "platform/text_channel.h"
 #include "support/text.h"
 
 namespace {

@@ -3,7 +3,7 @@
 #include <cstdlib>
 
 #include "platform/cp437.h"
-#include "platform/files.h"
+#include "platform/io_codes.h"
 #include "platform/whole_file.h"
 #include "statement/statement.h"
 #include "statement/statement_fields.h"

@@ -5,9 +5,10 @@
 
 #include "account/account_files.h"
 #include "account/entries.h"
-#include "operations/totals.h"
-#include "platform/files.h"
 #include "frame/frame.h"
+#include "operations/totals.h"
+#include "platform/io_codes.h"
+#include "platform/text_channel.h"
 
 int main(int argc, char** argv) {
     // The calendar's last day, so that no entry waits for its day.

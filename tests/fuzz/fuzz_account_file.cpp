@@ -16,6 +16,8 @@
 #include "account/entries.h"
 #include "account/entries_from_last.h"
 #include "fuzz_common.h"
+#include "platform/io_codes.h"
+#include "platform/text_channel.h"
 
 namespace {
 

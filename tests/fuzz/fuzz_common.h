@@ -10,7 +10,7 @@
 #include <string>
 
 #include "platform/console_io.h"
-#include "platform/files.h"
+#include "platform/io_codes.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
 #include "scripted_console.h"

@@ -14,6 +14,8 @@
 #include "account/entries.h"
 #include "export/export.h"
 #include "fuzz_common.h"
+#include "platform/io_codes.h"
+#include "platform/text_channel.h"
 
 namespace {
 

@@ -18,6 +18,7 @@
 #include <vector>
 
 #include "account/account_files.h"
+#include "frame/state.h"
 #include "operations/adding.h"
 #include "operations/archiving.h"
 #include "operations/balancing.h"
@@ -25,9 +26,9 @@
 #include "operations/totals.h"
 #include "platform/change_record.h"
 #include "platform/console.h"
-#include "platform/files.h"
+#include "platform/fault_hooks.h"
+#include "platform/protected_files.h"
 #include "shell/main_menu.h"
-#include "frame/state.h"
 #include "support/harness.h"
 #include "support/kill_points.h"
 

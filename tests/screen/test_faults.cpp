@@ -26,14 +26,16 @@
 
 #include "account/account_files.h"
 #include "account/entries.h"
+#include "frame/state.h"
 #include "operations/adding.h"
 #include "operations/archiving.h"
 #include "operations/balancing.h"
 #include "operations/editing.h"
 #include "platform/change_record.h"
+#include "platform/fault_hooks.h"
+#include "platform/protected_files.h"
 #include "scripted_console.h"
 #include "shell/main_menu.h"
-#include "frame/state.h"
 #include "support/harness.h"
 #include "support/kill_points.h"
 

@@ -8,13 +8,14 @@
 #include <string>
 #include <vector>
 
+#include "frame/state.h"
 #include "operations/account_loading.h"
 #include "operations/listing.h"
 #include "operations/totals.h"
 #include "platform/console.h"
+#include "platform/io_codes.h"
+#include "platform/protected_files.h"
 #include "platform/screen.h"
-#include "frame/state.h"
-#include "platform/files.h"
 #include "support/harness.h"
 
 namespace {

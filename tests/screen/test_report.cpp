@@ -14,7 +14,7 @@
 #include <vector>
 
 #include "operations/report.h"
-#include "platform/files.h"
+#include "platform/io_codes.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
 #include "platform/screen.h"

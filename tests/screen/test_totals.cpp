@@ -8,10 +8,11 @@
 #include "account/account_files.h"
 #include "account/account_writer.h"
 #include "account/entries.h"
+#include "frame/frame.h"
 #include "operations/account_loading.h"
 #include "operations/totals.h"
+#include "platform/io_codes.h"
 #include "platform/screen.h"
-#include "frame/frame.h"
 #include "support/harness.h"
 
 namespace {

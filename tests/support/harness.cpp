@@ -21,19 +21,20 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "account/typed_record.h"
+#include "frame/frame.h"
+#include "frame/state.h"
 #include "operations/balancing.h"
 #include "operations/path_field.h"
 #include "operations/statement_balancing.h"
 #include "operations/totals.h"
 #include "platform/change_record.h"
 #include "platform/console_io.h"
-#include "platform/files.h"
+#include "platform/io_codes.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
+#include "platform/protected_files.h"
 #include "platform/screen.h"
-#include "frame/frame.h"
 #include "shell/main_menu.h"
-#include "frame/state.h"
 
 namespace {
 // A routine stopped inside holds its list, and maybe an entry being typed that is not

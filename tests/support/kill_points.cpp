@@ -8,7 +8,7 @@
 #include <filesystem>
 
 #include "operations/balancing.h"
-#include "platform/files.h"
+#include "platform/fault_hooks.h"
 #include "platform/keyboard.h"
 
 namespace {

@@ -15,7 +15,7 @@
 #include <vector>
 
 #include "platform/console_io.h"
-#include "platform/files.h"
+#include "platform/io_codes.h"
 #include "platform/screen.h"
 #include "scripted_console.h"
 

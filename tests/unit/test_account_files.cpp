@@ -26,7 +26,10 @@
 #include "operations/account_loading.h"
 #include "platform/console_io.h"
 #include "platform/files.h"
+#include "platform/io_codes.h"
+#include "platform/protected_files.h"
 #include "platform/screen.h"
+#include "platform/text_channel.h"
 #include "scripted_console.h"
 #include "support/harness.h"
 

@@ -8,12 +8,12 @@
 
 #include "account/check_sort.h"
 #include "account/entries.h"
+#include "frame/frame.h"
 #include "operations/account_loading.h"
 #include "platform/console_io.h"
-#include "platform/files.h"
+#include "platform/io_codes.h"
 #include "platform/screen.h"
 #include "scripted_console.h"
-#include "frame/frame.h"
 
 namespace {
 

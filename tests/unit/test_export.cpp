@@ -12,7 +12,7 @@
 #include "export/export.h"
 #include "export/formats.h"
 #include "export/periods.h"
-#include "platform/files.h"
+#include "platform/io_codes.h"
 #include "platform_fixture.h"
 #include "support/harness.h"
 

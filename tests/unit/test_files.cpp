@@ -7,7 +7,9 @@
 
 #include "platform/console_io.h"
 #include "platform/files.h"
+#include "platform/io_codes.h"
 #include "platform/screen.h"
+#include "platform/text_channel.h"
 #include "platform_fixture.h"
 
 namespace {

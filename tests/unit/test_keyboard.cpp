@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/console_io.h"
-#include "platform/files.h"
+#include "platform/io_codes.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/screen.h"

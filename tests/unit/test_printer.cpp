@@ -10,7 +10,7 @@
 #include <thread>
 
 #include "platform/console_io.h"
-#include "platform/files.h"
+#include "platform/io_codes.h"
 #include "platform/keyboard.h"
 #include "platform/machine.h"
 #include "platform/printer.h"

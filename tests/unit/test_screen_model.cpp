@@ -3,7 +3,6 @@
 #include <gtest/gtest.h>
 
 #include "platform/console_io.h"
-#include "platform/files.h"
 #include "platform/screen.h"
 #include "platform_fixture.h"
 

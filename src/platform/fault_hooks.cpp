@@ -1,0 +1,10 @@
+// Where fault tests step in.
+#include "platform/fault_hooks.h"
+
+int (*SyncFaultHook)() = nullptr;
+
+void (*DiskStepHook)(const char* step) = nullptr;
+
+void DiskStep(const char* step) {
+    if (DiskStepHook != nullptr) DiskStepHook(step);
+}

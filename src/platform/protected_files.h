@@ -1,0 +1,12 @@
+// The files of the run that no save, append or rename may touch.
+#pragma once
+
+#include <string_view>
+
+// A file that is there but could not be read: no save, append or rename may touch it for
+// the rest of the run, or what is in it would be lost. code is the reason, for refusals.
+void ProtectFile(std::string_view name, int code);
+// The reason a file is protected, or 0.
+int FileProtection(std::string_view name);
+// A fresh run: nothing is protected.
+void ForgetProtectedFiles();

@@ -1,0 +1,28 @@
+// The temporary files of saves.
+#include "platform/temporary_names.h"
+
+#include "platform/durable_steps.h"
+
+namespace {
+constexpr size_t TemporarySuffix = 6;  // what mkostemp puts in place of XXXXXX
+
+std::string BaseOf(const std::string& name) {
+    size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+}  // namespace
+
+bool IsTemporaryName(std::string_view name) {
+    if (name.size() < TemporarySuffix + 3 || name.front() != '.') return false;
+    size_t dot = name.size() - TemporarySuffix - 1;
+    if (name[dot] != '.') return false;
+    for (char c : name.substr(dot + 1))
+        if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
+            return false;
+    return true;
+}
+
+std::string TemporaryTemplateFor(const std::string& target) {
+    std::string dir = DirectoryOf(target);
+    return (dir == "." ? std::string() : dir + "/") + "." + BaseOf(target) + ".XXXXXX";
+}

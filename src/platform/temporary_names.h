@@ -1,0 +1,11 @@
+// The temporary files of saves: their names beside the files they replace.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+// The temporary file beside a save's target: "." before the target's name, six random
+// characters after it. True when a name in the account directory has that form.
+bool IsTemporaryName(std::string_view name);
+// The template for mkostemp of a save's temporary file beside target.
+std::string TemporaryTemplateFor(const std::string& target);
