@@ -7,23 +7,7 @@
 #include <vector>
 
 #include "platform/change_record_form.h"
-
-// What the record must know of the account: its own name in the directory, which names
-// are the account's files (the temporaries of no other file are swept or named), the files
-// that may be symbolic links (their targets, as they resolve when a record is made or
-// checked, are the only paths outside the directory that a record may name), and what a
-// change of the program does, which is all that a record may ask for: a file replaced by a
-// new version of itself, a file removed (either through its link when it is linked), a file
-// moved to a new name in the directory, and the new names a file may be moved or placed on.
-struct ChangeRecordNames {
-    const char* Record = "";
-    bool (*IsOwnFile)(std::string_view name) = nullptr;
-    std::vector<std::string> Linked;
-    std::vector<std::string> Replaced;
-    std::vector<std::string> Removed;
-    std::vector<std::string> Moved;
-    bool (*IsNewName)(std::string_view name) = nullptr;
-};
+#include "platform/change_record_names.h"
 
 // Carries out the change. 0 when it landed whole. Otherwise the failure's code, and
 // stuck false when nothing changed (the change's temporary files are gone), or stuck true

@@ -15,7 +15,7 @@
 #include <csignal>
 #include <cstdlib>
 
-#include "platform/change_record.h"
+#include "platform/change_record_names.h"
 #include "platform/clocks.h"
 #include "platform/durable_steps.h"
 #include "platform/io_codes.h"
