@@ -18,6 +18,7 @@
 #include "account/entries.h"
 #include "frame/frame.h"
 #include "operations/account_loading.h"
+#include "operations/account_snapshot.h"
 #include "operations/totals.h"
 #include "platform/console.h"
 #include "platform/screen.h"
@@ -132,7 +133,7 @@ void BM_SummaryBar(benchmark::State& state) {
     size_t count = size_t(state.range(0));
     PrepareFile(count);
     for (auto _ : state) {
-        ForgetKnownSums();
+        ForgetSnapshot();
         DrawSummaryBar();
         benchmark::DoNotOptimize(ActivityTotals);
     }

@@ -56,6 +56,25 @@ class CheckNoText {
     operator std::string_view() const { return View(); }
     operator std::string() const { return std::string(View()); }
 
+    // The characters and the length as one number, equal for equal texts (the characters
+    // past the length are always zero): read in the two parts of the sizes they are
+    // stored in, which the processor passes on from the stores that made the entry.
+    uint64_t Key() const {
+        uint32_t low;
+        uint16_t high;
+        std::memcpy(&low, this, sizeof low);
+        std::memcpy(&high, reinterpret_cast<const char*>(this) + sizeof low, sizeof high);
+        return low | uint64_t(high) << 32;
+    }
+    // The same number for a text of at most CheckNoLength characters.
+    static constexpr uint64_t KeyOf(const char* text) {
+        uint64_t key = 0;
+        size_t length = 0;
+        for (; text[length] != '\0'; ++length)
+            key |= uint64_t(uint8_t(text[length])) << (8 * length);
+        return key | uint64_t(length) << (8 * CheckNoLength);
+    }
+
     friend bool operator==(const CheckNoText& a, const CheckNoText& b) {
         return a.Length == b.Length && std::memcmp(a.Chars, b.Chars, CheckNoLength) == 0;
     }
@@ -67,6 +86,7 @@ class CheckNoText {
     char Chars[CheckNoLength] = {};
     uint8_t Length = 0;
 };
+static_assert(sizeof(CheckNoText) == 6 && CheckNoLength == 5, "Key reads the text as 4 + 2 bytes");
 
 // Laid out in 40 bytes; the constructor takes the fields in their documented order.
 struct CheckEntry {

@@ -6,6 +6,7 @@
 #include "account/entries_from_last.h"
 #include "frame/frame.h"
 #include "frame/pause.h"
+#include "operations/account_snapshot.h"
 #include "platform/console.h"
 #include "platform/console_io.h"
 #include "platform/io_codes.h"
@@ -15,10 +16,6 @@
 #include "support/text.h"
 
 namespace {
-// The state of the current account file when a reading last found every entry of it in
-// the writer's layout: while it stands so, a listing can read it from its end.
-std::optional<FileIdentity> LaidOutAs;
-
 constexpr char MissingFileNotice[] =
     "File Does Not Exist, Select ADD ENTRIES TO ACCOUNT from main menu";
 
@@ -74,13 +71,11 @@ void LoadAccount() {
 }
 
 namespace {
+// The file as StartAccountScan opened it.
 std::optional<FileIdentity> ScannedAs;
-std::optional<FileIdentity> ReadWholeAs;
 }  // namespace
 
 bool StartAccountScan() {
-    LaidOutAs.reset();
-    ReadWholeAs.reset();
     ScannedAs.reset();
     if (!OpenForOperation()) return false;
     FileIdentity opened;
@@ -92,48 +87,11 @@ std::optional<FileIdentity> ScannedIdentity() {
     return ScannedAs;
 }
 
-std::optional<FileIdentity> WholeReadingIdentity() {
-    return ReadWholeAs;
-}
-
-void NoteLaidOut(const FileIdentity& identity) {
-    LaidOutAs = identity;
-}
-
-void ForgetLaidOut() {
-    LaidOutAs.reset();
-    ReadWholeAs.reset();
-}
-
-void FinishAccountScan(const ReadResult& result) {
-    FileIdentity after;
-    if (ScannedAs && result.Fault == FormFault::None && AccountFile.ReadFailure() == 0 &&
-        AccountFile.Identity(after) && after == *ScannedAs) {
-        ReadWholeAs = ScannedAs;
-        if (result.WritersLayout) LaidOutAs = ScannedAs;
-    }
-    if (int code = FinishReading(AccountFile, result)) {
-        AccountOpenResult = int16_t(code);
-        ReportUnreadable(CurrentAccountName, code);
-    }
-}
-
-bool FinishAccountScanFromLast(EntriesFromLast::Step step) {
-    if (step != EntriesFromLast::Step::FirstReached) {
-        // A reading from the start finds what went wrong, and says it as it always has.
-        AccountFile.Close();
-        IoResult();
-        return false;
-    }
-    FinishAccountScan(ReadResult{});
-    return true;
-}
-
 bool ListedAccount::Open() {
-    if (LaidOutAs) {
+    if (KnownLaidOut()) {
         if (!OpenForOperation()) return false;
-        FileIdentity now;
-        if (AccountFile.Identity(now) && now == *LaidOutAs) {
+        const AccountSnapshot* known = SnapshotOfOpenAccount();
+        if (known && known->LaidOut) {
             Reader = std::make_unique<EntriesFromLast>(AccountFile);
             return true;
         }
@@ -163,7 +121,7 @@ const CheckEntry* ListedAccount::Next() {
     int code = AccountFile.ReadFailure() != 0 ? AccountFile.ReadFailure() : IoNotReadWhole;
     AccountFile.Close();
     IoResult();
-    LaidOutAs.reset();
+    ForgetSnapshot();
     IsFailed = true;
     AccountOpenResult = int16_t(code);
     ReportUnreadable(CurrentAccountName, code);

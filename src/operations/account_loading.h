@@ -21,46 +21,13 @@ void LoadAccount();
 // A file that is there but cannot be read is protected all the same.
 void LoadAccountQuietly();
 // ScanAccount's opening (false when the account could not be opened, with the notice
-// shown) and its end.
+// shown), and the file it opened, as it stood then (empty when it cannot be told).
 bool StartAccountScan();
-void FinishAccountScan(const ReadResult& result);
-// The file that StartAccountScan opened, as it stood then; empty when it cannot be told.
 std::optional<FileIdentity> ScannedIdentity();
-// After FinishAccountScan: the file as it stood when a reading took in every entry of it
-// with no fault and found it unchanged at the end; empty otherwise.
-std::optional<FileIdentity> WholeReadingIdentity();
-// The current account file stands as identity with every entry in the writer's layout,
-// as a save has just made it: a listing may read it from its end.
-void NoteLaidOut(const FileIdentity& identity);
-// A fresh run's forgetting of both.
-void ForgetLaidOut();
-
-// LoadAccount's opening, notice and result, with each entry handed to visit in file
-// order instead of kept in a list.
-template <class Visit>
-void ScanAccount(Visit visit) {
-    if (StartAccountScan()) FinishAccountScan(ScanEntriesWith(AccountFile, visit));
-}
-
-// The end of ScanOpenedAccountFromLast, after its reading stopped at the step.
-bool FinishAccountScanFromLast(EntriesFromLast::Step step);
-
-// After StartAccountScan opened the file: ScanAccount's result, with the entries handed
-// to visit from the last of the file to the first, the order of a loaded list. False,
-// with the file closed and nothing shown, when it cannot be read so (an entry not in the
-// writer's layout, a failed read): the caller then reads it from the start, after
-// forgetting what visit was handed.
-template <class Visit>
-bool ScanOpenedAccountFromLast(Visit visit) {
-    EntriesFromLast reader(AccountFile);
-    return FinishAccountScanFromLast(reader.EachFromLast(visit));
-}
 
 // The current account's entries from the head of the list that LoadAccount makes. While
-// the file stands as the last reading by ScanAccount or ScanOpenedAccountFromLast (or a
-// save, by NoteLaidOut) left it,
-// every entry in the writer's layout, they are read from its end a piece at a time as
-// they are asked for; otherwise the account is loaded whole.
+// the file's snapshot holds, every entry in the writer's layout, they are read from its
+// end a piece at a time as they are asked for; otherwise the account is loaded whole.
 class ListedAccount {
 public:
     ListedAccount() = default;
@@ -111,3 +78,15 @@ void CheckAccountForms();
 // Before an operation that saves the given files: false, with the refusal shown, when
 // one of them is protected, so that nothing is typed in vain.
 bool SavesAllowed(std::initializer_list<const char*> names);
+
+// LoadAccount's opening, notice and result, with each entry handed to visit in file
+// order instead of kept in a list.
+template <class Visit>
+void ScanAccount(Visit visit) {
+    if (!StartAccountScan()) return;
+    ReadResult result = ScanEntriesWith(AccountFile, visit);
+    if (int code = FinishReading(AccountFile, result)) {
+        AccountOpenResult = int16_t(code);
+        ReportUnreadable(CurrentAccountName, code);
+    }
+}

@@ -83,7 +83,7 @@ void SaveAccount(bool sorted) {
         bool readsBack =
             SaveEntries(EntryListHead, [&sums](const CheckEntry& entry) { sums.Add(entry); });
         code = CloseAccountSave(stuck);
-        if (code == 0) sums.Keep(readsBack);
+        if (code == 0) sums.Keep(AccountFile, readsBack);
     }
     ClearTextWindow();
     ReleaseList();

@@ -40,18 +40,6 @@ void Refuse(const std::string& text) {
     ShowMessage(text, 12);
 }
 
-// The sum of every Amount of the open current account from its end, where its layout
-// allows: false when it does not, or a read failed (the channel's failure then).
-bool SumFromLast(double& sum) {
-    EntriesFromLast reader(AccountFile);
-    double total = 0;
-    if (reader.EachFromLast([&total](const CheckEntry& entry) { total += entry.Amount; }) !=
-        EntriesFromLast::Step::FirstReached)
-        return false;
-    sum = total;
-    return true;
-}
-
 // The sum of every Amount of the current account, whatever the dates, and when keep is
 // set its bytes. False (and reported) when the file is there but cannot be read: a sum of
 // 0 would then be carried forward in silence.
@@ -67,29 +55,21 @@ bool SumCurrentAccount(double& sum, bool keep, std::string& bytes) {
         ReportUnreadable(CurrentAccountName, code);
         return false;
     }
-    if (keep) {
-        bytes = std::string(AccountFile.UnreadText());
-    } else if (KnownAccountSum(sum) || SumFromLast(sum)) {
-        FinishReading(AccountFile, ReadResult{});
-        return true;
-    }
-    // Read from the start, only the amounts kept, to be added from the last entry to the
-    // first as a loaded list would add them. A reading from the end leaves the channel's
-    // own place in the file where it was.
-    sum = 0;
-    AmountsFromLast amounts;
-    bool kept = true;
-    ReadResult result = ScanEntries(
-        AccountFile, [&](const CheckEntry& entry) { kept = kept && amounts.Add(entry.Amount); });
-    if (int failed = FinishReading(AccountFile, result); failed != 0) {
-        ReportUnreadable(CurrentAccountName, failed);
-        return false;
-    }
-    if (!kept) {
+    std::optional<FileIdentity> opened;
+    if (FileIdentity identity; AccountFile.Identity(identity)) opened = identity;
+    // Every byte is read before any sum, so that both are of one state of the file.
+    if (keep) bytes = std::string(AccountFile.UnreadText());
+    AccountSums sums;
+    code = SumOpenAccount(sums, opened, false);
+    if (code == IoNoMemory) {
         Refuse("NO MEMORY LEFT TO ADD UP Tavol1.DAT - NOTHING ARCHIVED");
         return false;
     }
-    amounts.FromLast([&sum](double amount, CountClass) { sum += amount; });
+    if (code != 0) {
+        ReportUnreadable(CurrentAccountName, code);
+        return false;
+    }
+    sum = sums.Sum();
     return true;
 }
 

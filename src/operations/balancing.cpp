@@ -427,7 +427,7 @@ bool SaveSplit() {
         if (!uncleared.From.empty()) RemoveFile(uncleared.From);
     }
     if (code == 0) {
-        sums.Keep(readsBack);
+        sums.Keep(AccountFile, readsBack);
         return true;
     }
     IoResult();

@@ -159,7 +159,7 @@ void SaveEditedAccount() {
     SecondFile.Close();
     bool stuck = false;
     int code = CloseAccountSave(stuck);
-    if (code == 0) sums.Keep(readsBack);
+    if (code == 0) sums.Keep(AccountFile, readsBack);
     ReleaseList();
     if (code != 0) ReportTypedSaveFailure(code, stuck);
 }

@@ -13,6 +13,7 @@
 #include "account/entries.h"
 #include "frame/frame.h"
 #include "operations/account_loading.h"
+#include "operations/account_snapshot.h"
 #include "platform/console_io.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
@@ -44,32 +45,13 @@ void ResetTotals() {
     ActivityTotals = ActivityTotalsRecord{};
 }
 
-namespace {
-// A CheckNo's characters and length as one number, equal for equal CheckNos: the
-// characters past its length are always zero. Read in two parts of the sizes it is
-// stored in, which the processor passes on from the stores that made the entry.
-static_assert(sizeof(CheckNoText) == 6 && CheckNoLength == 5);
-uint64_t CodeKey(const CheckNoText& code) {
-    uint32_t low;
-    uint16_t high;
-    std::memcpy(&low, &code, sizeof low);
-    std::memcpy(&high, reinterpret_cast<const char*>(&code) + sizeof low, sizeof high);
-    return low | uint64_t(high) << 32;
-}
-// The same for a code's text.
-constexpr uint64_t CodeKey(const char* text) {
-    uint64_t key = 0;
-    size_t length = 0;
-    for (; text[length] != '\0'; ++length) key |= uint64_t(uint8_t(text[length])) << (8 * length);
-    return key | uint64_t(length) << (8 * CheckNoLength);
-}
-}  // namespace
-
 CountClass ClassOf(const CheckNoText& code, CountRule rule) {
-    constexpr uint64_t Deposit = CodeKey(DepositCode), SecondDeposit = CodeKey(SecondDepositCode),
-                       Balance = CodeKey(BalanceCode), Charge = CodeKey(ChargeCode);
+    constexpr uint64_t Deposit = CheckNoText::KeyOf(DepositCode),
+                       SecondDeposit = CheckNoText::KeyOf(SecondDepositCode),
+                       Balance = CheckNoText::KeyOf(BalanceCode),
+                       Charge = CheckNoText::KeyOf(ChargeCode);
     // Without a branch: a long account's codes and checks come in no order.
-    uint64_t key = CodeKey(code);
+    uint64_t key = code.Key();
     bool deposit = (key == Deposit) | ((key == SecondDeposit) & (rule == CountRule::Screen));
     return CountClass(uint8_t(deposit) * uint8_t(CountClass::Deposit) +
                       uint8_t(key == Balance) * uint8_t(CountClass::Balance) +
@@ -143,94 +125,100 @@ constexpr BarTotal BarTotals[] = {
 };
 }  // namespace
 
-namespace {
-// What the sums of the current account file came to when it was last read whole, or
-// saved from the list: good for as long as the file stands as it stood then.
-struct KnownSums {
-    FileIdentity Identity;
-    bool LaidOut = false;  // every entry in the writer's layout
-    DayNumber Today = 0;   // the day the totals were counted for
-    ActivityTotalsRecord Totals;
-    std::optional<double> Sum;  // every amount whatever its date, from the last entry
-};
-std::optional<KnownSums> Known;
-
-// What the whole reading that just ended found, for the file as it stood then.
-void Remember(bool laidOut, const ActivityTotalsRecord& totals, DayNumber today,
-              std::optional<double> sum) {
-    std::optional<FileIdentity> read = WholeReadingIdentity();
-    if (!read) return;
-    Known = KnownSums{*read, laidOut, today, totals, sum};
-}
-}  // namespace
-
 AccountSums::AccountSums() : Today(TodayText.Day) {}
 
 void AccountSums::Add(const CheckEntry& entry) {
     // The account file takes the entries of Flag 0.
     if (entry.Flag != 0) return;
-    All += entry.Amount;
-    if (entry.Date <= Today)
-        AddWithoutBranches(Counted, entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen));
+    AddAmount(entry.Amount, entry.Date <= Today ? ClassOf(entry.CheckNo, CountRule::Screen)
+                                                : CountClass::Waiting);
 }
 
-void AccountSums::Keep(bool readsBack) const {
-    Known.reset();
-    std::optional<FileIdentity> written = AccountFile.WrittenIdentity();
-    FileIdentity now;
-    if (!readsBack || !written || !FileIdentityOf(CurrentAccountName, now) ||
-        !now.SameContentAs(*written))
-        return;
-    Known = KnownSums{now, true, Today, Counted, All};
-    NoteLaidOut(now);
+void AccountSums::AddAmount(double amount, CountClass kind) {
+    All += amount;
+    if (kind != CountClass::Waiting) AddWithoutBranches(Counted, amount, kind);
 }
 
-void ForgetKnownSums() {
-    Known.reset();
-    ForgetLaidOut();
+void AccountSums::Keep(const TextChannel& written, bool readsBack) const {
+    AccountSnapshot snapshot;
+    snapshot.Today = Today;
+    snapshot.Summed = true;
+    snapshot.Totals = Counted;
+    snapshot.Sum = All;
+    KeepSavedSnapshot(written, readsBack, snapshot);
 }
 
-bool KnownAccountSum(double& sum) {
-    FileIdentity opened;
-    if (!Known || !Known->Sum || !AccountFile.Identity(opened) || !(opened == Known->Identity))
-        return false;
-    sum = *Known->Sum;
-    return true;
+void AccountSums::Take(const AccountSnapshot& snapshot) {
+    Counted = snapshot.Totals;
+    All = snapshot.Sum;
+}
+
+int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool forToday) {
+    // A file that stands as it was last read whole or saved has the sums it had then.
+    const AccountSnapshot* known = opened ? SnapshotFor(*opened) : nullptr;
+    if (known && known->Summed && (known->Today == sums.Day() || !forToday)) {
+        sums.Take(*known);
+        return FinishReading(AccountFile, ReadResult{});
+    }
+    // Read from the file's end where its layout allows, else from its start with the
+    // amounts kept, to be added from the last entry to the first as a loaded list adds
+    // them. A reading from the end leaves the channel's own place in the file where it was.
+    AccountSnapshot found;
+    found.Today = sums.Day();
+    bool whole = true;
+    ReadResult result;
+    EntriesFromLast reader(AccountFile);
+    AccountSums fromLast = sums;
+    if (reader.EachFromLast([&fromLast](const CheckEntry& entry) { fromLast.Add(entry); }) ==
+        EntriesFromLast::Step::FirstReached) {
+        sums = fromLast;
+        found.LaidOut = true;
+    } else {
+        AmountsFromLast kept;
+        auto keep = [&](const CheckEntry& entry) {
+            CountClass kind = entry.Date <= sums.Day() ? ClassOf(entry.CheckNo, CountRule::Screen)
+                                                       : CountClass::Waiting;
+            // With no memory left, what is left is added as it is read.
+            if (!whole || !kept.Add(entry.Amount, kind)) {
+                whole = false;
+                sums.AddAmount(entry.Amount, kind);
+            }
+        };
+        result = ScanEntriesWith(AccountFile, keep);
+        kept.FromLast([&sums](double amount, CountClass kind) { sums.AddAmount(amount, kind); });
+        found.LaidOut = result.WritersLayout;
+    }
+    FileIdentity after;
+    bool unchanged = opened && result.Fault == FormFault::None &&
+                     AccountFile.ReadFailure() == 0 && AccountFile.Identity(after) &&
+                     after == *opened;
+    int code = FinishReading(AccountFile, result);
+    if (code != 0 || !unchanged) {
+        ForgetSnapshot();
+    } else {
+        found.Identity = *opened;
+        found.Summed = whole;
+        found.Totals = sums.Totals();
+        found.Sum = sums.Sum();
+        KeepReadingSnapshot(found);
+    }
+    if (code == 0 && !whole) return IoNoMemory;
+    return code;
 }
 
 void DrawSummaryBar() {
     ResetTotals();
     // No list is needed for the sums. They are added from the last entry of the file to
     // the first, the order of a loaded list, so that they come out to the last bit as
-    // they always have: read from the file's end where its layout allows, else read from
-    // the start with what counts kept. A file that stands as it was last read whole or
-    // saved has the sums it had then.
-    DayNumber today = TodayText.Day;
-    if (!StartAccountScan()) {
-        // The notice has been shown.
-    } else if (Known && Known->Today == today && ScannedIdentity() == Known->Identity) {
-        ActivityTotals = Known->Totals;
-        ReadResult same;
-        same.WritersLayout = Known->LaidOut;
-        FinishAccountScan(same);
-    } else {
-        Known.reset();
+    // they always have.
+    if (StartAccountScan()) {
         AccountSums sums;
-        if (ScanOpenedAccountFromLast([&sums](const CheckEntry& entry) { sums.Add(entry); })) {
-            ActivityTotals = sums.Totals();
-            Remember(true, sums.Totals(), today, sums.Sum());
-        } else {
-            AmountsFromLast counted;
-            bool allKept = true;
-            ScanAccount([&counted, &allKept, today](const CheckEntry& entry) {
-                if (entry.Date > today) return;
-                if (!counted.Add(entry.Amount, ClassOf(entry.CheckNo, CountRule::Screen))) {
-                    CountEntry(entry, CountRule::Screen);  // no memory left: counted as read
-                    allKept = false;
-                }
-            });
-            CountAmounts(counted);
-            if (allKept) Remember(false, ActivityTotals, today, std::nullopt);
+        int code = SumOpenAccount(sums, ScannedIdentity(), true);
+        ActivityTotals = sums.Totals();
+        // No memory to keep the amounts: they were counted as they were read.
+        if (code != 0 && code != IoNoMemory) {
+            AccountOpenResult = int16_t(code);
+            ReportUnreadable(CurrentAccountName, code);
         }
     }
     // The notice has been shown; the bar keeps what it showed before.

@@ -3,9 +3,13 @@
 
 #include <cstddef>
 #include <cstring>
+#include <optional>
 #include <vector>
 
 #include "account/entries.h"
+#include "platform/text_channel.h"
+
+struct AccountSnapshot;
 
 struct ActivityTotalsRecord {
     double EndBalance = 0;
@@ -18,7 +22,8 @@ extern ActivityTotalsRecord ActivityTotals;
 
 enum class CountRule { Screen, Report };
 // Which of the totals besides the end balance and the checks an entry counts in.
-enum class CountClass : uint8_t { Other, Deposit, Balance, Charge };
+// Waiting: an entry dated after today, in no total until its day.
+enum class CountClass : uint8_t { Other, Deposit, Balance, Charge, Waiting };
 
 // Amounts kept in file order to be added up from the last one: the order of a loaded
 // list, which gives the sums to the last bit as they always were. Kept in large blocks,
@@ -81,22 +86,28 @@ class AccountSums {
   public:
     AccountSums();
     void Add(const CheckEntry& entry);
+    // Add for an amount of that kind (Waiting: dated after Today).
+    void AddAmount(double amount, CountClass kind);
     const ActivityTotalsRecord& Totals() const { return Counted; }
     double Sum() const { return All; }
-    // After a save of the entries into the current account file succeeded, with
+    // After written, the channel of the current account file, saved the entries with
     // SaveEntries' answer: when the file reads back as those entries and stands as the
-    // save left it, the next summary bar and archive take their sums from here rather
-    // than reading it again.
-    void Keep(bool readsBack) const;
+    // save left it, its snapshot holds these sums.
+    void Keep(const TextChannel& written, bool readsBack) const;
+    // The sums a snapshot holds.
+    void Take(const AccountSnapshot& snapshot);
+    // The day the totals count for.
+    DayNumber Day() const { return Today; }
 
   private:
     DayNumber Today;
     ActivityTotalsRecord Counted;
     double All = 0;
 };
-// The sum of every amount of the current account file open on AccountFile, whatever
-// their dates, added from the last entry to the first: known when the file stands as the
-// last summary bar read it whole or a save left it; false otherwise.
-bool KnownAccountSum(double& sum);
-// A fresh run's forgetting of what was known of the file.
-void ForgetKnownSums();
+// The sums of the current account file open on AccountFile (as opened, when it could be
+// told), which is closed after: its snapshot's while it stands as the snapshot found it
+// (for the totals, on the same day), else read from its end where its layout allows,
+// else from its start. A whole reading leaves the file's snapshot. 0, the code of a read
+// that failed (the file is then protected), or IoNoMemory when the amounts could not be
+// kept (the sums then added as they were read, not to the last bit).
+int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool forToday);

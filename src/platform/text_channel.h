@@ -27,11 +27,6 @@ struct FileIdentity {
     uint64_t Device = 0, Inode = 0, Size = 0;
     int64_t ModifiedNs = 0, ChangedNs = 0;
     bool operator==(const FileIdentity&) const = default;
-    // The same file with the same content, its inode perhaps changed since (a rename).
-    bool SameContentAs(const FileIdentity& other) const {
-        return Device == other.Device && Inode == other.Inode && Size == other.Size &&
-               ModifiedNs == other.ModifiedNs;
-    }
 };
 // The regular file at name, through symbolic links, as it stands now; false when there
 // is none or it cannot be told.

@@ -10,6 +10,7 @@
 #include "account/entries.h"
 #include "frame/frame.h"
 #include "operations/account_loading.h"
+#include "operations/account_snapshot.h"
 #include "operations/totals.h"
 #include "platform/io_codes.h"
 #include "platform/screen.h"
@@ -229,16 +230,16 @@ TEST(SummaryBar, ASavedListsSumsStandForItsFile) {
         bool readsBack =
             SaveEntries(EntryListHead, [&sums](const CheckEntry& entry) { sums.Add(entry); });
         ASSERT_EQ(AccountFile.Close(), 0);
-        sums.Keep(readsBack);
+        sums.Keep(AccountFile, readsBack);
         ReleaseList();
     }));
-    double sum = 0;
     AccountFile.Bind(CurrentAccountName);
     AccountFile.OpenRead();
     ASSERT_EQ(IoResult(), 0);
-    EXPECT_TRUE(KnownAccountSum(sum));
+    const AccountSnapshot* known = SnapshotOfOpenAccount();
     AccountFile.Close();
-    EXPECT_EQ(sum, 0.01);
+    ASSERT_TRUE(known && known->Summed);
+    EXPECT_EQ(known->Sum, 0.01);
     ASSERT_TRUE(run.Run(DrawSummaryBar));
     EXPECT_EQ(ActivityTotals.EndBalance, 0.01);
     EXPECT_EQ(ActivityTotals.Deposits, 0.01);
@@ -250,9 +251,10 @@ TEST(SummaryBar, ASavedListsSumsStandForItsFile) {
     EXPECT_EQ(run.Text(64, 24, 8), "    0.00");
     AccountFile.OpenRead();
     ASSERT_EQ(IoResult(), 0);
-    EXPECT_TRUE(KnownAccountSum(sum));
+    known = SnapshotOfOpenAccount();
     AccountFile.Close();
-    EXPECT_EQ(sum, 0);
+    ASSERT_TRUE(known && known->Summed);
+    EXPECT_EQ(known->Sum, 0);
 }
 
 }  // namespace

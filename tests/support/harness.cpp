@@ -26,6 +26,7 @@
 #include "operations/balancing.h"
 #include "operations/path_field.h"
 #include "operations/statement_balancing.h"
+#include "operations/account_snapshot.h"
 #include "operations/totals.h"
 #include "platform/change_record.h"
 #include "platform/console_io.h"
@@ -84,7 +85,7 @@ ScreenRun::ScreenRun() {
     ForgetProtectedFiles();
     ForgetFormFaults();
     ForgetTypedRecord();
-    ForgetKnownSums();
+    ForgetSnapshot();
     SetPrinterDestination("printer.out");
 }
 
