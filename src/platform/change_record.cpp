@@ -287,7 +287,7 @@ int CarryOutFrom(const ChangeRecordNames& names, const ChangeRecordContent& cont
                 const RecordedFile& wanted = expected.States[done].at(*name);
                 if (!Same(wanted, found)) {
                     why = Difference(*name, wanted, found);
-                    return IoAccessDenied;
+                    return IoChangedSince;
                 }
             }
         }
@@ -340,11 +340,11 @@ int ReadRecord(const ChangeRecordNames& names, std::string& bytes, std::string& 
     if ((code == 0 || code == IoFileTooLarge) && !OwnedByRunningUser(owner)) {
         bytes.clear();
         why = std::string(names.Record) + " is owned by another user (" + OwnerName(owner) + ")";
-        return IoAccessDenied;
+        return IoUntrusted;
     }
     if (code == IoFileTooLarge) {
         why = std::string(names.Record) + " is larger than a change record can be";
-        return IoAccessDenied;
+        return IoUntrusted;
     }
     // A link is refused before it is opened, anything else that is no file once it is.
     struct stat info {};
@@ -383,7 +383,7 @@ int CarryOutChange(const ChangeRecordNames& names, const std::vector<ChangeStep>
     // A record this program would not trust at the next start is never written.
     NameRules rules(names);
     for (const ChangeStep& step : steps)
-        if (refusal == 0 && !rules.Refusal(step).empty()) refusal = IoAccessDenied;
+        if (refusal == 0 && !rules.Refusal(step).empty()) refusal = IoUntrusted;
     // Every file as it is now, once for each name.
     ChangeRecordContent content;
     content.Steps = steps;
@@ -457,7 +457,7 @@ int FinishRecordedChange(const ChangeRecordNames& names, std::string& why) {
     }
     code = ReadRecord(names, bytes, why);
     if (code == 0 && !ParseChangeRecord(bytes, content)) {
-        code = IoAccessDenied;
+        code = IoUntrusted;
         why = bytes.compare(0, ChangeRecordHeader.size(), ChangeRecordHeader) == 0
                   ? std::string(names.Record) + " is not whole"
                   : std::string(names.Record) + " is of a form this version cannot trust";
@@ -467,13 +467,13 @@ int FinishRecordedChange(const ChangeRecordNames& names, std::string& why) {
         if (code != 0) break;
         why = rules.Refusal(step);
         if (!why.empty()) {
-            code = IoAccessDenied;
+            code = IoUntrusted;
             why = Foreign(names, why);
         }
     }
     Expected expected;
     if (code == 0 && !Simulate(content, expected, why)) {
-        code = IoAccessDenied;
+        code = IoUntrusted;
         why = Foreign(names, why);
     }
     std::map<std::string, RecordedFile> seen;
@@ -489,7 +489,7 @@ int FinishRecordedChange(const ChangeRecordNames& names, std::string& why) {
     size_t done = 0;
     if (code == 0) {
         why = Locate(expected, seen, done);
-        if (!why.empty()) code = IoAccessDenied;
+        if (!why.empty()) code = IoChangedSince;
     }
     if (code == 0) code = CarryOutFrom(names, content, expected, done, true, why);
     if (code != 0) Protect(content, code);

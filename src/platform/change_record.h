@@ -20,8 +20,8 @@ int CarryOutChange(const ChangeRecordNames& names, const std::vector<ChangeStep>
 // once every file it touches is as the record says. 0 when there was none or it is done.
 // Otherwise the record stays, every file it names is protected, and why says what stopped
 // it in a few words (the record cannot be read, cannot be trusted, or a file is not as
-// recorded); the code is that of the failure (IoAccessDenied when nothing failed but a
-// check).
+// recorded); the code is that of the failure, IoUntrusted for a record that cannot be
+// trusted, IoChangedSince for a file that is not as recorded.
 int FinishRecordedChange(const ChangeRecordNames& names, std::string& why);
 // At start, after FinishRecordedChange: removes the temporary files that killed saves
 // left in the account directory (none while a record still needs them).

@@ -98,6 +98,8 @@ std::string IoErrorText(int code) {
             return "held back until the next start";
         case IoFileTooLarge:
             return "the file is too large";
+        case IoChangedSince: return "it has changed since";
+        case IoUntrusted: return "a record this program cannot trust";
         case IoBusy:
             return BusyProcess > 0 ? "the account is busy (process " + std::to_string(BusyProcess) +
                                          " reads it)"

@@ -32,6 +32,10 @@ constexpr int IoHeldBack = 173;
 constexpr int IoFileTooLarge = 174;
 // Nor this: another program holds a lock that the step waited for in vain.
 constexpr int IoBusy = 175;
+// Nor this: a file is no longer as a record of the program says it was.
+constexpr int IoChangedSince = 176;
+// Nor this: a record that this program did not write, or cannot trust.
+constexpr int IoUntrusted = 177;
 // The process that held it when IoBusy was last given, 0 when it could not be told; the
 // code's text names it.
 extern long BusyProcess;

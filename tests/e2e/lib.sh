@@ -67,11 +67,14 @@ EOF
 # The run script the pane's shell calls: it notes the terminal's modes before and after,
 # the program's pid and its exit code, so the test reads them from files, never from
 # the invoking terminal.
+# A test may run the program several times: each run forgets the last one's code first,
+# and writes its own whole, so that no reader takes the old code or half the new.
 cat >"$E2E_ROOT/run.sh" <<EOF
 ulimit -c 0
+rm -f "$E2E_ROOT/rc" "$E2E_ROOT/stty.after"
 stty -g >"$E2E_ROOT/stty.before"
 ( echo "\$BASHPID" >"$E2E_ROOT/pid"; exec "\$@" )
-echo "\$?" >"$E2E_ROOT/rc"
+echo "\$?" >"$E2E_ROOT/rc.new" && mv "$E2E_ROOT/rc.new" "$E2E_ROOT/rc"
 stty -g >"$E2E_ROOT/stty.after"
 EOF
 

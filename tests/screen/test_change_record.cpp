@@ -500,10 +500,10 @@ TEST(RecordedChange, StepsThatCouldPassForDoneAreRefused) {
          {{Kind::Replace, ".Tavol1.DAT.123456", "Tavol1.DAT"},
           {Kind::Move, "Tavol1.DAT", "NOV90.DAT"}},
          IoAccessDenied},
-        {"a file outside the account", {{Kind::Remove, "notes.txt", {}}}, IoAccessDenied},
+        {"a file outside the account", {{Kind::Remove, "notes.txt", {}}}, IoUntrusted},
         {"a temporary file of another name",
          {{Kind::Replace, ".Tavol1.DAT.123456", "NOV90.DAT"}},
-         IoAccessDenied},
+         IoUntrusted},
     };
     for (const Case& c : cases) {
         ScreenRun run;
