@@ -14,6 +14,7 @@
 #include "platform/directory.h"
 #include "platform/directory_names.h"
 #include "platform/files.h"
+#include "statement/date_order.h"
 #include "support/text.h"
 
 namespace {
@@ -184,7 +185,9 @@ bool RunMatch(const std::string& path, const std::string& account, std::FILE* ou
     if (!LoadAccountAndArchives(loaded, whyNot)) return false;
     MatchResult result;
     std::string reason;
-    if (!MatchStatement(statement, loaded.Head, loaded.Archives.Archives, result, reason)) {
+    if (!SettleStatementDates(statement, SystemToday(), loaded.Head, loaded.Archives.Archives,
+                              reason) ||
+        !MatchStatement(statement, loaded.Head, loaded.Archives.Archives, result, reason)) {
         whyNot = path + ": " + reason;
         return false;
     }

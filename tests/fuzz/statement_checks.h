@@ -24,6 +24,8 @@ inline void CheckStatementLines(const Statement& statement) {
         FUZZ_CHECK(IsValidUtf8(line.Text));
         for (char c : line.Text) FUZZ_CHECK(uint8_t(c) >= 32 && c != 127);
         FUZZ_CHECK(line.SourceLine >= 1);
+        FUZZ_CHECK(IsValidUtf8(line.Id));
+        for (char c : line.Id) FUZZ_CHECK(uint8_t(c) >= 32 && c != 127);
     }
     FUZZ_CHECK(!statement.BalanceKnown || std::isfinite(statement.Balance));
 }
@@ -38,12 +40,12 @@ inline void CheckRefusal(const std::string& reason) {
 inline bool SameStatement(const Statement& a, const Statement& b) {
     if (a.Lines.size() != b.Lines.size() || a.BalanceKnown != b.BalanceKnown ||
         a.Balance != b.Balance || a.FirstDay != b.FirstDay || a.Notes != b.Notes ||
-        a.Account != b.Account)
+        a.Account != b.Account || a.DayFirstDates != b.DayFirstDates)
         return false;
     for (size_t i = 0; i < a.Lines.size(); ++i) {
         const StatementLine &x = a.Lines[i], &y = b.Lines[i];
         if (x.Date != y.Date || x.Amount != y.Amount || x.Number != y.Number || x.Text != y.Text ||
-            x.SourceLine != y.SourceLine || x.Kind != y.Kind)
+            x.SourceLine != y.SourceLine || x.Kind != y.Kind || x.Id != y.Id)
             return false;
     }
     return true;

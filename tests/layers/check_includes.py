@@ -1,7 +1,7 @@
 #!/usr/bin/env python3
 """Holds every include of the program's sources to the table of layers: a layer includes
 only itself and the layers on its line, and only platform/ includes the system's own
-headers (libofx only in statement/). Prints each include that breaks the table."""
+headers (libofx and libxml2 only in statement/). Prints each include that breaks the table."""
 import pathlib
 import re
 import sys
@@ -48,6 +48,8 @@ def main():
                     faults.append(f"{where}: only platform includes system headers")
                 elif name.startswith("libofx") and layer != "statement":
                     faults.append(f"{where}: only statement includes libofx")
+                elif name.startswith("libxml") and layer != "statement":
+                    faults.append(f"{where}: only statement includes libxml2")
     for fault in faults:
         print(fault)
     print(f"{len(faults)} include(s) against the table of layers")

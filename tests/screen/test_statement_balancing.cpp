@@ -244,7 +244,7 @@ TEST(StatementFile, RefusalsShowUntilTheNextKey) {
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Waiting waiting(Month);
-        waiting.Run.WriteFile("old.csv", "Date,Amount\n01/10/2024,-5.00\n");
+        waiting.Run.WriteFile("old.csv", "Date,Amount\n2024-01-10,-5.00\n");
         waiting.Until(F3 + Typed(c.Typed + "\r"));
         std::string row = waiting.Run.Text(2, 4, 77);
         size_t at = row.find(c.Line);
@@ -255,7 +255,7 @@ TEST(StatementFile, RefusalsShowUntilTheNextKey) {
         EXPECT_EQ(waiting.Run.Attr(28, 11), 7);
 
         Waiting next(Month);
-        next.Run.WriteFile("old.csv", "Date,Amount\n01/10/2024,-5.00\n");
+        next.Run.WriteFile("old.csv", "Date,Amount\n2024-01-10,-5.00\n");
         next.Until(F3 + Typed(c.Typed + "\r") + Down);
         EXPECT_EQ(next.Run.Text(2, 4, 77), std::string(77, ' '));
         EXPECT_EQ(next.Run.Char(26, 6), 16);  // the key acted as well

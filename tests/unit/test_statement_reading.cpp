@@ -223,13 +223,14 @@ TEST(StatementReading, DaysAsWrittenWhateverTheZone) {
     tzset();
 }
 
-TEST(StatementReading, BalanceAsOfAfterTheFileIsNotUsed) {
+// Banks date the balance at the download: it is used, and the note says so.
+TEST(StatementReading, BalanceAsOfAfterTheFileIsUsedWithANote) {
     Statement statement;
     std::string reason;
     ASSERT_TRUE(ReadStatementFile(Fixture("ofx_late_balance.ofx"), "", statement, reason))
         << reason;
-    EXPECT_FALSE(statement.BalanceKnown);
-    EXPECT_EQ(Joined(statement.Notes), "balance of 2024-03-05 not used: after the file's last day");
+    EXPECT_EQ(statement.BalanceKnown ? AmountText(statement.Balance) : "", "2459.75");
+    EXPECT_EQ(Joined(statement.Notes), "balance of 2024-03-05 used: it is dated after the file's last day");
     EXPECT_EQ(LineKeys(statement), Month);
 }
 
