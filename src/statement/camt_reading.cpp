@@ -16,6 +16,11 @@ xmlParserInputPtr NoExternalEntity(const char*, const char*, xmlParserCtxtPtr) {
     return nullptr;
 }
 
+// libxml2 writes some complaints (of encodings above all) to standard error, whatever the
+// parser's options: over the screen. Its errors are read from the context instead.
+void NoMessage(void*, const char*, ...) {}
+void NoStructuredMessage(void*, xmlErrorPtr) {}
+
 bool Named(const xmlNode* node, const char* name) {
     return node != nullptr && node->type == XML_ELEMENT_NODE &&
            xmlStrcmp(node->name, reinterpret_cast<const xmlChar*>(name)) == 0;
@@ -222,6 +227,8 @@ bool ReadCamtStatement(std::string_view text, const std::string& account, Statem
         return false;
     }
     xmlSetExternalEntityLoader(NoExternalEntity);
+    xmlSetGenericErrorFunc(nullptr, NoMessage);
+    xmlSetStructuredErrorFunc(nullptr, NoStructuredMessage);
     std::unique_ptr<xmlParserCtxt, ContextFree> context(xmlNewParserCtxt());
     if (!context) {
         reason = "libxml2 could not start";

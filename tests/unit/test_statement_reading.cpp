@@ -117,6 +117,11 @@ TEST(StatementReading, TextsKindsAndWhereLinesStand) {
     // The file declares Windows-1252; the text is kept as UTF-8.
     ASSERT_TRUE(ReadStatementFile(Fixture("qfx_checking.qfx"), "", statement, reason)) << reason;
     EXPECT_EQ(LineOn(statement, "2024-02-14").Text, "ATM CAF\xC3\x89 PLAZA");
+    // The same declaration over text in UTF-8, as banks' exports often write it.
+    ASSERT_TRUE(ReadStatementFile(Fixture("qfx_utf8_declared_1252.qfx"), "", statement, reason))
+        << reason;
+    EXPECT_EQ(LineOn(statement, "2024-02-14").Text, "ATM CAF\xC3\x89 PLAZA");
+    EXPECT_EQ(LineOn(statement, "2024-02-29").Text, "SERVICE FEE \xE2\x80\x93 M\xC3\x84RZ");
     ASSERT_TRUE(ReadStatementFile(Fixture("ofx2_checking.ofx"), "", statement, reason)) << reason;
     EXPECT_EQ(LineOn(statement, "2024-02-14").Text, "ATM WITHDRAWAL Caf\xC3\xA9 Plaza");
 
