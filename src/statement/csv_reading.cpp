@@ -460,7 +460,10 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
     }
     const Layout& columns = bestLayout;
     size_t first = headerless ? 0 : bestHeader + 1;
-    DecimalMark fallback = MarkOf(separator);
+    // Banks that head their columns in German, Dutch, French or Spanish write a decimal
+    // comma (quoted, between commas); a column of whole numbers such as "1.500" is theirs.
+    DecimalMark fallback =
+        columns.DayFirst && separator != '\t' ? DecimalMark::Comma : MarkOf(separator);
     auto markOf = [&](int column) { return ColumnMark(best, first, column, fallback); };
     DecimalMark amountMark = markOf(columns.Amount), debitMark = markOf(columns.Debit),
                 creditMark = markOf(columns.Credit), balanceMark = markOf(columns.Balance),

@@ -75,7 +75,8 @@ bool SettleStatementDates(Statement& statement, DayNumber today, const CheckEntr
 
     bool monthFits = FitsOneStatement(monthFirst, today), dayFits = FitsOneStatement(dayFirst, today);
     bool takeDayFirst = dayFits;
-    std::string why = ": read the other way they do not fit one statement";
+    std::string why = std::string(": ") + (dayFits ? "month" : "day") +
+                      " first does not fit one statement";
     if (monthFits == dayFits) {
         Matched byMonth = MatchedLines(monthFirst, accountHead, archives);
         Matched byDay = MatchedLines(dayFirst, accountHead, archives);
@@ -91,17 +92,18 @@ bool SettleStatementDates(Statement& statement, DayNumber today, const CheckEntr
         why = ": " + Lines(std::max(day, month)) + (onDays ? " on its day" : "") + " so, " +
               std::to_string(std::min(day, month)) + " the other way";
     }
+    // The example is the first line that the two readings put on different days.
     const Statement& taken = takeDayFirst ? dayFirst : monthFirst;
-    std::string note = std::string("dates read ") + (takeDayFirst ? "day" : "month") + " first";
+    std::string note = example + " read as ";
     for (size_t i = 0; i < taken.Lines.size(); ++i)
         if (statement.Lines[i].Date != statement.DayFirstDates[i]) {
-            note += " (line " + std::to_string(taken.Lines[i].SourceLine) + " on " +
-                    IsoDateText(taken.Lines[i].Date) + ")";
+            note += IsoDateText(taken.Lines[i].Date);
             break;
         }
     note += why;
     statement = takeDayFirst ? std::move(dayFirst) : std::move(monthFirst);
-    statement.Notes.push_back(note);
+    // First among the notes: the row that shows them may not have room for all.
+    statement.Notes.insert(statement.Notes.begin(), note);
     return true;
 }
 

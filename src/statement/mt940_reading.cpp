@@ -179,11 +179,33 @@ bool ReadStatementLine(std::string_view value, Mt940Line& out, std::string& wron
     return true;
 }
 
-// The ":86:" text: the name and purpose of the German structured form ("?20".."?33"),
-// else its lines as one.
+// The value after "/KEY/" in the Dutch structured form, up to the next key.
+std::string SlashedPart(const std::string& flat, const char* key) {
+    size_t at = flat.find(key);
+    if (at == std::string::npos) return {};
+    at += std::string_view(key).size();
+    // The next key: a slash, capitals, a slash.
+    for (size_t end = at; end < flat.size(); ++end) {
+        if (flat[end] != '/') continue;
+        size_t k = end + 1;
+        while (k < flat.size() && flat[k] >= 'A' && flat[k] <= 'Z') ++k;
+        if (k > end + 1 && k < flat.size() && flat[k] == '/') return flat.substr(at, end - at);
+    }
+    return flat.substr(at);
+}
+
+// The ":86:" text: the name and purpose of the German structured form ("?20".."?33") or
+// of the Dutch one ("/NAME/.../REMI/..."), else its lines as one.
 std::string InformationText(const std::string& value) {
     std::string joined;
     for (char c : value) joined += c == '\n' ? ' ' : c;
+    if (!value.empty() && value[0] == '/') {
+        std::string flat;
+        for (char c : value)
+            if (c != '\n') flat += c;
+        std::string text = JoinText(SlashedPart(flat, "/NAME/"), SlashedPart(flat, "/REMI/"));
+        if (!text.empty()) return text;
+    }
     if (value.size() < 4 || !IsDigit(value[0]) || !IsDigit(value[1]) || !IsDigit(value[2]) ||
         value[3] != '?')
         return TrimText(joined);
