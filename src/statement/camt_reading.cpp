@@ -248,6 +248,11 @@ bool ReadCamtStatement(std::string_view text, const std::string& account, Statem
                  ": it is not well-formed XML" + (what.empty() ? "" : " (" + what + ")");
         return false;
     }
+    // The same in an encoding where the words above do not show.
+    if (document->intSubset != nullptr || document->extSubset != nullptr) {
+        reason = "it declares a document type, which no bank statement does";
+        return false;
+    }
     const xmlNode* root = xmlDocGetRootElement(document.get());
     const xmlNode* message = Child(root, "BkToCstmrStmt");
     if (!Named(root, "Document") || message == nullptr) {
