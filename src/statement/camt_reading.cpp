@@ -93,13 +93,7 @@ bool SignedCents(const xmlNode* holder, int64_t& cents) {
     return true;
 }
 
-struct CamtAccount {
-    FileAccount Account;
-    std::vector<StatementLine> Lines;
-    DayNumber From = NoDate, To = NoDate;
-    DayNumber BalanceDay = NoDate;
-    int64_t Balance = 0;
-    bool BalanceKnown = false;
+struct Skipped {
     int Pending = 0, Information = 0;
 };
 
@@ -131,8 +125,8 @@ std::string EntryKind(const xmlNode* entry, const std::string& checkNumber) {
     return {};
 }
 
-bool ReadStatementElement(const xmlNode* stmt, std::vector<CamtAccount>& accounts,
-                          std::string& reason) {
+bool ReadStatementElement(const xmlNode* stmt, std::vector<GatheredAccount>& accounts,
+                          std::vector<Skipped>& skipped, std::string& reason) {
     const xmlNode* account = Child(stmt, "Acct");
     std::string number = TextOf(Path(account, {"Id", "IBAN"}));
     if (number.empty()) number = TextOf(Path(account, {"Id", "Othr", "Id"}));
@@ -141,8 +135,9 @@ bool ReadStatementElement(const xmlNode* stmt, std::vector<CamtAccount>& account
     if (at == accounts.size()) {
         accounts.emplace_back();
         accounts.back().Account = FileAccount{number, KindOfAccount(account)};
+        skipped.emplace_back();
     }
-    CamtAccount& into = accounts[at];
+    GatheredAccount& into = accounts[at];
 
     const xmlNode* period = Child(stmt, "FrToDt");
     DayNumber from = DayOf(Child(period, "FrDtTm")), to = DayOf(Child(period, "ToDtTm"));
@@ -158,21 +153,17 @@ bool ReadStatementElement(const xmlNode* stmt, std::vector<CamtAccount>& account
                 reason = "line " + std::to_string(LineOf(node)) + ": a closing balance that is not read";
                 return false;
             }
-            if (!into.BalanceKnown || day >= into.BalanceDay) {
-                into.BalanceKnown = true;
-                into.Balance = cents;
-                into.BalanceDay = day;
-            }
+            into.TakeBalance(day, cents);
             continue;
         }
         if (!Named(node, "Ntry")) continue;
         std::string status = Upper(TextOf(Child(node, "Sts")));
         if (status == "PDNG") {
-            ++into.Pending;
+            ++skipped[at].Pending;
             continue;
         }
         if (status == "INFO") {
-            ++into.Information;
+            ++skipped[at].Information;
             continue;
         }
         int64_t cents = 0;
@@ -259,43 +250,24 @@ bool ReadCamtStatement(std::string_view text, const std::string& account, Statem
         reason = "it is XML, but not a camt.053 statement";
         return false;
     }
-    std::vector<CamtAccount> accounts;
+    std::vector<GatheredAccount> accounts;
+    std::vector<Skipped> skipped;
     for (const xmlNode* node = message->children; node != nullptr; node = node->next)
-        if (Named(node, "Stmt") && !ReadStatementElement(node, accounts, reason)) return false;
+        if (Named(node, "Stmt") && !ReadStatementElement(node, accounts, skipped, reason))
+            return false;
     if (accounts.empty()) {
         reason = "it holds no statement";
         return false;
     }
-    std::vector<FileAccount> choices;
-    for (const CamtAccount& one : accounts) choices.push_back(one.Account);
-    int chosen = ChooseAccount(choices, account, reason, &statement.AccountChoices);
+    int chosen = TakeGatheredAccount(accounts, account, statement, reason);
     if (chosen < 0) return false;
-    CamtAccount& used = accounts[size_t(chosen)];
-    if (!used.Account.Number.empty()) statement.Account = AccountShortName(used.Account.Number);
-    statement.Lines = std::move(used.Lines);
-
-    DayNumber last = used.To;
-    for (const StatementLine& line : statement.Lines)
-        if (last == NoDate || line.Date > last) last = line.Date;
-    if (used.BalanceKnown) {
-        statement.BalanceKnown = true;
-        statement.Balance = CentsToAmount(used.Balance);
-        // Banks date it at the download; it is used, and said, since what was booked
-        // after the file's last day would be missing from the file.
-        if (last != NoDate && used.BalanceDay > last)
-            statement.Notes.push_back("balance of " + IsoDateText(used.BalanceDay) +
-                                      " used: it is dated after the file's last day");
-    }
-    if (used.From != NoDate) {
-        statement.FirstDay = used.From;
-        statement.StartGiven = true;
-    }
-    if (used.Pending > 0)
-        statement.Notes.push_back(std::to_string(used.Pending) +
-                                  (used.Pending == 1 ? " pending entry skipped" : " pending entries skipped"));
-    if (used.Information > 0)
-        statement.Notes.push_back(std::to_string(used.Information) +
-                                  (used.Information == 1 ? " entry for information skipped"
+    const Skipped& left = skipped[size_t(chosen)];
+    if (left.Pending > 0)
+        statement.Notes.push_back(std::to_string(left.Pending) +
+                                  (left.Pending == 1 ? " pending entry skipped" : " pending entries skipped"));
+    if (left.Information > 0)
+        statement.Notes.push_back(std::to_string(left.Information) +
+                                  (left.Information == 1 ? " entry for information skipped"
                                                          : " entries for information skipped"));
     return true;
 }

@@ -229,14 +229,6 @@ std::string InformationText(const std::string& value) {
     return TrimText(text.empty() ? posting : text);
 }
 
-struct Mt940Account {
-    FileAccount Account;
-    std::vector<StatementLine> Lines;
-    bool BalanceKnown = false;
-    DayNumber BalanceDay = NoDate;
-    int64_t Balance = 0;
-};
-
 }  // namespace
 
 bool ReadMt940Statement(std::string_view text, const std::string& account, Statement& statement,
@@ -253,7 +245,7 @@ bool ReadMt940Statement(std::string_view text, const std::string& account, State
         reason = "it is an MT942 interim report, not a statement: ask the bank for MT940";
         return false;
     }
-    std::vector<Mt940Account> accounts;
+    std::vector<GatheredAccount> accounts;
     int current = -1;
     StatementLine* last = nullptr;  // the ":61:" line a ":86:" belongs to
     std::string lastReference, lastDetails;
@@ -306,12 +298,7 @@ bool ReadMt940Statement(std::string_view text, const std::string& account, State
                 reason = "line " + std::to_string(field.Line) + ": the closing balance is not read";
                 return false;
             }
-            Mt940Account& into = accounts[size_t(current)];
-            if (!into.BalanceKnown || day >= into.BalanceDay) {
-                into.BalanceKnown = true;
-                into.BalanceDay = day;
-                into.Balance = cents;
-            }
+            accounts[size_t(current)].TakeBalance(day, cents);
         }
     }
     finishLine({});
@@ -319,22 +306,5 @@ bool ReadMt940Statement(std::string_view text, const std::string& account, State
         reason = "it names no account (:25:)";
         return false;
     }
-    std::vector<FileAccount> choices;
-    for (const Mt940Account& one : accounts) choices.push_back(one.Account);
-    int chosen = ChooseAccount(choices, account, reason, &statement.AccountChoices);
-    if (chosen < 0) return false;
-    Mt940Account& used = accounts[size_t(chosen)];
-    statement.Account = AccountShortName(used.Account.Number);
-    statement.Lines = std::move(used.Lines);
-    if (used.BalanceKnown) {
-        statement.BalanceKnown = true;
-        statement.Balance = CentsToAmount(used.Balance);
-        DayNumber lastDay = NoDate;
-        for (const StatementLine& line : statement.Lines)
-            if (lastDay == NoDate || line.Date > lastDay) lastDay = line.Date;
-        if (lastDay != NoDate && used.BalanceDay > lastDay)
-            statement.Notes.push_back("balance of " + IsoDateText(used.BalanceDay) +
-                                      " used: it is dated after the file's last day");
-    }
-    return true;
+    return TakeGatheredAccount(accounts, account, statement, reason) >= 0;
 }

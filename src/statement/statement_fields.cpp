@@ -586,3 +586,38 @@ int ChooseAccount(const std::vector<FileAccount>& accounts, const std::string& w
     }
     return -1;
 }
+
+void GatheredAccount::TakeBalance(DayNumber day, int64_t cents) {
+    if (BalanceKnown && day < BalanceDay) return;
+    BalanceKnown = true;
+    BalanceDay = day;
+    Balance = cents;
+}
+
+int TakeGatheredAccount(std::vector<GatheredAccount>& accounts, const std::string& wanted,
+                        Statement& statement, std::string& reason) {
+    std::vector<FileAccount> choices;
+    for (const GatheredAccount& one : accounts) choices.push_back(one.Account);
+    int chosen = ChooseAccount(choices, wanted, reason, &statement.AccountChoices);
+    if (chosen < 0) return -1;
+    GatheredAccount& used = accounts[size_t(chosen)];
+    if (!used.Account.Number.empty()) statement.Account = AccountShortName(used.Account.Number);
+    statement.Lines = std::move(used.Lines);
+    DayNumber last = used.To;
+    for (const StatementLine& line : statement.Lines)
+        if (last == NoDate || line.Date > last) last = line.Date;
+    if (used.BalanceKnown) {
+        statement.BalanceKnown = true;
+        statement.Balance = CentsToAmount(used.Balance);
+        // Banks date it at the download; it is used, and said, since what was booked
+        // after the file's last day would be missing from the file.
+        if (last != NoDate && used.BalanceDay > last)
+            statement.Notes.push_back("balance of " + IsoDateText(used.BalanceDay) +
+                                      " used: it is dated after the file's last day");
+    }
+    if (used.From != NoDate) {
+        statement.FirstDay = used.From;
+        statement.StartGiven = true;
+    }
+    return chosen;
+}

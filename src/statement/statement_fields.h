@@ -100,6 +100,23 @@ std::string AccountShortName(const std::string& number);
 int ChooseAccount(const std::vector<FileAccount>& accounts, const std::string& wanted,
                   std::string& reason, std::vector<std::string>* choices = nullptr);
 
+// One account of a file as the readers of camt.053 and MT940 gather it.
+struct GatheredAccount {
+    FileAccount Account;
+    std::vector<StatementLine> Lines;
+    DayNumber From = NoDate, To = NoDate;  // the period the file gives, if it does
+    bool BalanceKnown = false;
+    DayNumber BalanceDay = NoDate;
+    int64_t Balance = 0;  // cents
+    // A closing balance: the latest one counts.
+    void TakeBalance(DayNumber day, int64_t cents);
+};
+// The account of the file to read, chosen as ChooseAccount does, moved into statement
+// with its lines, start and balance (a balance dated after the file's end is used, with a
+// note). Its index, or -1 with the reason.
+int TakeGatheredAccount(std::vector<GatheredAccount>& accounts, const std::string& wanted,
+                        Statement& statement, std::string& reason);
+
 // --- Readers ----------------------------------------------------------------------------
 
 // Each reads the whole text of one file; false with a reason (without the file's name).

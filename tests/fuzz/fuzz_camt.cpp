@@ -6,22 +6,21 @@
 
 #include "statement_checks.h"
 
+namespace {
+
+bool Camt(const std::string& text, Statement& statement, std::string& reason) {
+    return ReadCamtStatement(text, "", statement, reason);
+}
+
+}  // namespace
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    Statement first, second;
-    std::string reason, again;
-    bool read = ReadCamtStatement(text, "", first, reason);
-    FUZZ_CHECK(read == ReadCamtStatement(text, "", second, again));
-    if (!read) {
-        CheckRefusal(reason);
-        FUZZ_CHECK(reason == again);
-        return 0;
-    }
-    CheckStatementLines(first);
-    FUZZ_CHECK(SameStatement(first, second));
+    Statement statement;
+    if (!ReadTwiceAlike(Camt, text, statement)) return 0;
     // Nothing is made larger than the text it came from.
     size_t shown = 0;
-    for (const StatementLine& line : first.Lines) shown += line.Text.size() + line.Id.size();
+    for (const StatementLine& line : statement.Lines) shown += line.Text.size() + line.Id.size();
     FUZZ_CHECK(shown <= 2 * size + 64);
     return 0;
 }

@@ -8,29 +8,21 @@
 
 namespace {
 
-void ReadTwice(const std::string& text) {
-    Statement first, second;
-    std::string reason, again;
-    bool read = ReadMt940Statement(text, "", first, reason);
-    FUZZ_CHECK(read == ReadMt940Statement(text, "", second, again));
-    if (!read) {
-        CheckRefusal(reason);
-        FUZZ_CHECK(reason == again);
-        return;
-    }
-    CheckStatementLines(first);
-    FUZZ_CHECK(SameStatement(first, second));
-    int lines = 1;
-    for (char c : text) lines += c == '\n' || c == '\r';
-    for (const StatementLine& line : first.Lines) FUZZ_CHECK(line.SourceLine <= lines);
+bool Mt940(const std::string& text, Statement& statement, std::string& reason) {
+    return ReadMt940Statement(text, "", statement, reason);
+}
+
+void Check(const std::string& text) {
+    Statement statement;
+    if (ReadTwiceAlike(Mt940, text, statement)) CheckLinesWithin(statement, text);
 }
 
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::string text(reinterpret_cast<const char*>(data), size);
-    ReadTwice(text);
+    Check(text);
     // As the lines of one account, whatever came first.
-    ReadTwice(":20:X\n:25:1\n:60F:C240101EUR0,00\n" + text);
+    Check(":20:X\n:25:1\n:60F:C240101EUR0,00\n" + text);
     return 0;
 }

@@ -50,3 +50,28 @@ inline bool SameStatement(const Statement& a, const Statement& b) {
     }
     return true;
 }
+
+// Reads text twice with read: it reads or refuses the same both times, a refusal is one
+// line, and what it reads holds what every reader's lines hold. True with first when read.
+template <typename Read>
+bool ReadTwiceAlike(Read read, const std::string& text, Statement& first) {
+    Statement second;
+    std::string reason, again;
+    bool ok = read(text, first, reason);
+    FUZZ_CHECK(ok == read(text, second, again));
+    if (!ok) {
+        CheckRefusal(reason);
+        FUZZ_CHECK(reason == again);
+        return false;
+    }
+    CheckStatementLines(first);
+    FUZZ_CHECK(SameStatement(first, second));
+    return true;
+}
+
+// No line comes from beyond the text's last line.
+inline void CheckLinesWithin(const Statement& statement, const std::string& text) {
+    int lines = 1;
+    for (char c : text) lines += c == '\n' || c == '\r';
+    for (const StatementLine& line : statement.Lines) FUZZ_CHECK(line.SourceLine <= lines);
+}
