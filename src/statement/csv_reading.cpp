@@ -391,6 +391,65 @@ DecimalMark ColumnMark(const std::vector<CsvRecord>& records, size_t first, int 
     return fallback;
 }
 
+// A balance the lines above the header give with its day ("Kontostand vom 29.02.2024:";
+// "2.459,75 EUR"): the day within the label or in a cell of its own, the amount in
+// another cell. An opening balance ("Anfangssaldo", "opening") is no ending one.
+struct StatedBalance {
+    DayNumber Day = NoDate;
+    int64_t Cents = 0;
+};
+
+// The day of the first date within a text ("vom 29.02.2024:"), the order of a slashed one
+// known only where dayFirst says so.
+DayNumber DayWithin(std::string_view text, bool dayFirst) {
+    for (size_t at = 0; at < text.size(); ++at) {
+        if (text[at] < '0' || text[at] > '9' || (at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9'))
+            continue;
+        size_t end = at;
+        while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.' ||
+                                     text[end] == '/' || text[end] == '-'))
+            ++end;
+        std::string_view token = text.substr(at, end - at);
+        while (!token.empty() && (token.back() == '.' || token.back() == '-')) token.remove_suffix(1);
+        WrittenDate date;
+        if (SplitWrittenDate(token, false, date) != DateShape::Date) continue;
+        if (date.OrderOpen && !dayFirst) return NoDate;
+        return DayOfWrittenDate(date, true);
+    }
+    return NoDate;
+}
+
+std::optional<StatedBalance> BalanceAbove(const std::vector<CsvRecord>& records, size_t header,
+                                          bool dayFirst, DecimalMark mark) {
+    std::optional<StatedBalance> found;
+    for (size_t r = 0; r < header; ++r) {
+        const std::vector<std::string>& cells = records[r].Fields;
+        size_t label = 0;
+        while (label < cells.size() && Blank(cells[label])) ++label;
+        if (label == cells.size() || ClassifyHeader(cells[label]) != Column::Balance) continue;
+        std::vector<std::string> words = Words(cells[label]);
+        bool opening = false;
+        for (const std::string& word : words)
+            for (const char* start : {"alter", "anfangssaldo", "opening", "start", "beginsaldo",
+                                      "initial", "anterior"})
+                opening = opening || word == start;
+        if (opening) continue;
+        StatedBalance stated;
+        bool amount = false;
+        for (size_t c = label; c < cells.size(); ++c) {
+            if (stated.Day == NoDate) stated.Day = DayWithin(cells[c], dayFirst);
+            WrittenAmount written;
+            if (c > label && !amount &&
+                ReadWrittenAmount(cells[c], mark, written) == AmountShape::Amount) {
+                amount = true;
+                stated.Cents = (written.Suffix != 0 ? written.Suffix : written.Sign) * written.Cents;
+            }
+        }
+        if (amount && stated.Day != NoDate) found = stated;
+    }
+    return found;
+}
+
 // The rows a bank lists that are not (or not yet) booked, by what their status says.
 const char* const SkippedStates[][3] = {
     {"pending", "pending row", "pending rows"},   {"vorgemerkt", "pending row", "pending rows"},
@@ -641,6 +700,19 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
     if (std::optional<int64_t> ending = EndingBalance(rows)) {
         statement.BalanceKnown = true;
         statement.Balance = CentsToAmount(*ending);
+    } else if (std::optional<StatedBalance> stated =
+                   headerless || order == DateOrder::Open ? std::nullopt
+                              : BalanceAbove(best, bestHeader, columns.DayFirst, fallback)) {
+        // Only as of the last line or later: else it is the balance before the lines.
+        DayNumber last = NoDate;
+        for (const StatementLine& line : statement.Lines) last = std::max(last, line.Date);
+        if (stated->Day >= last && last != NoDate) {
+            statement.BalanceKnown = true;
+            statement.Balance = CentsToAmount(stated->Cents);
+            if (stated->Day > last)
+                statement.Notes.push_back("balance of " + IsoDateText(stated->Day) +
+                                          " used: it is dated after the file's last day");
+        }
     }
     if (order == DateOrder::Open) KeepOpenDates(dates, evidence, statement);
     for (size_t state = 0; state < std::size(SkippedStates); ++state) {

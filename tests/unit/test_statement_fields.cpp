@@ -325,6 +325,16 @@ TEST(StatementText, BanksFiles) {
          "2024-03-01 1500.00 ACME GmbH GUTSCHRIFT Gehalt M\xC3\xA4rz | "
          "2024-03-04 -800.00 Vermieter LASTSCHRIFT Miete (1 pending row skipped)",
          ""},
+        {"German: the closing balance stated above the header, the opening one passed over",
+         "Alter Kontostand;01.03.2024;1.000,00 EUR\nNeuer Kontostand;05.03.2024;1.495,50 EUR\n\n"
+         "Buchungstag;Betrag\n01.03.2024;500,00\n04.03.2024;-4,50\n",
+         "2024-03-01 500.00 | 2024-03-04 -4.50 = 1495.50 (balance of 2024-03-05 used: it is dated "
+         "after the file's last day)",
+         ""},
+        {"German: a balance stated for a day before the last line is not the ending one",
+         "Kontostand vom 02.03.2024:;1.000,00 EUR\n\nBuchungstag;Betrag\n01.03.2024;500,00\n"
+         "04.03.2024;-4,50\n",
+         "2024-03-01 500.00 | 2024-03-04 -4.50", ""},
         {"German: money out and in as Soll and Haben",
          "Buchungstag;Text;Soll;Haben\n01.03.2024;Miete;1.500,00;\n02.03.2024;Gehalt;;2.000,00\n",
          "2024-03-01 -1500.00 Miete | 2024-03-02 2000.00 Gehalt", ""},

@@ -78,6 +78,14 @@ TEST(StatementReading, OneMonthInEveryFormat) {
         {"csv_marks.csv", StatementFormat::Csv, "2459.75", "2024-02-02", false, "", ""},
         {"csv_pending.csv", StatementFormat::Csv, "2459.75", "2024-02-02", false, "",
          "2 pending rows skipped"},
+        {"camt053_checking.xml", StatementFormat::Camt, "2459.75", "2024-02-01", true, "4321",
+         "1 pending entry skipped"},
+        {"mt940_checking.sta", StatementFormat::Mt940, "2459.75", "2024-02-02", false, "4321", ""},
+        {"csv_german.csv", StatementFormat::Csv, "2459.75", "2024-02-02", false, "", ""},
+        {"csv_dutch.csv", StatementFormat::Csv, "2459.75", "2024-02-02", false, "", ""},
+        {"csv_french.csv", StatementFormat::Csv, "", "2024-02-02", false, "", ""},
+        {"csv_neobank.csv", StatementFormat::Csv, "2459.75", "2024-02-02", false, "",
+         "1 pending row skipped | 1 reverted row skipped | 1 declined row skipped"},
     };
     for (const MonthCase& c : cases) {
         SCOPED_TRACE(c.File);
