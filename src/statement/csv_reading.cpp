@@ -214,6 +214,7 @@ struct Layout {
     bool DayFirst = false;
     std::vector<int> Memos;
     std::vector<int> Either;
+    std::vector<int> Unnamed;  // columns with an empty header: some banks' S/H marks
     size_t Fields = 0;
     bool LastHeaderEmpty = false;
 };
@@ -233,7 +234,10 @@ bool HeaderLayout(const CsvRecord& record, DecimalMark mark, Layout& layout) {
     int textRank = 99;
     for (size_t i = 0; i < record.Fields.size(); ++i) {
         const std::string& cell = record.Fields[i];
-        if (Blank(cell)) continue;
+        if (Blank(cell)) {
+            layout.Unnamed.push_back(int(i));
+            continue;
+        }
         if (LooksLikeData(cell, mark)) return false;
         int at = int(i);
         switch (ClassifyHeader(cell)) {
@@ -541,6 +545,7 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
     };
     int typeColumn = -1, typeMarks = 0;
     std::vector<int> candidates = columns.Either;
+    candidates.insert(candidates.end(), columns.Unnamed.begin(), columns.Unnamed.end());
     if (columns.Type >= 0) candidates.insert(candidates.begin(), columns.Type);
     for (int candidate : candidates)
         if (int marks = signMarks(candidate); marks > typeMarks) {

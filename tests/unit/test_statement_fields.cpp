@@ -338,6 +338,11 @@ TEST(StatementText, BanksFiles) {
         {"German: money out and in as Soll and Haben",
          "Buchungstag;Text;Soll;Haben\n01.03.2024;Miete;1.500,00;\n02.03.2024;Gehalt;;2.000,00\n",
          "2024-03-01 -1500.00 Miete | 2024-03-02 2000.00 Gehalt", ""},
+        {"German: the sign in a column with no header",
+         "\"Buchungstag\";\"Valuta\";\"Vorgang/Verwendungszweck\";\"W\xC3\xA4hrung\";\"Umsatz\";\" \"\n"
+         "\"01.03.2024\";\"01.03.2024\";\"Miete\";\"EUR\";\"800,00\";\"S\"\n"
+         "\"02.03.2024\";\"02.03.2024\";\"Gehalt\";\"EUR\";\"1.500,00\";\"H\"\n",
+         "2024-03-01 -800.00 Miete | 2024-03-02 1500.00 Gehalt", ""},
         {"German: the sign in a Soll/Haben column",
          "Datum;Betrag;Soll/Haben\n01.03.2024;12,50;S\n02.03.2024;100,00;H\n",
          "2024-03-01 -12.50 | 2024-03-02 100.00", ""},
