@@ -99,7 +99,8 @@ struct Skipped {
 
 AccountKind KindOfAccount(const xmlNode* account) {
     std::string type = Upper(TextOf(Path(account, {"Tp", "Cd"})));
-    if (type == "SVGS" || type == "MOMA" || type == "ODFT" || type == "LOAN") return AccountKind::OtherBank;
+    if (type == "SVGS" || type == "MOMA" || type == "ODFT" || type == "LOAN")
+        return AccountKind::OtherBank;
     if (type == "CARD") return AccountKind::Card;
     return AccountKind::Checking;
 }
@@ -150,7 +151,8 @@ bool ReadStatementElement(const xmlNode* stmt, std::vector<GatheredAccount>& acc
             int64_t cents = 0;
             DayNumber day = DayOf(Child(node, "Dt"));
             if (!SignedCents(node, cents) || day == NoDate) {
-                reason = "line " + std::to_string(LineOf(node)) + ": a closing balance that is not read";
+                reason =
+                    "line " + std::to_string(LineOf(node)) + ": a closing balance that is not read";
                 return false;
             }
             into.TakeBalance(day, cents);
@@ -263,8 +265,9 @@ bool ReadCamtStatement(std::string_view text, const std::string& account, Statem
     if (chosen < 0) return false;
     const Skipped& left = skipped[size_t(chosen)];
     if (left.Pending > 0)
-        statement.Notes.push_back(std::to_string(left.Pending) +
-                                  (left.Pending == 1 ? " pending entry skipped" : " pending entries skipped"));
+        statement.Notes.push_back(
+            std::to_string(left.Pending) +
+            (left.Pending == 1 ? " pending entry skipped" : " pending entries skipped"));
     if (left.Information > 0)
         statement.Notes.push_back(std::to_string(left.Information) +
                                   (left.Information == 1 ? " entry for information skipped"

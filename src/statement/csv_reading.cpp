@@ -105,7 +105,7 @@ enum class Column {
 };
 
 // The words of a header cell in lower case; the capitals of Latin-1's letters are folded
-// as well as ASCII's ("LIBELL\xC3\x89" is "libell\xC3\xA9").
+// as well as ASCII's, so that a capital E acute is found as the small one.
 std::vector<std::string> Words(std::string_view cell) {
     std::vector<std::string> words;
     std::string word;
@@ -132,10 +132,12 @@ std::vector<std::string> Words(std::string_view cell) {
 // Header words of the banks that write the day before the month whatever the form: a
 // file headed in German, Dutch, French or Spanish has its slashed dates day first.
 const char* const DayFirstWords[] = {
-    "datum", "buchungstag", "buchungsdatum", "buchung", "wertstellung", "valuta", "betrag",
-    "bedrag", "soll", "haben", "af", "bij", "fecha", "importe", "concepto", "montant",
-    "libell\xC3\xA9", "libelle", "d\xC3\xA9" "bit", "cr\xC3\xA9" "dit", "solde", "saldo",
-    "omschrijving", "naam", "verwendungszweck", "boekdatum", "rentedatum", "valeur"};
+    "datum",     "buchungstag",  "buchungsdatum", "buchung",    "wertstellung",
+    "valuta",    "betrag",       "bedrag",        "soll",       "haben",
+    "af",        "bij",          "fecha",         "importe",    "concepto",
+    "montant",   "libell\u00e9", "libelle",       "d\u00e9bit", "cr\u00e9dit",
+    "solde",     "saldo",        "omschrijving",  "naam",       "verwendungszweck",
+    "boekdatum", "rentedatum",   "valeur"};
 
 bool DayFirstLanguage(std::string_view cell) {
     for (const std::string& word : Words(cell))
@@ -145,11 +147,13 @@ bool DayFirstLanguage(std::string_view cell) {
 }
 
 // Text columns in the order one is preferred to another as the line's text.
+// clang-format off
 const char* const TextWords[] = {
     "description", "desc", "payee", "name", "naam", "omschrijving", "beguenstigter",
-    "beg\xC3\xBCnstigter", "zahlungspflichtiger", "auftraggeber", "empf\xC3\xA4nger",
-    "empfaenger", "narrative", "particulars", "libell\xC3\xA9", "libelle", "concepto",
-    "descripci\xC3\xB3n", "descripcion", "text"};
+    "beg\u00fcnstigter", "zahlungspflichtiger", "auftraggeber", "empf\u00e4nger", "empfaenger",
+    "narrative", "particulars", "libell\u00e9", "libelle", "concepto", "descripci\u00f3n",
+    "descripcion", "text"};
+// clang-format on
 
 Column ClassifyHeader(std::string_view cell) {
     std::vector<std::string> words = Words(cell);
@@ -172,18 +176,18 @@ Column ClassifyHeader(std::string_view cell) {
         (words.size() == 2 && has({"s"}) && has({"h"})))
         return Column::Type;
     if (has({"balance", "bal", "saldo", "solde", "kontostand"})) return Column::Balance;
-    if (has({"fee", "fees", "geb\xC3\xBChr", "geb\xC3\xBChren", "frais", "comisi\xC3\xB3n",
-             "comision", "commission"}))
+    if (has({"fee", "fees", "geb\u00fchr", "geb\u00fchren", "frais", "comisi\u00f3n", "comision",
+             "commission"}))
         return Column::Fee;
-    if (has({"debit", "debits", "d\xC3\xA9" "bit", "withdrawal", "withdrawals", "out", "soll",
-             "cargo", "cargos", "ausgang"}))
+    if (has({"debit", "debits", "d\u00e9bit", "withdrawal", "withdrawals", "out", "soll", "cargo",
+             "cargos", "ausgang"}))
         return Column::Debit;
-    if (has({"credit", "credits", "cr\xC3\xA9" "dit", "deposit", "deposits", "in", "haben",
-             "abono", "abonos", "eingang"}))
+    if (has({"credit", "credits", "cr\u00e9dit", "deposit", "deposits", "in", "haben", "abono",
+             "abonos", "eingang"}))
         return Column::Credit;
     if (has({"amount", "betrag", "bedrag", "montant", "importe", "importo", "umsatz"}))
         return Column::Amount;
-    if (has({"check", "chk", "slip", "cheque", "scheck", "ch\xC3\xA8que"})) return Column::Check;
+    if (has({"check", "chk", "slip", "cheque", "scheck", "ch\u00e8que"})) return Column::Check;
     if (has({"status", "state", "info", "estado", "statut"})) return Column::Status;
     if (has({"type"})) return Column::Type;
     // A column of this name is the debit/credit mark in some banks' files, text in others.
@@ -191,7 +195,7 @@ Column ClassifyHeader(std::string_view cell) {
     for (const char* word : TextWords)
         if (has({word})) return Column::Text;
     if (has({"memo", "notes", "note", "reference", "verwendungszweck", "buchungstext",
-             "mededelingen", "referenz", "referencia", "r\xC3\xA9" "f\xC3\xA9rence"}))
+             "mededelingen", "referenz", "referencia", "r\u00e9f\u00e9rence"}))
         return Column::Memo;
     return Column::None;
 }
@@ -200,9 +204,9 @@ int TypeSign(std::string_view value) {
     std::vector<std::string> words = Words(value);
     if (words.size() != 1) return 0;
     const std::string& word = words[0];
-    for (const char* out : {"debit", "dr", "d", "withdrawal", "af", "s", "soll", "d\xC3\xA9" "bit"})
+    for (const char* out : {"debit", "dr", "d", "withdrawal", "af", "s", "soll", "d\u00e9bit"})
         if (word == out) return -1;
-    for (const char* in : {"credit", "cr", "c", "deposit", "bij", "h", "haben", "cr\xC3\xA9" "dit"})
+    for (const char* in : {"credit", "cr", "c", "deposit", "bij", "h", "haben", "cr\u00e9dit"})
         if (word == in) return 1;
     return 0;
 }
@@ -300,7 +304,8 @@ bool HeaderLayout(const CsvRecord& record, DecimalMark mark, Layout& layout) {
             layout.Date = one;
         else if (one >= 0 && layout.OtherDate < 0)
             layout.OtherDate = one;
-    for (const std::string& cell : record.Fields) layout.DayFirst = layout.DayFirst || DayFirstLanguage(cell);
+    for (const std::string& cell : record.Fields)
+        layout.DayFirst = layout.DayFirst || DayFirstLanguage(cell);
     layout.Fields = record.Fields.size();
     layout.LastHeaderEmpty = !record.Fields.empty() && Blank(record.Fields.back());
     return layout.Date >= 0 && (layout.Amount >= 0 || layout.Debit >= 0 || layout.Credit >= 0);
@@ -407,14 +412,16 @@ struct StatedBalance {
 // known only where dayFirst says so.
 DayNumber DayWithin(std::string_view text, bool dayFirst) {
     for (size_t at = 0; at < text.size(); ++at) {
-        if (text[at] < '0' || text[at] > '9' || (at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9'))
+        if (text[at] < '0' || text[at] > '9' ||
+            (at > 0 && text[at - 1] >= '0' && text[at - 1] <= '9'))
             continue;
         size_t end = at;
         while (end < text.size() && ((text[end] >= '0' && text[end] <= '9') || text[end] == '.' ||
                                      text[end] == '/' || text[end] == '-'))
             ++end;
         std::string_view token = text.substr(at, end - at);
-        while (!token.empty() && (token.back() == '.' || token.back() == '-')) token.remove_suffix(1);
+        while (!token.empty() && (token.back() == '.' || token.back() == '-'))
+            token.remove_suffix(1);
         WrittenDate date;
         if (SplitWrittenDate(token, false, date) != DateShape::Date) continue;
         if (date.OrderOpen && !dayFirst) return NoDate;
@@ -434,8 +441,8 @@ std::optional<StatedBalance> BalanceAbove(const std::vector<CsvRecord>& records,
         std::vector<std::string> words = Words(cells[label]);
         bool opening = false;
         for (const std::string& word : words)
-            for (const char* start : {"alter", "anfangssaldo", "opening", "start", "beginsaldo",
-                                      "initial", "anterior"})
+            for (const char* start :
+                 {"alter", "anfangssaldo", "opening", "start", "beginsaldo", "initial", "anterior"})
                 opening = opening || word == start;
         if (opening) continue;
         StatedBalance stated;
@@ -446,7 +453,8 @@ std::optional<StatedBalance> BalanceAbove(const std::vector<CsvRecord>& records,
             if (c > label && !amount &&
                 ReadWrittenAmount(cells[c], mark, written) == AmountShape::Amount) {
                 amount = true;
-                stated.Cents = (written.Suffix != 0 ? written.Suffix : written.Sign) * written.Cents;
+                stated.Cents =
+                    (written.Suffix != 0 ? written.Suffix : written.Sign) * written.Cents;
             }
         }
         if (amount && stated.Day != NoDate) found = stated;
@@ -456,7 +464,7 @@ std::optional<StatedBalance> BalanceAbove(const std::vector<CsvRecord>& records,
 
 // The rows a bank lists that are not (or not yet) booked, by what their status says.
 const char* const SkippedStates[][3] = {
-    {"pending", "pending row", "pending rows"},   {"vorgemerkt", "pending row", "pending rows"},
+    {"pending", "pending row", "pending rows"},    {"vorgemerkt", "pending row", "pending rows"},
     {"en attente", "pending row", "pending rows"}, {"pendiente", "pending row", "pending rows"},
     {"reverted", "reverted row", "reverted rows"}, {"declined", "declined row", "declined rows"},
     {"failed", "failed row", "failed rows"},       {"cancel", "cancelled row", "cancelled rows"},
@@ -706,8 +714,9 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
         statement.BalanceKnown = true;
         statement.Balance = CentsToAmount(*ending);
     } else if (std::optional<StatedBalance> stated =
-                   headerless || order == DateOrder::Open ? std::nullopt
-                              : BalanceAbove(best, bestHeader, columns.DayFirst, fallback)) {
+                   headerless || order == DateOrder::Open
+                       ? std::nullopt
+                       : BalanceAbove(best, bestHeader, columns.DayFirst, fallback)) {
         // Only as of the last line or later: else it is the balance before the lines.
         DayNumber last = NoDate;
         for (const StatementLine& line : statement.Lines) last = std::max(last, line.Date);

@@ -9,10 +9,12 @@ namespace {
 
 Statement ReadDayFirst(const Statement& monthFirst) {
     Statement other = monthFirst;
-    for (size_t i = 0; i < other.Lines.size(); ++i) other.Lines[i].Date = monthFirst.DayFirstDates[i];
+    for (size_t i = 0; i < other.Lines.size(); ++i)
+        other.Lines[i].Date = monthFirst.DayFirstDates[i];
     if (!other.StartGiven && !other.Lines.empty()) {
         other.FirstDay = other.Lines.front().Date;
-        for (const StatementLine& line : other.Lines) other.FirstDay = std::min(other.FirstDay, line.Date);
+        for (const StatementLine& line : other.Lines)
+            other.FirstDay = std::min(other.FirstDay, line.Date);
     }
     other.DayFirstDates.clear();
     other.OpenDateExample.clear();
@@ -73,10 +75,11 @@ bool SettleStatementDates(Statement& statement, DayNumber today, const CheckEntr
     Statement dayFirst = ReadDayFirst(statement);
     const std::string example = statement.OpenDateExample;
 
-    bool monthFits = FitsOneStatement(monthFirst, today), dayFits = FitsOneStatement(dayFirst, today);
+    bool monthFits = FitsOneStatement(monthFirst, today),
+         dayFits = FitsOneStatement(dayFirst, today);
     bool takeDayFirst = dayFits;
-    std::string why = std::string(": ") + (dayFits ? "month" : "day") +
-                      " first does not fit one statement";
+    std::string why =
+        std::string(": ") + (dayFits ? "month" : "day") + " first does not fit one statement";
     if (monthFits == dayFits) {
         Matched byMonth = MatchedLines(monthFirst, accountHead, archives);
         Matched byDay = MatchedLines(dayFirst, accountHead, archives);

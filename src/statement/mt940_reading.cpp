@@ -20,8 +20,7 @@ struct Field {
 
 // ":61:" or ":62F:" at the start of a line: the tag, else empty.
 std::string TagAt(std::string_view line) {
-    if (line.size() < 4 || line[0] != ':' || !IsDigit(line[1]) || !IsDigit(line[2]))
-        return {};
+    if (line.size() < 4 || line[0] != ':' || !IsDigit(line[1]) || !IsDigit(line[2])) return {};
     size_t end = 3;
     if (end < line.size() && line[end] >= 'A' && line[end] <= 'Z') ++end;
     if (end >= line.size() || line[end] != ':') return {};
@@ -215,7 +214,8 @@ std::string InformationText(const std::string& value) {
     std::string purpose, name, posting;
     for (size_t at = flat.find('?'); at != std::string::npos;) {
         size_t next = flat.find('?', at + 1);
-        std::string part = flat.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
+        std::string part =
+            flat.substr(at + 1, next == std::string::npos ? std::string::npos : next - at - 1);
         at = next;
         if (part.size() < 2 || !IsDigit(part[0]) || !IsDigit(part[1])) continue;
         int code = (part[0] - '0') * 10 + (part[1] - '0');
@@ -274,7 +274,8 @@ bool ReadMt940Statement(std::string_view text, const std::string& account, State
             }
         } else if (field.Tag == "61") {
             if (current < 0) {
-                reason = "line " + std::to_string(field.Line) + ": a line before the account (:25:)";
+                reason =
+                    "line " + std::to_string(field.Line) + ": a line before the account (:25:)";
                 return false;
             }
             Mt940Line read;

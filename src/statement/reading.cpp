@@ -80,7 +80,8 @@ Kind KindOfContent(std::string_view text, std::string& known) {
         }
         return Kind::Mt940;
     }
-    if (head.substr(0, 3) == "01," && HasLineStarting(head, "02,") && HasLineStarting(head, "03,")) {
+    if (head.substr(0, 3) == "01," && HasLineStarting(head, "02,") &&
+        HasLineStarting(head, "03,")) {
         known = "it is a BAI2 file, not one read here" + instead;
         return Kind::Known;
     }

@@ -65,17 +65,17 @@ int MonthOfName(std::string_view word) {
     }
     static const char* const names[12] = {
         " jan january janv janvier januar januari ene enero ",
-        " feb february f\xC3\xA9v f\xC3\xA9vr f\xC3\xA9vrier fev fevr februar februari febrero ",
-        " mar march mars m\xC3\xA4rz m\xC3\xA4r mrz maerz marzo maart mrt ",
+        " feb february f\u00e9v f\u00e9vr f\u00e9vrier fev fevr februar februari febrero ",
+        " mar march mars m\u00e4rz m\u00e4r mrz maerz marzo maart mrt ",
         " apr april avr avril abr abril ",
         " may mai mei mayo ",
         " jun june juin juni junio ",
         " jul july juil juillet juli julio ",
-        " aug august ao\xC3\xBBt aout ago agosto augustus ",
+        " aug august ao\u00fbt aout ago agosto augustus ",
         " sep sept september septembre septiembre ",
         " oct october okt oktober octobre octubre ",
         " nov november novembre noviembre ",
-        " dec december d\xC3\xA9" "c d\xC3\xA9" "cembre dez dezember dic diciembre ",
+        " dec december d\u00e9c d\u00e9cembre dez dezember dic diciembre ",
     };
     std::string key = " " + folded + " ";
     for (int m = 0; m < 12; ++m)
@@ -315,7 +315,8 @@ bool SettleDateOrder(const DateOrderEvidence& evidence, DateOrder& order, std::s
 void KeepOpenDates(const std::vector<WrittenDate>& dates, const DateOrderEvidence& evidence,
                    Statement& statement) {
     statement.DayFirstDates.clear();
-    for (const WrittenDate& date : dates) statement.DayFirstDates.push_back(DayOfWrittenDate(date, true));
+    for (const WrittenDate& date : dates)
+        statement.DayFirstDates.push_back(DayOfWrittenDate(date, true));
     statement.OpenDateExample = evidence.Example;
 }
 
@@ -390,7 +391,8 @@ AmountShape ReadWrittenAmount(std::string_view text, DecimalMark mark, WrittenAm
                     if (s[k] < 'A' || s[k] > 'Z') return false;
                 return true;
             };
-            if (s.size() > 3 && (front ? code(0) : code(s.size() - 3) && IsDigit(s[s.size() - 4]))) {
+            if (s.size() > 3 &&
+                (front ? code(0) : code(s.size() - 3) && IsDigit(s[s.size() - 4]))) {
                 s = front ? s.substr(3) : s.substr(0, s.size() - 3);
                 continue;
             }
