@@ -149,7 +149,8 @@ bool DayFirstLanguage(std::string_view cell) {
 // Text columns in the order one is preferred to another as the line's text.
 // clang-format off
 const char* const TextWords[] = {
-    "description", "desc", "payee", "name", "naam", "omschrijving", "beguenstigter",
+    "description", "desc", "payee", "name", "merchant", "counterparty", "party", "beneficiary",
+    "naam", "omschrijving", "beguenstigter",
     "beg\u00fcnstigter", "zahlungspflichtiger", "auftraggeber", "empf\u00e4nger", "empfaenger",
     "narrative", "particulars", "libell\u00e9", "libelle", "concepto", "descripci\u00f3n",
     "descripcion", "text"};
@@ -311,23 +312,33 @@ bool HeaderLayout(const CsvRecord& record, DecimalMark mark, Layout& layout) {
     return layout.Date >= 0 && (layout.Amount >= 0 || layout.Debit >= 0 || layout.Credit >= 0);
 }
 
-// The headerless shape some banks give: date, amount, "*", check number, text.
+// The headerless shapes some banks give: date, amount, "*", check number, text; or date,
+// text, amount (and a running balance after it).
 bool HeaderlessLayout(const std::vector<CsvRecord>& records, DecimalMark mark, Layout& layout) {
     for (const CsvRecord& record : records) {
         if (BlankRecord(record)) continue;
         size_t n = record.Fields.size();
-        if (!(n == 5 || (n == 6 && Blank(record.Fields[5])))) return false;
+        if (n > 1 && Blank(record.Fields[n - 1])) --n;
         WrittenDate date;
         WrittenAmount amount;
-        if (SplitWrittenDate(record.Fields[0], false, date) != DateShape::Date ||
-            ReadWrittenAmount(record.Fields[1], mark, amount) != AmountShape::Amount)
-            return false;
+        auto isAmount = [&](size_t field) {
+            return ReadWrittenAmount(record.Fields[field], mark, amount) == AmountShape::Amount;
+        };
+        if (SplitWrittenDate(record.Fields[0], false, date) != DateShape::Date) return false;
         layout = Layout{};
         layout.Date = 0;
-        layout.Amount = 1;
-        layout.Check = 3;
-        layout.Text = 4;
-        layout.Fields = 5;
+        layout.Fields = n;
+        if (n == 5 && isAmount(1)) {
+            layout.Amount = 1;
+            layout.Check = 3;
+            layout.Text = 4;
+        } else if ((n == 3 || n == 4) && isAmount(2) && !isAmount(1) && (n == 3 || isAmount(3))) {
+            layout.Text = 1;
+            layout.Amount = 2;
+            if (n == 4) layout.Balance = 3;
+        } else {
+            return false;
+        }
         return true;
     }
     return false;
@@ -337,6 +348,7 @@ struct Row {
     WrittenDate Date;
     int Line = 0;
     int64_t Cents = 0;
+    int64_t Fee = 0;  // taken off Cents
     std::string Number;
     std::string Text;
     std::optional<int64_t> Balance;
@@ -674,7 +686,10 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
                      Quoted(field(columns.Fee)) + " is not a number";
             return false;
         }
-        if (feeShape == AmountShape::Amount) row.Cents -= fee.Cents;
+        if (feeShape == AmountShape::Amount) {
+            row.Fee = fee.Cents;
+            row.Cents -= fee.Cents;
+        }
 
         std::string memo;
         for (int column : memos) memo = JoinText(memo, std::string(field(column)));
@@ -689,6 +704,22 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
             row.Balance = (balance.Suffix != 0 ? balance.Suffix : balance.Sign) * balance.Cents;
         evidence.Add(row.Date, row.Line, field(dateColumn));
         rows.push_back(std::move(row));
+    }
+
+    // Some banks' amounts are before the fee, others' after it: the running balances tell,
+    // where there are any; else the fee is taken off, and said.
+    bool fees = std::any_of(rows.begin(), rows.end(), [](const Row& row) { return row.Fee != 0; });
+    if (fees) {
+        std::vector<Row> gross = rows;
+        for (Row& row : gross) row.Cents += row.Fee;
+        bool net = EndingBalance(rows).has_value(), before = EndingBalance(gross).has_value();
+        if (before && !net) {
+            rows = std::move(gross);
+            for (Row& row : rows)
+                if (row.Cents >= 0) row.Number.clear();
+        } else if (net == before) {
+            statement.Notes.push_back("fees taken off the amounts");
+        }
     }
 
     DateOrder order = DateOrder::Open;

@@ -238,6 +238,9 @@ TEST(StatementText, CsvShapes) {
         {"balances that do not add up are not a balance",
          "Date,Amount,Balance\n2024-03-01,1.00,10.00\n2024-03-02,1.00,12.00\n",
          "2024-03-01 1.00 | 2024-03-02 1.00", ""},
+        {"no header: date, text, amount, and a running balance",
+         "05/03/2024,TESCO STORES,-12.50,987.50\n06/03/2024,SALARY,1000.00,1987.50\n",
+         "2024-05-03 -12.50 TESCO STORES | 2024-06-03 1000.00 SALARY = 1987.50", ""},
         {"no header, tab separated, a decimal comma",
          "2024-03-01\t-12,50\t\t101\tCHECK\n2024-03-02\t3,00\t\t\tREFUND\n",
          "2024-03-01 -12.50 #101 CHECK | 2024-03-02 3.00 REFUND", ""},
@@ -390,12 +393,19 @@ TEST(StatementText, BanksFiles) {
          "CARD_REFUND,Current,2024-03-04 10:00:00,2024-03-04 11:00:00,Refund,5.00,0.00,EUR,"
          "REVERTED,\n"
          "CARD_PAYMENT,Current,2024-03-05 10:00:00,,Shop,-7.00,0.00,EUR,DECLINED,\n",
-         "2024-03-02 -10.50 Shop = 89.50 (1 pending row skipped) (1 reverted row skipped) "
-         "(1 declined row skipped)",
+         "2024-03-02 -10.50 Shop = 89.50 (fees taken off the amounts) (1 pending row skipped) "
+         "(1 reverted row skipped) (1 declined row skipped)",
          ""},
         {"a skipped row's date still settles the order of day and month",
          "Date,Amount,Status\n03/04/2024,-1.00,Posted\n03/21/2024,-2.00,Pending\n",
          "2024-03-04 -1.00 (1 pending row skipped)", ""},
+        {"amounts that already hold their fee, as the running balance shows",
+         "Date,Description,Amount,Total fees,Running Balance\n2024-03-01,Card,-5.00,0.00,89.50\n"
+         "2024-03-02,Transfer,-10.50,0.50,79.00\n",
+         "2024-03-01 -5.00 Card | 2024-03-02 -10.50 Transfer = 79.00", ""},
+        {"a fee with no balance to tell: taken off, and said",
+         "Date,Description,Amount,Fee\n2024-03-01,ATM,-98.00,2.00\n",
+         "2024-03-01 -100.00 ATM (fees taken off the amounts)", ""},
         {"a completed row whose completed date is empty takes the started date",
          "Started Date,Completed Date,Description,Amount,State\n2024-03-01,,Shop,-1.00,COMPLETED\n",
          "2024-03-01 -1.00 Shop", ""},
