@@ -42,6 +42,15 @@ TEST(StatementFields, WrittenDates) {
         {" 3/ 5'24", true, DateShape::Date, "2024-03-05", "2024-05-03"},
         {"3/5'07", true, DateShape::Date, "2007-03-05", "2007-05-03"},
         {"12/ 1/2024", true, DateShape::Date, "2024-12-01", "2024-01-12"},
+        {"01 Mar 2024", false, DateShape::Date, "2024-03-01", "2024-03-01"},
+        {"1-MAR-24", false, DateShape::Date, "2024-03-01", "2024-03-01"},
+        {"Mar. 1, 2024 10:00", false, DateShape::Date, "2024-03-01", "2024-03-01"},
+        {"1. M\xC3\xA4rz 2024", false, DateShape::Date, "2024-03-01", "2024-03-01"},
+        {"01 D\xC3\x89" "C 2024", false, DateShape::Date, "2024-12-01", "2024-12-01"},
+        {"3 mei 2024", false, DateShape::Date, "2024-05-03", "2024-05-03"},
+        {"30 Feb 2024", false, DateShape::Bad, "", ""},
+        {"Mar 2024", false, DateShape::NotADate, "", ""},
+        {"May payment", false, DateShape::NotADate, "", ""},
         {"3/5'24", false, DateShape::NotADate, "", ""},
         {"", false, DateShape::NotADate, "", ""},
         {"Total", false, DateShape::NotADate, "", ""},
@@ -137,6 +146,8 @@ TEST(StatementFields, CheckNumbers) {
         {"ck 104 paid", "104"}, {"CHECK # 105", "105"}, {"CHECK PAID 106", ""},
         {"PAYCHECK 107", ""},   {"CHECK 1234567", ""},  {"CHECK 12A", ""},
         {"DEPOSIT", ""},        {"CHECK 0", ""},        {"POS CKE 12", ""},
+        {"CHEQUE 101", "101"},  {"CHQ 000102", "102"},  {"Scheck Nr. 103", "103"},
+        {"CHEQUE NO 104", "104"}, {"CHQNO 105", "105"}, {"CHECK NOTE 106", ""},
     };
     for (const auto& [text, number] : texts) EXPECT_EQ(CheckNumberInText(text), number) << text;
 }
