@@ -19,6 +19,9 @@ bool ContainsNoCase(std::string_view text, std::string_view word) {
     return false;
 }
 
+// What a refusal of a file of another kind asks for.
+const std::string AskInstead = ": ask the bank for OFX, camt.053, MT940, QIF or CSV";
+
 enum class Kind { Ofx, Qif, Csv, Camt, Mt940, Known };
 
 // A line of the text starts with start.
@@ -38,7 +41,7 @@ Kind KindOfContent(std::string_view text, std::string& known) {
     size_t start = text.find_first_not_of(" \t\r\n");
     if (start == std::string_view::npos) return Kind::Csv;
     std::string_view head = text.substr(start, 4096);
-    const std::string instead = ": ask the bank for OFX, camt.053, MT940, QIF or CSV";
+    const std::string& instead = AskInstead;
     if (StartsWithNoCase(head, "OFXHEADER") || StartsWithNoCase(head, "<OFX>") ||
         (StartsWithNoCase(head, "<?XML") &&
          (ContainsNoCase(head, "<?OFX") || ContainsNoCase(head, "<OFX>"))))
@@ -142,7 +145,7 @@ bool ReadStatementText(std::string_view text, const std::string& account, Statem
         reason = "it is empty";
         return false;
     }
-    const std::string instead = ": ask the bank for OFX, camt.053, MT940, QIF or CSV";
+    const std::string& instead = AskInstead;
     if (text.substr(0, 5) == "%PDF-") {
         reason = "it is a PDF, not a statement file" + instead;
         return false;
