@@ -9,6 +9,7 @@ RUNTIME_PACKAGES += g++
 RUNTIME_PACKAGES += libncurses-dev
 RUNTIME_PACKAGES += libxxhash-dev
 RUNTIME_PACKAGES += libofx-dev
+RUNTIME_PACKAGES += libxml2-dev
 RUNTIME_PACKAGES += pkgconf
 
 TEST_PACKAGES += libgtest-dev

@@ -9,6 +9,7 @@
 
 #include "account/entries.h"
 #include "account/short_date.h"
+#include "frame/frame.h"
 #include "frame/state.h"
 #include "operations/account_loading.h"
 #include "operations/balancing.h"
@@ -21,6 +22,7 @@
 #include "platform/machine.h"
 #include "platform/path_names.h"
 #include "platform/screen.h"
+#include "statement/date_order.h"
 #include "statement/match_report.h"
 #include "statement/matching.h"
 #include "statement/statement.h"
@@ -306,7 +308,8 @@ StatementFileResult TakeStatementFile(const std::string& given) {
     options.PeriodBeforeEnd = PeriodBeforeStatementEnd;
     // The entries before the file keep their tags: listing them would only cost memory.
     options.ListBeforeFile = false;
-    if (!MatchStatement(statement, EntryListHead, archives.Archives, result, reason, options))
+    if (!SettleStatementDates(statement, TodayText.Day, EntryListHead, archives.Archives, reason) ||
+        !MatchStatement(statement, EntryListHead, archives.Archives, result, reason, options))
         return Refusal(path, path + ": " + reason);
     ApplySettled(statement, result);
     ApplyMatchTags(result, EntryListHead);

@@ -6,6 +6,7 @@
 #include <cerrno>
 #include <cinttypes>
 #include <cmath>
+#include <list>
 #include <new>
 
 #include "account/account_files.h"
@@ -17,6 +18,7 @@
 #include "platform/directory_names.h"
 #include "platform/io_codes.h"
 #include "platform/text_channel.h"
+#include "statement/date_order.h"
 #include "support/text.h"
 
 namespace {
@@ -204,24 +206,57 @@ std::string MatchSummary(const Statement& statement, const MatchResult& result) 
     return text;
 }
 
-bool RunMatch(const std::string& path, const std::string& account, bool beforeFile,
-              std::FILE* out, std::FILE* err, std::string& whyNot) {
-    Statement statement;
-    if (!ReadStatementFile(path, account, statement, whyNot)) return false;
+namespace {
+// The matching of the statement against the account as the sieve for its lines keeps it
+// in entries, which the result's rows point into; the file read once for it.
+bool SieveAndMatch(const Statement& statement, bool beforeFile, const LoadedArchives& archives,
+                   std::vector<CheckEntry>& entries, MatchResult& result, std::string& reason,
+                   std::string& whyNot) {
     AccountSieve sieve(statement, beforeFile);
-    std::vector<CheckEntry> entries;
     if (!SieveAccount(CurrentAccountName, sieve, entries, whyNot)) return false;
     std::vector<const CheckEntry*> kept;
     kept.reserve(entries.size());
     for (const CheckEntry& entry : entries) kept.push_back(&entry);
+    MatchOptions options;
+    options.ListBeforeFile = beforeFile;
+    if (MatchSievedStatement(statement, sieve, kept, archives.Archives, result, reason, options))
+        return true;
+    whyNot.clear();
+    return false;
+}
+}  // namespace
+
+bool RunMatch(const std::string& path, const std::string& account, bool beforeFile,
+              std::FILE* out, std::FILE* err, std::string& whyNot) {
+    Statement statement;
+    if (!ReadStatementFile(path, account, statement, whyNot)) return false;
     LoadedArchives archives;
     if (!LoadArchives(archives, whyNot)) return false;
     MatchResult result;
     std::string reason;
-    MatchOptions options;
-    options.ListBeforeFile = beforeFile;
-    if (!MatchSievedStatement(statement, sieve, kept, archives.Archives, result, reason,
-                              options)) {
+    // Where the file leaves the order of day and month open, each reading is matched on
+    // its own, as the lines each reaches differ.
+    std::string unread;
+    // Each reading's entries live while its result is looked at.
+    std::list<std::vector<CheckEntry>> tries;
+    bool settled = SettleStatementDates(
+        statement, SystemToday(),
+        [&](const Statement& reading, MatchResult& tried) {
+            std::string refused;
+            return SieveAndMatch(reading, false, archives, tries.emplace_back(), tried, refused,
+                                 unread);
+        },
+        reason);
+    tries.clear();
+    if (!unread.empty()) {
+        whyNot = unread;
+        return false;
+    }
+    whyNot.clear();
+    std::vector<CheckEntry> entries;
+    if (!settled ||
+        !SieveAndMatch(statement, beforeFile, archives, entries, result, reason, whyNot)) {
+        if (!whyNot.empty()) return false;
         whyNot = path + ": " + reason;
         return false;
     }

@@ -482,7 +482,9 @@ bool ReadOfxStatement(std::string_view text, const std::string& account, Stateme
         statement.Lines.push_back(std::move(line));
     }
 
-    // The statement's start, and the latest balance that covers no day past the file's.
+    // The statement's start, and the latest balance. Banks date it at the download, after
+    // the file's last day: it is used, and said, since what was booked between would be
+    // missing from the file.
     DayNumber firstDay = NoDate, lastDay = lastLine, asOf = NoDate;
     std::string balance;
     for (const ReadStatementPart& part : parts) {
@@ -493,11 +495,6 @@ bool ReadOfxStatement(std::string_view text, const std::string& account, Stateme
     }
     for (const ReadStatementPart& part : parts) {
         if (part.Account != id || part.Balance == "-" || part.AsOf == NoDate) continue;
-        if (lastDay != NoDate && part.AsOf > lastDay) {
-            statement.Notes.push_back("balance of " + ShownDay(part.AsOf) +
-                                      " not used: after the file's last day");
-            continue;
-        }
         if (asOf == NoDate || part.AsOf >= asOf) {
             asOf = part.AsOf;
             balance = part.Balance;
@@ -515,6 +512,9 @@ bool ReadOfxStatement(std::string_view text, const std::string& account, Stateme
     } else if (!balance.empty()) {
         statement.BalanceKnown = true;
         statement.Balance = CentsToAmount(std::llround(balanceValue * 100));
+        if (lastDay != NoDate && asOf > lastDay)
+            statement.Notes.push_back("balance of " + ShownDay(asOf) +
+                                      " used: it is dated after the file's last day");
     }
     if (firstDay != NoDate) {
         statement.FirstDay = firstDay;

@@ -173,11 +173,12 @@ bool ReadQifStatement(std::string_view text, const std::string& account, Stateme
                      TrimText(one.Date).substr(0, 40) + "\" is no day";
             return false;
         }
-        evidence.Add(date, one.DateLine);
+        evidence.Add(date, one.DateLine, one.Date);
         dates.push_back(date);
     }
-    bool dayFirst = false;
-    if (!SettleDateOrder(evidence, DayFirstByDefault(), dayFirst, reason)) return false;
+    DateOrder order = DateOrder::Open;
+    if (!SettleDateOrder(evidence, order, reason)) return false;
+    bool dayFirst = order == DateOrder::DayFirst;
     for (size_t i = 0; i < used.Records.size(); ++i) {
         const QifRecord& one = used.Records[i];
         WrittenAmount amount;
@@ -203,5 +204,6 @@ bool ReadQifStatement(std::string_view text, const std::string& account, Stateme
         line.SourceLine = one.Line;
         statement.Lines.push_back(std::move(line));
     }
+    if (order == DateOrder::Open) KeepOpenDates(dates, evidence, statement);
     return true;
 }

@@ -19,12 +19,29 @@ bool ContainsNoCase(std::string_view text, std::string_view word) {
     return false;
 }
 
-enum class Kind { Ofx, Qif, Csv };
+// What a refusal of a file of another kind asks for.
+const std::string AskInstead = ": ask the bank for OFX, camt.053, MT940, QIF or CSV";
 
-Kind KindOfContent(std::string_view text) {
+enum class Kind { Ofx, Qif, Csv, Camt, Mt940, Known };
+
+// A line of the text starts with start.
+bool HasLineStarting(std::string_view text, std::string_view start) {
+    for (size_t at = 0; at < text.size();) {
+        if (text.substr(at, start.size()) == start) return true;
+        at = text.find('\n', at);
+        if (at == std::string_view::npos) break;
+        ++at;
+    }
+    return false;
+}
+
+// The format of the content. Known: a format of bank files that is not read here, with
+// the reason that names it and says what to ask for instead.
+Kind KindOfContent(std::string_view text, std::string& known) {
     size_t start = text.find_first_not_of(" \t\r\n");
     if (start == std::string_view::npos) return Kind::Csv;
     std::string_view head = text.substr(start, 4096);
+    const std::string& instead = AskInstead;
     if (StartsWithNoCase(head, "OFXHEADER") || StartsWithNoCase(head, "<OFX>") ||
         (StartsWithNoCase(head, "<?XML") &&
          (ContainsNoCase(head, "<?OFX") || ContainsNoCase(head, "<OFX>"))))
@@ -32,7 +49,62 @@ Kind KindOfContent(std::string_view text) {
     if (StartsWithNoCase(head, "!TYPE:") || StartsWithNoCase(head, "!ACCOUNT") ||
         StartsWithNoCase(head, "!OPTION:"))
         return Kind::Qif;
+    if (head[0] == '<') {
+        if (ContainsNoCase(head, "<BKTOCSTMRSTMT") || ContainsNoCase(head, "CAMT.053"))
+            return Kind::Camt;
+        if (ContainsNoCase(head, "<BKTOCSTMRACCTRPT") || ContainsNoCase(head, "CAMT.052"))
+            known = "it is a camt.052 account report, not a statement" + instead;
+        else if (ContainsNoCase(head, "<BKTOCSTMRDBTCDTNTFCTN") || ContainsNoCase(head, "CAMT.054"))
+            known = "it is a camt.054 notice of single payments, not a statement" + instead;
+        else if (ContainsNoCase(head, "PAIN.00"))
+            known = "it is a payment order (ISO 20022 pain), not a statement" + instead;
+        else if (StartsWithNoCase(head, "<!DOCTYPE HTML") || StartsWithNoCase(head, "<HTML") ||
+                 ContainsNoCase(head.substr(0, 512), "<HTML"))
+            known = "it is a web page (HTML), not a statement file" + instead;
+        else
+            known = "it is XML of no statement format read here" + instead;
+        return Kind::Known;
+    }
+    if (head[0] == '{' || head[0] == '[') {
+        if (HasLineStarting(head, "{1:") || head.substr(0, 3) == "{1:") return Kind::Mt940;
+        known = "it is JSON, not a statement file" + instead;
+        return Kind::Known;
+    }
+    std::string_view body = text.substr(start);
+    if (HasLineStarting(body.substr(0, 65536), ":20:") &&
+        (HasLineStarting(body, ":61:") || HasLineStarting(body, ":60F:") ||
+         HasLineStarting(body, ":60M:") || HasLineStarting(body, ":62F:") ||
+         HasLineStarting(body, ":34F:"))) {
+        if (!HasLineStarting(body, ":60F:") && !HasLineStarting(body, ":60M:") &&
+            (HasLineStarting(body, ":34F:") || HasLineStarting(body, ":13D:") ||
+             HasLineStarting(body, ":13:"))) {
+            known = "it is an MT942 interim report, not a statement" + instead;
+            return Kind::Known;
+        }
+        return Kind::Mt940;
+    }
+    if (head.substr(0, 3) == "01," && HasLineStarting(head, "02,") &&
+        HasLineStarting(head, "03,")) {
+        known = "it is a BAI2 file, not one read here" + instead;
+        return Kind::Known;
+    }
     return Kind::Csv;
+}
+
+// An OFX 1 file that declares a single-byte character set but is written in UTF-8 (as
+// banks' exports often are) is given to libofx as UTF-8, so that its texts come through.
+std::string OfxAsUtf8(std::string_view text) {
+    std::string out(text);
+    bool wide = false;
+    for (char c : text) wide = wide || uint8_t(c) >= 0x80;
+    if (!wide || !IsValidUtf8(text)) return out;
+    size_t body = out.find('<');
+    size_t at = out.find("ENCODING:");
+    if (at == std::string::npos || (body != std::string::npos && at > body)) return out;
+    size_t end = out.find_first_of("\r\n", at);
+    if (end == std::string::npos) return out;
+    out.replace(at, end - at, "ENCODING:UTF-8");
+    return out;
 }
 
 // UTF-16 as some exports write it, turned into UTF-8.
@@ -73,12 +145,24 @@ bool ReadStatementText(std::string_view text, const std::string& account, Statem
         reason = "it is empty";
         return false;
     }
+    const std::string& instead = AskInstead;
     if (text.substr(0, 5) == "%PDF-") {
-        reason = "it is a PDF, not a statement file";
+        reason = "it is a PDF, not a statement file" + instead;
         return false;
     }
     if (text.substr(0, 4) == std::string_view("PK\x03\x04", 4)) {
-        reason = "it is a spreadsheet or an archive, not a statement file";
+        std::string_view names = text.substr(0, 4096);
+        if (names.find("xl/") != std::string_view::npos ||
+            names.find("[Content_Types].xml") != std::string_view::npos)
+            reason = "it is an Excel workbook (XLSX): save it as CSV, or" + instead.substr(1);
+        else if (names.find("opendocument.spreadsheet") != std::string_view::npos)
+            reason = "it is a spreadsheet (ODS): save it as CSV, or" + instead.substr(1);
+        else
+            reason = "it is a ZIP archive: take the statement file out of it";
+        return false;
+    }
+    if (text.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
+        reason = "it is an Excel workbook (XLS): save it as CSV, or" + instead.substr(1);
         return false;
     }
     if (text.find('\0') != std::string_view::npos) {
@@ -87,10 +171,21 @@ bool ReadStatementText(std::string_view text, const std::string& account, Statem
     }
 
     bool read = false;
-    switch (KindOfContent(text)) {
+    std::string known;
+    switch (KindOfContent(text, known)) {
         case Kind::Ofx:
             // libofx reads the character set the file declares.
-            read = ReadOfxStatement(text, account, statement, reason);
+            read = ReadOfxStatement(OfxAsUtf8(text), account, statement, reason);
+            break;
+        case Kind::Camt:
+            // libxml2 reads the encoding the file declares.
+            read = ReadCamtStatement(text, account, statement, reason);
+            break;
+        case Kind::Mt940:
+            read = ReadMt940Statement(TextAsUtf8(text), account, statement, reason);
+            break;
+        case Kind::Known:
+            reason = known;
             break;
         case Kind::Qif:
             read = ReadQifStatement(TextAsUtf8(text), account, statement, reason);

@@ -45,6 +45,102 @@ bool ValidDay(int day, int month, int year) {
            DateIsValid(int16_t(day), int16_t(month), int16_t(year));
 }
 
+bool IsLetterByte(char c) {
+    return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || uint8_t(c) >= 0x80;
+}
+
+// The month a name or its abbreviation gives, in the languages of the banks' files; 0 if
+// none. Capitals of Latin-1's letters are folded as well as ASCII's.
+int MonthOfName(std::string_view word) {
+    std::string folded;
+    for (size_t i = 0; i < word.size(); ++i) {
+        char c = word[i];
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        folded += c;
+        if (uint8_t(c) == 0xC3 && i + 1 < word.size()) {
+            uint8_t next = uint8_t(word[++i]);
+            if (next >= 0x80 && next <= 0x9E && next != 0x97) next = uint8_t(next + 0x20);
+            folded += char(next);
+        }
+    }
+    static const char* const names[12] = {
+        " jan january janv janvier januar januari ene enero ",
+        " feb february f\u00e9v f\u00e9vr f\u00e9vrier fev fevr februar februari febrero ",
+        " mar march mars m\u00e4rz m\u00e4r mrz maerz marzo maart mrt ",
+        " apr april avr avril abr abril ",
+        " may mai mei mayo ",
+        " jun june juin juni junio ",
+        " jul july juil juillet juli julio ",
+        " aug august ao\u00fbt aout ago agosto augustus ",
+        " sep sept september septembre septiembre ",
+        " oct october okt oktober octobre octubre ",
+        " nov november novembre noviembre ",
+        " dec december d\u00e9c d\u00e9cembre dez dezember dic diciembre ",
+    };
+    std::string key = " " + folded + " ";
+    for (int m = 0; m < 12; ++m)
+        if (std::string_view(names[m]).find(key) != std::string_view::npos) return m + 1;
+    return 0;
+}
+
+// What may follow a day: nothing, or a time ("13:45", "T13:45:00Z").
+bool TimeOrNothing(std::string_view rest) {
+    if (rest.empty()) return true;
+    if (rest[0] == 'T' || rest[0] == 't') return true;
+    if (rest[0] != ' ') return false;
+    size_t next = rest.find_first_not_of(' ');
+    return next == std::string_view::npos || IsDigit(rest[next]);
+}
+
+// "01 Mar 2024", "01-Mar-24", "1. Mar. 2024", "Mar 1, 2024", "March 1 2024": a
+// month by its name is never in doubt. False when the text is of neither form.
+bool MonthNameDate(std::string_view text, WrittenDate& date, DateShape& shape) {
+    auto digitsAt = [&](size_t& at) {
+        size_t start = at;
+        while (at < text.size() && IsDigit(text[at])) ++at;
+        return text.substr(start, at - start);
+    };
+    auto wordAt = [&](size_t& at) {
+        size_t start = at;
+        while (at < text.size() && IsLetterByte(text[at])) ++at;
+        std::string_view word = text.substr(start, at - start);
+        if (at < text.size() && text[at] == '.') ++at;  // "Mar.", "janv."
+        return word;
+    };
+    size_t at = 0;
+    std::string_view day, year;
+    int month = 0;
+    if (at < text.size() && IsDigit(text[at])) {
+        day = digitsAt(at);
+        if (at < text.size() && text[at] == '.') ++at;
+        char separator = at < text.size() ? text[at] : 0;
+        if (separator != ' ' && separator != '-' && separator != '/') return false;
+        while (at < text.size() && text[at] == separator) ++at;
+        month = MonthOfName(wordAt(at));
+        if (month == 0) return false;
+        if (at < text.size() && (text[at] == separator || text[at] == ' ')) ++at;
+        year = digitsAt(at);
+    } else {
+        month = MonthOfName(wordAt(at));
+        if (month == 0 || at >= text.size() || text[at] != ' ') return false;
+        while (at < text.size() && text[at] == ' ') ++at;
+        day = digitsAt(at);
+        if (at < text.size() && text[at] == ',') ++at;
+        if (at >= text.size() || text[at] != ' ') return false;
+        while (at < text.size() && text[at] == ' ') ++at;
+        year = digitsAt(at);
+    }
+    if (day.empty() || day.size() > 2 || (year.size() != 2 && year.size() != 4) ||
+        !TimeOrNothing(text.substr(at)))
+        return false;
+    date.First = Number(day);
+    date.Second = month;
+    date.Year = FullYear(year, false);
+    date.DayFirst = true;
+    shape = ValidDay(date.First, date.Second, date.Year) ? DateShape::Date : DateShape::Bad;
+    return true;
+}
+
 }  // namespace
 
 char AsciiUpper(char c) {
@@ -92,6 +188,13 @@ std::string TrimText(std::string_view text) {
     return out.substr(start, end - start + 1);
 }
 
+std::string CutUtf8(std::string_view text, size_t most) {
+    if (text.size() <= most) return std::string(text);
+    size_t end = most;
+    while (end > 0 && (uint8_t(text[end]) & 0xC0) == 0x80) --end;
+    return std::string(text.substr(0, end));
+}
+
 std::string JoinText(const std::string& name, const std::string& memo) {
     std::string first = TrimText(name), second = TrimText(memo);
     if (second.empty() || first.find(second) != std::string::npos) return first;
@@ -106,6 +209,7 @@ DateShape SplitWrittenDate(std::string_view text, bool qif, WrittenDate& date) {
     std::string token;
     size_t i = 0;
     while (i < text.size() && text[i] == ' ') ++i;
+    if (DateShape named; MonthNameDate(text.substr(i), date, named)) return named;
     for (; i < text.size(); ++i) {
         char c = text[i];
         if (IsDigit(c) || c == '/' || c == '.' || c == '-' || (qif && c == '\'')) {
@@ -187,16 +291,33 @@ void DateOrderEvidence::Add(const WrittenDate& date, int line) {
     if (date.Second > 12 && MonthFirstLine == 0) MonthFirstLine = line;
 }
 
-bool SettleDateOrder(const DateOrderEvidence& evidence, bool dayFirstDefault, bool& dayFirst,
-                     std::string& reason) {
+void DateOrderEvidence::Add(const WrittenDate& date, int line, std::string_view written) {
+    Add(date, line);
+    // A day that is its own month reads the same both ways.
+    if (date.OrderOpen && date.First != date.Second && Example.empty())
+        Example = TrimText(written).substr(0, 20);
+}
+
+bool SettleDateOrder(const DateOrderEvidence& evidence, DateOrder& order, std::string& reason) {
     if (evidence.DayFirstLine != 0 && evidence.MonthFirstLine != 0) {
         reason = "its dates disagree: line " + std::to_string(evidence.DayFirstLine) +
                  " has the day first, line " + std::to_string(evidence.MonthFirstLine) +
                  " the month";
         return false;
     }
-    dayFirst = evidence.DayFirstLine != 0 || (evidence.MonthFirstLine == 0 && dayFirstDefault);
+    order = evidence.DayFirstLine != 0     ? DateOrder::DayFirst
+            : evidence.MonthFirstLine != 0 ? DateOrder::MonthFirst
+            : evidence.Example.empty()     ? DateOrder::MonthFirst
+                                           : DateOrderSetting();
     return true;
+}
+
+void KeepOpenDates(const std::vector<WrittenDate>& dates, const DateOrderEvidence& evidence,
+                   Statement& statement) {
+    statement.DayFirstDates.clear();
+    for (const WrittenDate& date : dates)
+        statement.DayFirstDates.push_back(DayOfWrittenDate(date, true));
+    statement.OpenDateExample = evidence.Example;
 }
 
 DayNumber DayOfWrittenDate(const WrittenDate& date, bool dayFirst) {
@@ -207,12 +328,17 @@ DayNumber DayOfWrittenDate(const WrittenDate& date, bool dayFirst) {
     return DayNumberFromDate(int16_t(day), int16_t(month), int16_t(date.Year));
 }
 
-bool DayFirstByDefault() {
-    const char* setting = std::getenv("TAVOLIN_CSV_DATES");
-    if (setting == nullptr) return false;
-    std::string value;
-    for (const char* c = setting; *c != 0; ++c) value += char(AsciiUpper(*c));
-    return value == "DMY";
+DateOrder DateOrderSetting() {
+    // TAVOLIN_CSV_DATES is the older name, kept for those who set it.
+    for (const char* name : {"TAVOLIN_STATEMENT_DATES", "TAVOLIN_CSV_DATES"}) {
+        const char* setting = std::getenv(name);
+        if (setting == nullptr) continue;
+        std::string value;
+        for (const char* c = setting; *c != 0; ++c) value += char(AsciiUpper(*c));
+        if (value == "DMY") return DateOrder::DayFirst;
+        if (value == "MDY") return DateOrder::MonthFirst;
+    }
+    return DateOrder::Open;
 }
 
 // --- Amounts ----------------------------------------------------------------------------
@@ -259,6 +385,17 @@ AmountShape ReadWrittenAmount(std::string_view text, DecimalMark mark, WrittenAm
                 continue;
             }
             bool removed = false;
+            // A currency's code: "EUR 12,50", "12.50 USD".
+            auto code = [&](size_t at) {
+                for (size_t k = at; k < at + 3; ++k)
+                    if (s[k] < 'A' || s[k] > 'Z') return false;
+                return true;
+            };
+            if (s.size() > 3 &&
+                (front ? code(0) : code(s.size() - 3) && IsDigit(s[s.size() - 4]))) {
+                s = front ? s.substr(3) : s.substr(0, s.size() - 3);
+                continue;
+            }
             for (std::string_view mark : {"$", "\xC2\xA3", "\xE2\x82\xAC"}) {
                 if (front ? s.compare(0, mark.size(), mark) == 0
                           : (s.size() >= mark.size() &&
@@ -352,7 +489,7 @@ std::string CheckNumberInText(std::string_view text) {
     for (size_t i = 0; i < text.size(); ++i) {
         if (i > 0 && IsAlnum(text[i - 1])) continue;
         size_t word = 0;
-        for (std::string_view name : {"CHECK", "CHK", "CK"})
+        for (std::string_view name : {"CHEQUE", "CHECK", "SCHECK", "CHQ", "CHK", "CK"})
             if (StartsWithNoCase(text.substr(i), name)) {
                 word = name.size();
                 break;
@@ -360,6 +497,14 @@ std::string CheckNumberInText(std::string_view text) {
         if (word == 0) continue;
         size_t k = i + word;
         while (k < text.size() && (text[k] == ' ' || text[k] == '.')) ++k;
+        // "CHEQUE NO. 101", "Scheck Nr. 101"
+        if (StartsWithNoCase(text.substr(k), "NO") || StartsWithNoCase(text.substr(k), "NR")) {
+            size_t after = k + 2;
+            if (after < text.size() && (text[after] == ' ' || text[after] == '.')) {
+                k = after;
+                while (k < text.size() && (text[k] == ' ' || text[k] == '.')) ++k;
+            }
+        }
         if (k < text.size() && text[k] == '#') ++k;
         while (k < text.size() && text[k] == ' ') ++k;
         size_t start = k;
@@ -442,4 +587,39 @@ int ChooseAccount(const std::vector<FileAccount>& accounts, const std::string& w
                 choices->push_back(AccountShortName(accounts[size_t(index)].Number));
     }
     return -1;
+}
+
+void GatheredAccount::TakeBalance(DayNumber day, int64_t cents) {
+    if (BalanceKnown && day < BalanceDay) return;
+    BalanceKnown = true;
+    BalanceDay = day;
+    Balance = cents;
+}
+
+int TakeGatheredAccount(std::vector<GatheredAccount>& accounts, const std::string& wanted,
+                        Statement& statement, std::string& reason) {
+    std::vector<FileAccount> choices;
+    for (const GatheredAccount& one : accounts) choices.push_back(one.Account);
+    int chosen = ChooseAccount(choices, wanted, reason, &statement.AccountChoices);
+    if (chosen < 0) return -1;
+    GatheredAccount& used = accounts[size_t(chosen)];
+    if (!used.Account.Number.empty()) statement.Account = AccountShortName(used.Account.Number);
+    statement.Lines = std::move(used.Lines);
+    DayNumber last = used.To;
+    for (const StatementLine& line : statement.Lines)
+        if (last == NoDate || line.Date > last) last = line.Date;
+    if (used.BalanceKnown) {
+        statement.BalanceKnown = true;
+        statement.Balance = CentsToAmount(used.Balance);
+        // Banks date it at the download; it is used, and said, since what was booked
+        // after the file's last day would be missing from the file.
+        if (last != NoDate && used.BalanceDay > last)
+            statement.Notes.push_back("balance of " + IsoDateText(used.BalanceDay) +
+                                      " used: it is dated after the file's last day");
+    }
+    if (used.From != NoDate) {
+        statement.FirstDay = used.From;
+        statement.StartGiven = true;
+    }
+    return chosen;
 }

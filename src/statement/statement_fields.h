@@ -16,6 +16,8 @@ std::string Windows1252ToUtf8(std::string_view text);
 // Kept when it is valid UTF-8, else read as Windows-1252.
 std::string TextAsUtf8(std::string_view text);
 std::string TrimText(std::string_view text);
+// At most most bytes of UTF-8 text, never cut inside a character.
+std::string CutUtf8(std::string_view text, size_t most);
 // Name and memo as one text for showing; a memo the name already holds is left out.
 std::string JoinText(const std::string& name, const std::string& memo);
 
@@ -39,16 +41,22 @@ DateShape SplitWrittenDate(std::string_view text, bool qif, WrittenDate& date);
 struct DateOrderEvidence {
     int DayFirstLine = 0;    // a line whose date can only be day first
     int MonthFirstLine = 0;  // a line whose date can only be month first
+    std::string Example;     // a date that could be either, as written
     void Add(const WrittenDate& date, int line);
+    void Add(const WrittenDate& date, int line, std::string_view written);
 };
-// The order, or false with a reason when the file's dates disagree. dayFirstDefault:
-// what applies when nothing decides.
-bool SettleDateOrder(const DateOrderEvidence& evidence, bool dayFirstDefault, bool& dayFirst,
-                     std::string& reason);
+enum class DateOrder { Open, DayFirst, MonthFirst };
+// The order, or false with a reason when the file's dates disagree. Where the dates do
+// not decide, the person's setting does; else it stays Open.
+bool SettleDateOrder(const DateOrderEvidence& evidence, DateOrder& order, std::string& reason);
 // NoDate when there is no such day.
 DayNumber DayOfWrittenDate(const WrittenDate& date, bool dayFirst);
-// True when TAVOLIN_CSV_DATES asks for day-first slashed dates.
-bool DayFirstByDefault();
+// The order TAVOLIN_STATEMENT_DATES (or TAVOLIN_CSV_DATES) asks for: dmy or mdy.
+DateOrder DateOrderSetting();
+// For an Open order, whose lines are read month first: each line's day read day first
+// (dates, in the order of the statement's lines) and the example, for the matching.
+void KeepOpenDates(const std::vector<WrittenDate>& dates, const DateOrderEvidence& evidence,
+                   Statement& statement);
 
 // --- Amounts ----------------------------------------------------------------------------
 
@@ -73,7 +81,8 @@ double CentsToAmount(int64_t cents);
 // The digits as a check number, leading zeros dropped; empty when they are not 1 to 5
 // digits (after the zeros) or all zero. A "#" in front is allowed.
 std::string CheckNumberFromField(std::string_view field);
-// CHECK, CHK or CK, an optional "#", and digits, as a word in the text; empty if none.
+// CHECK, CHEQUE, CHQ, CHK, CK or SCHECK, an optional "NO." and "#", and digits, as a word
+// in the text; empty if none.
 std::string CheckNumberInText(std::string_view text);
 
 // --- Accounts ---------------------------------------------------------------------------
@@ -91,10 +100,32 @@ std::string AccountShortName(const std::string& number);
 int ChooseAccount(const std::vector<FileAccount>& accounts, const std::string& wanted,
                   std::string& reason, std::vector<std::string>* choices = nullptr);
 
+// One account of a file as the readers of camt.053 and MT940 gather it.
+struct GatheredAccount {
+    FileAccount Account;
+    std::vector<StatementLine> Lines;
+    DayNumber From = NoDate, To = NoDate;  // the period the file gives, if it does
+    bool BalanceKnown = false;
+    DayNumber BalanceDay = NoDate;
+    int64_t Balance = 0;  // cents
+    // A closing balance: the latest one counts.
+    void TakeBalance(DayNumber day, int64_t cents);
+};
+// The account of the file to read, chosen as ChooseAccount does, moved into statement
+// with its lines, start and balance (a balance dated after the file's end is used, with a
+// note). Its index, or -1 with the reason.
+int TakeGatheredAccount(std::vector<GatheredAccount>& accounts, const std::string& wanted,
+                        Statement& statement, std::string& reason);
+
 // --- Readers ----------------------------------------------------------------------------
 
 // Each reads the whole text of one file; false with a reason (without the file's name).
 bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& reason);
+// camt.053 (ISO 20022) through libxml2, and SWIFT MT940.
+bool ReadCamtStatement(std::string_view text, const std::string& account, Statement& statement,
+                       std::string& reason);
+bool ReadMt940Statement(std::string_view text, const std::string& account, Statement& statement,
+                        std::string& reason);
 bool ReadQifStatement(std::string_view text, const std::string& account, Statement& statement,
                       std::string& reason);
 // How long libofx may take over one file before it counts as stuck; fuzzing makes it short.

@@ -60,6 +60,12 @@ csv_no_header.csv unknown
 csv_semicolon.csv balanced
 csv_marks.csv balanced
 csv_pending.csv balanced
+camt053_checking.xml balanced
+mt940_checking.sta balanced
+csv_german.csv balanced
+csv_dutch.csv balanced
+csv_french.csv unknown
+csv_neobank.csv balanced
 TABLE
 grep -qx "2 pending rows skipped" <("$bin" -C "$account" --match="$files/csv_pending.csv" 2>&1 >/dev/null) ||
     fail "the pending rows are not counted"

@@ -10,21 +10,8 @@
 namespace {
 
 void ReadBoth(bool (*read)(std::string_view, Statement&, std::string&), const std::string& text) {
-    Statement first, second;
-    std::string reason, again;
-    bool ok = read(text, first, reason);
-    FUZZ_CHECK(ok == read(text, second, again));
-    if (!ok) {
-        CheckRefusal(reason);
-        FUZZ_CHECK(reason == again);
-        return;
-    }
-    CheckStatementLines(first);
-    FUZZ_CHECK(SameStatement(first, second));
-    // No line comes from beyond the text's last line.
-    int lines = 1;
-    for (char c : text) lines += c == '\n' || c == '\r';
-    for (const StatementLine& line : first.Lines) FUZZ_CHECK(line.SourceLine <= lines);
+    Statement statement;
+    if (ReadTwiceAlike(read, text, statement)) CheckLinesWithin(statement, text);
 }
 
 bool Csv(std::string_view text, Statement& statement, std::string& reason) {

@@ -283,12 +283,16 @@ TEST(StatementFile, RefusalsShowUntilTheNextKey) {
          "ofx_card.ofx: it is a credit card statement, not a bank account's"},
         {"a directory", ".", ".: not a regular file"},
         {"already balanced", "old.csv", "old.csv: already balanced"},
+        // Nothing tells whether it is 2 January or 1 February, and nothing matches.
+        {"dates either way", "x.csv",
+         "x.csv: 02/01/2024 could be either way: TAVOLIN_STATEMENT_DATES=dmy or mdy"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         Waiting waiting(Month);
-        waiting.Run.WriteFile("old.csv", "Date,Amount\n01/10/2024,-5.00\n");
+        waiting.Run.WriteFile("old.csv", "Date,Amount\n2024-01-10,-5.00\n");
         waiting.Run.WriteFile("JAN24.DAT", AccountBytes({{"BAL", 154863, 800}, {"SC", 154872, -5}}));
+        waiting.Run.WriteFile("x.csv", "Date,Amount\n02/01/2024,-5.00\n");
         waiting.Until(F3 + Typed(c.Typed + "\r"));
         std::string row = waiting.Run.Text(2, 4, 77);
         size_t at = row.find(c.Line);
@@ -299,8 +303,9 @@ TEST(StatementFile, RefusalsShowUntilTheNextKey) {
         EXPECT_EQ(waiting.Run.Attr(28, 11), 7);
 
         Waiting next(Month);
-        next.Run.WriteFile("old.csv", "Date,Amount\n01/10/2024,-5.00\n");
+        next.Run.WriteFile("old.csv", "Date,Amount\n2024-01-10,-5.00\n");
         next.Run.WriteFile("JAN24.DAT", AccountBytes({{"BAL", 154863, 800}, {"SC", 154872, -5}}));
+        next.Run.WriteFile("x.csv", "Date,Amount\n02/01/2024,-5.00\n");
         next.Until(F3 + Typed(c.Typed + "\r") + Down);
         EXPECT_EQ(next.Run.Text(2, 4, 77), std::string(77, ' '));
         EXPECT_EQ(next.Run.Char(26, 6), 16);  // the key acted as well

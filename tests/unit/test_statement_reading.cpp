@@ -78,6 +78,14 @@ TEST(StatementReading, OneMonthInEveryFormat) {
         {"csv_marks.csv", StatementFormat::Csv, "2459.75", "2024-02-02", false, "", ""},
         {"csv_pending.csv", StatementFormat::Csv, "2459.75", "2024-02-02", false, "",
          "2 pending rows skipped"},
+        {"camt053_checking.xml", StatementFormat::Camt, "2459.75", "2024-02-01", true, "4321",
+         "1 pending entry skipped"},
+        {"mt940_checking.sta", StatementFormat::Mt940, "2459.75", "2024-02-02", false, "4321", ""},
+        {"csv_german.csv", StatementFormat::Csv, "2459.75", "2024-02-02", false, "", ""},
+        {"csv_dutch.csv", StatementFormat::Csv, "2459.75", "2024-02-02", false, "", ""},
+        {"csv_french.csv", StatementFormat::Csv, "", "2024-02-02", false, "", ""},
+        {"csv_neobank.csv", StatementFormat::Csv, "2459.75", "2024-02-02", false, "",
+         "1 pending row skipped | 1 reverted row skipped | 1 declined row skipped"},
     };
     for (const MonthCase& c : cases) {
         SCOPED_TRACE(c.File);
@@ -117,6 +125,11 @@ TEST(StatementReading, TextsKindsAndWhereLinesStand) {
     // The file declares Windows-1252; the text is kept as UTF-8.
     ASSERT_TRUE(ReadStatementFile(Fixture("qfx_checking.qfx"), "", statement, reason)) << reason;
     EXPECT_EQ(LineOn(statement, "2024-02-14").Text, "ATM CAF\xC3\x89 PLAZA");
+    // The same declaration over text in UTF-8, as banks' exports often write it.
+    ASSERT_TRUE(ReadStatementFile(Fixture("qfx_utf8_declared_1252.qfx"), "", statement, reason))
+        << reason;
+    EXPECT_EQ(LineOn(statement, "2024-02-14").Text, "ATM CAF\xC3\x89 PLAZA");
+    EXPECT_EQ(LineOn(statement, "2024-02-29").Text, "SERVICE FEE \xE2\x80\x93 M\xC3\x84RZ");
     ASSERT_TRUE(ReadStatementFile(Fixture("ofx2_checking.ofx"), "", statement, reason)) << reason;
     EXPECT_EQ(LineOn(statement, "2024-02-14").Text, "ATM WITHDRAWAL Caf\xC3\xA9 Plaza");
 
@@ -223,13 +236,14 @@ TEST(StatementReading, DaysAsWrittenWhateverTheZone) {
     tzset();
 }
 
-TEST(StatementReading, BalanceAsOfAfterTheFileIsNotUsed) {
+// Banks date the balance at the download: it is used, and the note says so.
+TEST(StatementReading, BalanceAsOfAfterTheFileIsUsedWithANote) {
     Statement statement;
     std::string reason;
     ASSERT_TRUE(ReadStatementFile(Fixture("ofx_late_balance.ofx"), "", statement, reason))
         << reason;
-    EXPECT_FALSE(statement.BalanceKnown);
-    EXPECT_EQ(Joined(statement.Notes), "balance of 2024-03-05 not used: after the file's last day");
+    EXPECT_EQ(statement.BalanceKnown ? AmountText(statement.Balance) : "", "2459.75");
+    EXPECT_EQ(Joined(statement.Notes), "balance of 2024-03-05 used: it is dated after the file's last day");
     EXPECT_EQ(LineKeys(statement), Month);
 }
 
