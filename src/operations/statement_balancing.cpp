@@ -229,7 +229,10 @@ bool IsStatementName(const std::string& name) {
     size_t dot = name.find_last_of('.');
     if (dot == std::string::npos) return false;
     std::string extension = UpperText(name.substr(dot + 1));
-    return extension == "OFX" || extension == "QFX" || extension == "QIF" || extension == "CSV";
+    // camt.053 comes as XML, MT940 as STA or MT940.
+    for (const char* known : {"OFX", "QFX", "QIF", "CSV", "XML", "STA", "MT940"})
+        if (extension == known) return true;
+    return false;
 }
 }  // namespace
 
