@@ -26,6 +26,7 @@
 #include "statement/match_report.h"
 #include "statement/matching.h"
 #include "statement/statement.h"
+#include "support/numbers.h"
 #include "support/text.h"
 
 std::string StatementFileAtStart;
@@ -36,10 +37,6 @@ constexpr int PromptRow = 3, PromptColumn = 19, RowWidth = 77;
 constexpr int RowLeft = 2, RowRight = 79, ScreenRow = 4;
 constexpr int FieldEnd = 77;  // the window's last column is left free for the cursor's sake
 
-int64_t Cents(double amount) {
-    return std::llround(amount * 100.0);
-}
-
 // A statement line as it can be found again in the same file read once more.
 struct LineKey {
     DayNumber Date = 0;
@@ -49,7 +46,7 @@ struct LineKey {
 };
 
 LineKey KeyOf(const StatementLine& line) {
-    return LineKey{line.Date, Cents(line.Amount), line.Number, line.Text};
+    return LineKey{line.Date, AmountCents(line.Amount), line.Number, line.Text};
 }
 
 // Lines settled with entries by hand (paired, or the bank's amount taken), and missing

@@ -32,10 +32,6 @@ constexpr char MarkSign = char(251);  // a check mark in CP437
 // A minus sign just before the digits, as every other screen writes it.
 constexpr const char* AmountPicture = "#######.##";
 
-int64_t Cents(double amount) {
-    return std::llround(amount * 100.0);
-}
-
 bool Settles(MatchStatus status) {
     return status == MatchStatus::Differs || status == MatchStatus::Probable ||
            status == MatchStatus::Missing;
@@ -223,10 +219,10 @@ struct Review {
         Pager pick;
         pick.Count = free.size();
         // The nearest amount first: the likeliest to be the same payment.
-        int64_t wanted = Cents(line.Amount);
+        int64_t wanted = AmountCents(line.Amount);
         for (size_t i = 0; i < free.size(); ++i)
-            if (std::llabs(Cents(free[i]->Amount) - wanted) <
-                std::llabs(Cents(free[pick.Current]->Amount) - wanted))
+            if (std::llabs(AmountCents(free[i]->Amount) - wanted) <
+                std::llabs(AmountCents(free[pick.Current]->Amount) - wanted))
                 pick.Current = i;
         pick.Move(0);
         DrawMessage("Pair " + ShortDateText(line.Date) + " " + TrimmedAmount(line.Amount) + " " +

@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "statement/assignment.h"
+#include "support/numbers.h"
 
 namespace {
 
@@ -27,17 +28,6 @@ constexpr int64_t FarApart = 1 << 30;
 // A split is looked for among at most this many candidates near one line (or entry),
 // far more than a real statement has in a few days.
 constexpr size_t SplitCandidates = 64;
-
-// Amounts past this many cents (a hand-edited file) are all held as this much, so that
-// sums and differences of a few of them stay inside 64 bits.
-constexpr double LargestCents = 1e17;
-
-int64_t Cents(double amount) {
-    double cents = amount * 100.0;
-    if (!(cents > -LargestCents)) return -int64_t(LargestCents);
-    if (!(cents < LargestCents)) return int64_t(LargestCents);
-    return std::llround(cents);
-}
 
 // The digits of a check number without leading zeros, or "" when the text is no number.
 // A CheckNo with blanks around its digits is still that number.
@@ -459,7 +449,7 @@ void ListLeftovers(Work& work, DayNumber firstDay) {
 void AddItem(Work& work, const CheckEntry* entry, int file, size_t order) {
     EntryItem item;
     item.Where = MatchedEntry{entry, file, order};
-    item.Cents = Cents(entry->Amount);
+    item.Cents = AmountCents(entry->Amount);
     item.Numbered = NumberDigits(entry->CheckNo.View(), item.Number);
     work.Entries.push_back(std::move(item));
 }
@@ -555,7 +545,7 @@ DayNumber PeriodBeforeEnd(const std::vector<ArchiveEntries>& archives, DayNumber
     DayNumber latest = NoDate;
     for (const ArchiveEntries& archive : archives)
         for (const CheckEntry* entry = archive.Head; entry != nullptr; entry = entry->Next)
-            if (!(entry->CheckNo == BalanceCode) && Cents(entry->Amount) != 0)
+            if (!(entry->CheckNo == BalanceCode) && AmountCents(entry->Amount) != 0)
                 latest = std::max(latest, entry->Date);
     return latest;
 }
@@ -612,7 +602,7 @@ Work Match(const Statement& statement, const AccountSieve& sieve, const CheckNum
         LineItem line;
         line.Index = i;
         line.Line = &source;
-        line.Cents = sign * Cents(source.Amount);
+        line.Cents = sign * AmountCents(source.Amount);
         std::string digits;
         if (NumberDigits(source.Number, digits) && !digits.empty()) line.Digits = digits;
         line.DigitsValue = NumberValue(line.Digits);
@@ -788,7 +778,7 @@ AccountSieve::AccountSieve(const Statement& statement, bool keepAll) : KeepAll(k
     int64_t first = StatementFirstDay(statement);
     for (const StatementLine& line : statement.Lines) {
         first = std::min<int64_t>(first, line.Date);
-        int64_t cents = ::Cents(line.Amount);
+        int64_t cents = ::AmountCents(line.Amount);
         Cents.push_back(cents);
         Cents.push_back(-cents);
         std::string digits;
@@ -819,7 +809,7 @@ bool AccountSieve::Keep(const CheckEntry& entry) {
         AnyCheck = true;
     }
     if (KeepAll || entry.Date >= ReachDay) return true;
-    int64_t cents = ::Cents(entry.Amount);
+    int64_t cents = ::AmountCents(entry.Amount);
     if (MaySee(Seen, cents, false) && std::binary_search(Cents.begin(), Cents.end(), cents))
         return true;
     if (number != 0 && MaySee(Seen, number, true) &&

@@ -205,3 +205,10 @@ std::string FixedAmountText(double value, int decimals) {
     if (value < 0 && !zero) text.insert(0, 1, '-');
     return text;
 }
+
+int64_t AmountCents(double amount) {
+    double cents = amount * 100.0;
+    if (!(cents > -LargestCents)) return cents < 0 ? -int64_t(LargestCents) : int64_t(LargestCents);
+    if (!(cents < LargestCents)) return int64_t(LargestCents);
+    return std::llround(cents);
+}

@@ -2,6 +2,7 @@
 // picture's length.
 #pragma once
 
+#include <cstdint>
 #include <string>
 
 // Settings, left at their defaults by the program.
@@ -16,3 +17,10 @@ std::string FormatNumberPicture(const std::string& picture, double value);
 // Both here and in the pictures, a value that rounds to zero shows no minus sign;
 // a value that is not a number shows stars ("*.**").
 std::string FixedAmountText(double value, int decimals);
+
+// Amounts past this many cents (a hand-edited file) are all held as this much, so that
+// sums and differences of a few of them stay inside 64 bits.
+constexpr double LargestCents = 1e17;
+// An amount in whole cents, rounded half away from zero; held within LargestCents either
+// way, and a value that is no number as the largest.
+int64_t AmountCents(double amount);

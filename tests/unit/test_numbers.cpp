@@ -203,4 +203,20 @@ TEST(AmountText, FixedPoint) {
     EXPECT_EQ(huge, "-1" + std::string(300, '0') + ".00");
 }
 
+// Whole cents half away from zero, and amounts too large for 64-bit sums held at the
+// largest either way.
+TEST(AmountCents, RoundsAndHoldsWithinTheLargest) {
+    struct Case {
+        double Amount;
+        int64_t Cents;
+    } cases[] = {
+        {12.34, 1234},   {-43.00, -4300},
+        {0.005, 1},      {-0.005, -1},
+        {1e300, int64_t(LargestCents)},  {-1e300, -int64_t(LargestCents)},
+        {Infinity, int64_t(LargestCents)}, {-Infinity, -int64_t(LargestCents)},
+        {NotANumber, int64_t(LargestCents)},
+    };
+    for (const Case& c : cases) EXPECT_EQ(AmountCents(c.Amount), c.Cents) << c.Amount;
+}
+
 }  // namespace
