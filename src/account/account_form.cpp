@@ -10,15 +10,12 @@
 #include "account/amount_file_text.h"
 #include "platform/text_channel.h"
 #include "support/digit_words.h"
+#include "support/text.h"
 
 namespace {
 
 constexpr size_t IntegerTokenLength = 32;
 constexpr size_t RealTokenLength = 64;
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 
 void Note(FormCursor& in, FormFault fault) {
     if (in.Fault == FormFault::None) in.Fault = fault;

@@ -8,6 +8,7 @@
 #include <string_view>
 
 #include "account/entries.h"
+#include "support/text.h"
 
 const char* const MonthAbbreviations[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
                                             "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
@@ -44,10 +45,6 @@ bool FieldNumber(std::string_view field, int& value) {
     }
     value = negative ? -number : number;
     return true;
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 int MonthAt(std::string_view typed, size_t first) {

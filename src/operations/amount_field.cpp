@@ -9,6 +9,7 @@
 #include "platform/console_io.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
+#include "support/text.h"
 
 namespace {
 constexpr uint8_t BackspaceCode = 8, EnterCode = 13, EscCode = 27, DelCode = 83;
@@ -83,10 +84,6 @@ std::string ReadAmountField(FieldKind kind, uint8_t& endCode) {
         if (edit && code == EscCode) return RetryAnswer;
         if (kind == FieldKind::Signed && code == EscCode) return text;
     }
-}
-
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
 }
 
 // Skips a run of digits; returns how many there were.

@@ -19,6 +19,7 @@
 #include "platform/keyboard.h"
 #include "platform/cp437.h"
 #include "platform/directory.h"
+#include "platform/durable_steps.h"
 #include "platform/machine.h"
 #include "platform/path_names.h"
 #include "platform/screen.h"
@@ -126,11 +127,6 @@ bool Ask(const std::string& prompt, PathFieldKind kind, std::string& answer) {
     EnterCursorMode();
     HideTextCursor();
     return given;
-}
-
-std::string BaseName(const std::string& path) {
-    size_t slash = path.find_last_of('/');
-    return slash == std::string::npos ? path : path.substr(slash + 1);
 }
 
 // A refusal that names the file by its whole path, so that it says where the file was
@@ -331,7 +327,7 @@ StatementFileResult TakeStatementFile(const std::string& given) {
                 NotAdded.end())
             reviewed.Marked = false;
     outcome.Reviewed = true;
-    if (ReviewStatement("Statement file " + Cp437FromUtf8(BaseName(path)), statement, result, rows))
+    if (ReviewStatement("Statement file " + Cp437FromUtf8(BaseOf(path)), statement, result, rows))
         ApplyReview(statement, rows);
     return outcome;
 }

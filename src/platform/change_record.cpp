@@ -30,11 +30,6 @@
 namespace {
 using Kind = ChangeStep::Kind;
 
-std::string BaseOf(const std::string& name) {
-    size_t slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
-
 // The name as a refusal may show it: printable, and short enough for one line.
 std::string Shown(const std::string& name) {
     std::string shown;
@@ -115,14 +110,10 @@ class NameRules {
         return InDirectory(name) && Names.IsOwnFile != nullptr && Names.IsOwnFile(name);
     }
 
-    // ".NAME.XXXXXX" in the directory of the file it is to become.
+    // A temporary name of the file, in the directory of the file it is to become.
     static bool TemporaryOf(const std::string& temp, const std::string& file) {
-        std::string base = BaseOf(file);
-        std::string dir = file.substr(0, file.size() - base.size());
-        if (temp.compare(0, dir.size(), dir) != 0) return false;
-        std::string tempBase = temp.substr(dir.size());
-        return tempBase.find('/') == std::string::npos && IsTemporaryName(tempBase) &&
-               tempBase.compare(1, base.size(), base) == 0 && tempBase.size() == base.size() + 8;
+        return DirectoryOf(temp) == DirectoryOf(file) &&
+               TemporaryNameBase(BaseOf(temp)) == BaseOf(file);
     }
 };
 
@@ -314,7 +305,7 @@ int CarryOutFrom(const ChangeRecordNames& names, const ChangeRecordContent& cont
 int WriteRecord(const ChangeRecordNames& names, const ChangeRecordContent& content, bool& placed) {
     placed = false;
     std::string text = FormatChangeRecord(content);
-    std::string temp = std::string(".") + names.Record + ".XXXXXX";
+    std::string temp = TemporaryTemplateFor(names.Record);
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
     if (fd < 0) return IoCodeFromErrno(errno);
     int err = WriteAll(fd, text.data(), text.size()) ? 0 : errno;
@@ -504,9 +495,9 @@ void RemoveStaleTemporaries(const ChangeRecordNames& names) {
     std::vector<std::string> stale;
     while (const dirent* item = ::readdir(dir)) {
         std::string_view name = item->d_name;
-        if (!IsTemporaryName(name)) continue;
-        // ".NAME.XXXXXX": only what this program saves, never a stranger's file.
-        std::string_view base = name.substr(1, name.size() - 8);
+        std::string_view base = TemporaryNameBase(name);
+        if (base.empty()) continue;
+        // Only what this program saves, never a stranger's file.
         bool ours = base == names.Record || names.IsOwnFile(base);
         struct stat info {};
         // Another user's file of such a name is not one this program left.

@@ -34,6 +34,11 @@ bool WriteAll(int fd, const char* data, size_t size) {
     return true;
 }
 
+std::string BaseOf(const std::string& name) {
+    size_t slash = name.rfind('/');
+    return slash == std::string::npos ? name : name.substr(slash + 1);
+}
+
 std::string DirectoryOf(const std::string& name) {
     size_t slash = name.rfind('/');
     if (slash == std::string::npos) return ".";

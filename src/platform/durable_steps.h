@@ -11,6 +11,8 @@ std::string SaveTarget(const std::string& name);
 // Syncs a directory, so that renames and removals in it last: 0, or the code of the
 // failure.
 int SyncDirectory(const std::string& dir);
+// The name part of a path: what follows its last slash.
+std::string BaseOf(const std::string& name);
 // The directory part of a path ("." for a bare name).
 std::string DirectoryOf(const std::string& name);
 // Renames without ever replacing an existing file; 0 or the errno.

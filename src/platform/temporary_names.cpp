@@ -6,10 +6,6 @@
 namespace {
 constexpr size_t TemporarySuffix = 6;  // what mkostemp puts in place of XXXXXX
 
-std::string BaseOf(const std::string& name) {
-    size_t slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
 }  // namespace
 
 bool IsTemporaryName(std::string_view name) {
@@ -20,6 +16,11 @@ bool IsTemporaryName(std::string_view name) {
         if (!((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')))
             return false;
     return true;
+}
+
+std::string_view TemporaryNameBase(std::string_view name) {
+    if (!IsTemporaryName(name)) return {};
+    return name.substr(1, name.size() - TemporarySuffix - 2);
 }
 
 std::string TemporaryTemplateFor(const std::string& target) {

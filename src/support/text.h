@@ -7,6 +7,9 @@
 // Texts longer than their declared maximum are cut to it.
 constexpr size_t MaxTextLength = 255;
 
+// An ASCII digit, whatever the locale.
+constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+
 std::string CenterText(const std::string& text, char fill, uint8_t width);
 uint8_t UpperChar(uint8_t c);
 std::string UpperText(const std::string& text);
