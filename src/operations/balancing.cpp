@@ -16,6 +16,7 @@
 #include "operations/statement_balancing.h"
 #include "operations/totals.h"
 #include "platform/change_record.h"
+#include "platform/console.h"
 #include "platform/console_io.h"
 #include "platform/files.h"
 #include "platform/io_codes.h"
@@ -42,9 +43,11 @@ constexpr int RepaintEnd = 55;
 constexpr char Pointer = char(16);
 constexpr uint8_t IntensityBit = 0x08;
 
-constexpr uint8_t KeyDown = 80, KeyUp = 72, KeyTag = 67, KeySave = 59, KeyAbort = 27;
-constexpr uint8_t KeyStatement = 60, KeyStatementFile = 61, KeyPageDown = 81, KeyPageUp = 73,
-                  KeyFirst = 71, KeyLast = 79;
+// The scan codes of the keys, by what they do here; Esc is a character.
+constexpr uint8_t KeyDown = Scan::Down, KeyUp = Scan::Up, KeyTag = Scan::F9, KeySave = Scan::F1,
+                  KeyStatement = Scan::F2, KeyStatementFile = Scan::F3, KeyPageDown = Scan::PgDn,
+                  KeyPageUp = Scan::PgUp, KeyFirst = Scan::Home, KeyLast = Scan::End;
+constexpr uint8_t KeyAbort = 27;
 
 constexpr int PageRows = 16;  // list rows that hold entries; row 17 only passes
 constexpr int PageStep = 16;

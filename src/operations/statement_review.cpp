@@ -8,6 +8,7 @@
 #include "account/short_date.h"
 #include "frame/frame.h"
 #include "operations/amount_field.h"
+#include "platform/console.h"
 #include "platform/console_io.h"
 #include "platform/keyboard.h"
 #include "platform/cp437.h"
@@ -16,9 +17,12 @@
 #include "support/text.h"
 
 namespace {
-constexpr uint8_t KeyUp = 72, KeyDown = 80, KeyPageUp = 73, KeyPageDown = 81, KeyFirst = 71,
-                  KeyLast = 79, KeyMark = 67, KeyCode = 62, KeyPair = 63, KeyTake = 64,
-                  KeyApply = 59, KeyEnter = 13, KeyEsc = 27;
+// The scan codes of the keys, by what they do here; Enter and Esc are characters.
+constexpr uint8_t KeyUp = Scan::Up, KeyDown = Scan::Down, KeyPageUp = Scan::PgUp,
+                  KeyPageDown = Scan::PgDn, KeyFirst = Scan::Home, KeyLast = Scan::End,
+                  KeyMark = Scan::F9, KeyCode = Scan::F4, KeyPair = Scan::F5, KeyTake = Scan::F6,
+                  KeyApply = Scan::F1;
+constexpr uint8_t KeyEnter = 13, KeyEsc = 27;
 
 // Working window rows: the title, the headings, the list, a message, two lines of keys.
 constexpr int TitleRow = 1, HeadingRow = 2, FirstListRow = 3, ListRows = 15, MessageRow = 18,
