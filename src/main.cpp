@@ -279,12 +279,11 @@ int main(int argc, char** argv) {
     }
 
     if (options.Chosen == Action::Match) {
-        const char* account = std::getenv("TAVOLIN_STATEMENT_ACCOUNT");
         NoteTypedEntriesLeftOut({});
         // The account is read whole: never half of a change.
         bool shared = ShareWholeAccount(whyNot);
-        bool matched = shared && RunMatch(options.Statement, account != nullptr ? account : "",
-                                          options.BeforeFile, stdout, stderr, whyNot);
+        bool matched = shared && RunMatch(options.Statement, "", options.BeforeFile, stdout,
+                                          stderr, whyNot);
         if (shared) UnshareWholeAccount();
         if (!matched) {
             std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());

@@ -6,6 +6,7 @@
 #include "platform/io_codes.h"
 #include "platform/whole_file.h"
 #include "statement/statement.h"
+#include "statement/settings.h"
 #include "statement/statement_fields.h"
 
 namespace {
@@ -224,11 +225,7 @@ bool ReadStatementFile(const std::string& path, const std::string& account, Stat
                                          : IoErrorText(code));
         return false;
     }
-    std::string wanted = account;
-    if (wanted.empty()) {
-        const char* setting = std::getenv("TAVOLIN_STATEMENT_ACCOUNT");
-        if (setting != nullptr) wanted = TrimText(setting);
-    }
+    std::string wanted = account.empty() ? StatementAccountSetting() : account;
     if (!ReadStatementText(text, wanted, statement, reason)) {
         reason = path + ": " + reason;
         return false;

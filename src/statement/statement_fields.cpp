@@ -5,6 +5,7 @@
 #include <cstdlib>
 
 #include "platform/cp437.h"
+#include "statement/settings.h"
 #include "support/text.h"
 
 namespace {
@@ -324,19 +325,6 @@ DayNumber DayOfWrittenDate(const WrittenDate& date, bool dayFirst) {
     int month = first ? date.Second : date.First;
     if (!ValidDay(day, month, date.Year)) return NoDate;
     return DayNumberFromDate(int16_t(day), int16_t(month), int16_t(date.Year));
-}
-
-DateOrder DateOrderSetting() {
-    // TAVOLIN_CSV_DATES is the older name, kept for those who set it.
-    for (const char* name : {"TAVOLIN_STATEMENT_DATES", "TAVOLIN_CSV_DATES"}) {
-        const char* setting = std::getenv(name);
-        if (setting == nullptr) continue;
-        std::string value;
-        for (const char* c = setting; *c != 0; ++c) value += char(AsciiUpper(*c));
-        if (value == "DMY") return DateOrder::DayFirst;
-        if (value == "MDY") return DateOrder::MonthFirst;
-    }
-    return DateOrder::Open;
 }
 
 // --- Amounts ----------------------------------------------------------------------------

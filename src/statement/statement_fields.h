@@ -51,8 +51,6 @@ enum class DateOrder { Open, DayFirst, MonthFirst };
 bool SettleDateOrder(const DateOrderEvidence& evidence, DateOrder& order, std::string& reason);
 // NoDate when there is no such day.
 DayNumber DayOfWrittenDate(const WrittenDate& date, bool dayFirst);
-// The order TAVOLIN_STATEMENT_DATES (or TAVOLIN_CSV_DATES) asks for: dmy or mdy.
-DateOrder DateOrderSetting();
 // For an Open order, whose lines are read month first: each line's day read day first
 // (dates, in the order of the statement's lines) and the example, for the matching.
 void KeepOpenDates(const std::vector<WrittenDate>& dates, const DateOrderEvidence& evidence,
