@@ -1,6 +1,7 @@
 // The names of the account's files in the data directory.
 #include "account/account_names.h"
 
+#include "account/entry_texts.h"
 #include "account/short_date.h"
 
 namespace {
@@ -40,7 +41,7 @@ bool IsArchiveName(std::string_view name) {
 
 bool IsAccountFileName(std::string_view name) {
     return name == CurrentAccountName || name == UnclearedName || name == TypedRecordName ||
-           IsArchiveName(name);
+           IsArchiveName(name) || IsTextsName(name);
 }
 
 const ChangeRecordNames& AccountChangeNames() {

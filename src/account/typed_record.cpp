@@ -7,6 +7,7 @@
 #include "account/account_files.h"
 #include "account/account_names.h"
 #include "account/check_sort.h"
+#include "account/entry_texts.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/synced_append.h"
@@ -19,6 +20,11 @@ constexpr const char* EditingWord = "editing";
 constexpr const char* AddWord = "add ";
 constexpr const char* AmountWord = "amount ";
 constexpr const char* DeleteWord = "delete ";
+constexpr const char* RegisterWord = "register";
+constexpr const char* EntryWord = "entry ";
+constexpr const char* TextWord = "text ";
+// The longest text a register's text line holds, in bytes: far more than any typed one.
+constexpr uint64_t LongestTextBytes = 9999;
 // A first line is never longer; a file no longer than this that does not start with a
 // whole one was cut while it was made, before anything was typed into it.
 constexpr size_t LongestHeader = 96;
@@ -85,6 +91,15 @@ struct Reader {
         }
         return true;
     }
+    bool CountedText(std::string& text) {
+        uint64_t length = 0;
+        if (!Number(length, 4) || length > LongestTextBytes || !Char(':')) return false;
+        if (In.size() - At < length) return false;
+        text = std::string(In.substr(At, length));
+        if (text.find('\n') != std::string::npos) return false;
+        At += length;
+        return true;
+    }
     bool Counted(CheckNoText& text) {
         uint64_t length = 0;
         if (!Number(length, 1) || length > CheckNoLength || !Char(':')) return false;
@@ -117,6 +132,8 @@ bool ParseHeader(Reader& in, TypedRecord& record) {
         record.Kind = TypedKind::Adding;
     else if (in.Word(EditingWord))
         record.Kind = TypedKind::Editing;
+    else if (in.Word(RegisterWord))
+        record.Kind = TypedKind::Register;
     else
         return false;
     if (!in.Char(' ')) return false;
@@ -128,7 +145,29 @@ bool ParseHeader(Reader& in, TypedRecord& record) {
     return in.Char(' ') && in.Hex(record.Base.Sum);
 }
 
-bool ParseChange(Reader& in, TypedKind kind, TypedChange& change) {
+bool ParseRegisterChange(Reader& in, TypedChange& change, RegisterLine& line) {
+    if (in.Word(AddWord))
+        return in.Counted(change.CheckNo) && in.Char(' ') && in.Day(change.Date) &&
+               in.Char(' ') && in.Amount(change.Amount);
+    if (in.Word(EntryWord))
+        line.Kind = RegisterLine::Line::Entry;
+    else if (in.Word(TextWord))
+        line.Kind = RegisterLine::Line::Text;
+    else
+        return false;
+    uint64_t place = 0;
+    if (!in.Number(place, 18) || place == 0 || !in.Char(' ')) return false;
+    change.Place = long(place);
+    if (!in.Counted(change.CheckNo) || !in.Char(' ') || !in.Day(change.Date) || !in.Char(' ') ||
+        !in.Amount(change.Amount) || !in.Char(' '))
+        return false;
+    if (line.Kind == RegisterLine::Line::Text) return in.CountedText(line.Text);
+    return in.Counted(line.NewCheckNo) && in.Char(' ') && in.Day(line.NewDate) &&
+           in.Char(' ') && in.Amount(line.NewAmount);
+}
+
+bool ParseChange(Reader& in, TypedKind kind, TypedChange& change, RegisterLine& line) {
+    if (kind == TypedKind::Register) return ParseRegisterChange(in, change, line);
     if (kind == TypedKind::Adding) {
         if (!in.Word(AddWord)) return false;
     } else {
@@ -160,14 +199,25 @@ int PlainClose() {
     return code != 0 ? code : AccountFile.SaveError();
 }
 
-// The new account file and the record's removal, as one change.
-int SaveOverAccount(bool& stuck) {
-    ChangeStep account{ChangeStep::Kind::Replace, {}, {}};
-    int code = AccountFile.CloseKept(account.From, account.To);
+// The new account file, its texts and, withRecord, the record's removal, as one change.
+// Without a record or texts to change it is the plain save.
+int SaveOverAccount(bool& stuck, bool withRecord = true) {
     stuck = false;
-    if (code != 0) return code;
-    ChangeStep record{ChangeStep::Kind::Remove, TypedRecordName, {}};
-    return CarryOutChange(AccountChangeNames(), {account, record}, stuck);
+    std::vector<ChangeStep> steps;
+    if (int code = AddTextsStep(CurrentAccountName, EntryListHead, 0, steps); code != 0) {
+        ChangeStep dropped;
+        if (AccountFile.CloseKept(dropped.From, dropped.To) == 0) ::RemoveFile(dropped.From);
+        return code;
+    }
+    if (!withRecord && steps.empty()) return PlainClose();
+    ChangeStep account{ChangeStep::Kind::Replace, {}, {}};
+    if (int code = AccountFile.CloseKept(account.From, account.To); code != 0) {
+        DropTextsSteps(steps);
+        return code;
+    }
+    steps.insert(steps.begin(), account);
+    if (withRecord) steps.push_back(ChangeStep{ChangeStep::Kind::Remove, TypedRecordName, {}});
+    return CarryOutChange(AccountChangeNames(), steps, stuck);
 }
 
 void Keep(const TypedChange& change) {
@@ -201,6 +251,49 @@ bool ApplyEdits(const TypedRecord& record) {
         else
             entry.Amount = change.Amount;
     }
+    return true;
+}
+
+bool SameContent(const CheckEntry& entry, const TypedChange& change) {
+    return entry.CheckNo == change.CheckNo && entry.Date == change.Date &&
+           AmountFileText(entry.Amount) == AmountFileText(change.Amount);
+}
+
+// The changes of a register's record on the list just loaded: an added entry takes the
+// place after the last one's. False when an entry there is not as the record found it,
+// or no memory was left (noMemory).
+bool ApplyRegister(const TypedRecord& record, bool& noMemory) {
+    noMemory = false;
+    long count = CountEntries(EntryListHead);
+    std::vector<CheckEntry*> byPlace(static_cast<size_t>(count));
+    long position = 0;
+    for (CheckEntry* entry = EntryListHead; entry != nullptr; entry = entry->Next)
+        byPlace[size_t(count - 1 - position++)] = entry;
+    for (size_t i = 0; i < record.Changes.size(); ++i) {
+        const TypedChange& change = record.Changes[i];
+        const RegisterLine& line = record.RegisterLines[i];
+        if (line.Kind == RegisterLine::Line::Add) {
+            CheckEntry* entry = NewEntry();
+            if (entry == nullptr) return !(noMemory = true);
+            entry->CheckNo = change.CheckNo;
+            entry->Date = change.Date;
+            entry->Amount = change.Amount;
+            PushEntry(entry);
+            byPlace.push_back(entry);
+            continue;
+        }
+        if (size_t(change.Place) > byPlace.size()) return false;
+        CheckEntry& entry = *byPlace[size_t(change.Place - 1)];
+        if (!SameContent(entry, change)) return false;
+        if (line.Kind == RegisterLine::Line::Text) {
+            SetTextOf(&entry, line.Text);
+        } else {
+            entry.CheckNo = line.NewCheckNo;
+            entry.Date = line.NewDate;
+            entry.Amount = line.NewAmount;
+        }
+    }
+    CurrentEntry = nullptr;
     return true;
 }
 
@@ -238,8 +331,19 @@ int FoldInto(const TypedRecord& record, bool& stuck, bool& changedSince) {
         ReleaseList();
         return held;
     }
-    if (record.Kind == TypedKind::Adding) {
-        if (!PushTyped(record) || !SortEntriesByCheckNumber(EntryListHead)) {
+    if (int unreadable = PlaceTexts(CurrentAccountName, EntryListHead); unreadable != 0) {
+        ReleaseList();
+        return unreadable;
+    }
+    if (record.Kind == TypedKind::Register) {
+        bool noMemory = false;
+        if (!ApplyRegister(record, noMemory) || !SortKeepingTexts(EntryListHead)) {
+            ReleaseList();
+            changedSince = !noMemory;
+            return noMemory ? IoNoMemory : IoAccessDenied;
+        }
+    } else if (record.Kind == TypedKind::Adding) {
+        if (!PushTyped(record) || !SortKeepingTexts(EntryListHead)) {
             ReleaseList();
             return IoNoMemory;
         }
@@ -251,7 +355,7 @@ int FoldInto(const TypedRecord& record, bool& stuck, bool& changedSince) {
     IoResult();
     AccountFile.Bind(CurrentAccountName);
     AccountFile.Create();
-    if (record.Kind == TypedKind::Adding) {
+    if (record.Kind != TypedKind::Editing) {
         SaveEntries(EntryListHead);
     } else {
         SecondFile.Bind(NullDeviceName);
@@ -286,7 +390,9 @@ bool SameFile(const FileFingerprint& a, const FileFingerprint& b) {
 
 std::string TypedHeaderText(TypedKind kind, const FileFingerprint& base) {
     std::string body = HeaderWord;
-    body += kind == TypedKind::Adding ? AddingWord : EditingWord;
+    body += kind == TypedKind::Adding    ? AddingWord
+            : kind == TypedKind::Editing ? EditingWord
+                                         : RegisterWord;
     body += ' ';
     body += base.Exists ? std::to_string(base.Size) : "-";
     body += ' ';
@@ -294,9 +400,23 @@ std::string TypedHeaderText(TypedKind kind, const FileFingerprint& base) {
     return Sealed(body);
 }
 
+std::string TypedRegisterText(const TypedChange& change, const RegisterLine& line) {
+    if (line.Kind == RegisterLine::Line::Add) return TypedChangeText(TypedKind::Adding, change);
+    bool text = line.Kind == RegisterLine::Line::Text;
+    std::string body = std::string(text ? TextWord : EntryWord) + std::to_string(change.Place) +
+                       " " + CountedText(change.CheckNo.View()) + " " +
+                       std::to_string(change.Date) + " " + AmountFileText(change.Amount) + " ";
+    if (text)
+        body += std::to_string(line.Text.size()) + ":" + line.Text;
+    else
+        body += CountedText(line.NewCheckNo.View()) + " " + std::to_string(line.NewDate) + " " +
+                AmountFileText(line.NewAmount);
+    return Sealed(body);
+}
+
 std::string TypedChangeText(TypedKind kind, const TypedChange& change) {
     std::string body;
-    if (kind == TypedKind::Adding) {
+    if (kind == TypedKind::Adding || kind == TypedKind::Register) {
         body = AddWord;
     } else {
         body = change.Deleted ? DeleteWord : AmountWord;
@@ -315,11 +435,13 @@ bool ParseTypedRecord(std::string_view bytes, TypedRecord& record, bool& torn) {
     while (in.At < bytes.size()) {
         size_t start = in.At;
         TypedChange change;
-        if (!ParseChange(in, record.Kind, change) || !in.Seal(start)) {
+        RegisterLine line;
+        if (!ParseChange(in, record.Kind, change, line) || !in.Seal(start)) {
             torn = true;
             break;
         }
         record.Changes.push_back(change);
+        if (record.Kind == TypedKind::Register) record.RegisterLines.push_back(std::move(line));
     }
     return true;
 }
@@ -346,18 +468,24 @@ void KeepEditedEntry(long place, const CheckEntry& entry) {
 
 int CloseAccountSave(bool& stuck) {
     stuck = false;
-    if (!Typed.File.IsOpen()) return PlainClose();
+    if (!Typed.File.IsOpen()) return SaveOverAccount(stuck, false);
     Typed.File.Close();
     if (Typed.Keeping.Kept == 0) {
         // Nothing in the record can be folded twice: the plain save will do, and the
         // empty record goes whatever its outcome.
-        int code = PlainClose();
+        int code = SaveOverAccount(stuck, false);
         RemoveRecordFile();
         return code;
     }
     int code = SaveOverAccount(stuck);
     if (code != 0 && !stuck) HoldBackAccount();
     return code;
+}
+
+void KeepRegisterChange(const TypedChange& change, const RegisterLine& line) {
+    ++Typed.Keeping.Typed;
+    if (!Typed.File.IsOpen()) return;
+    if (Typed.File.Add(TypedRegisterText(change, line)) == 0) ++Typed.Keeping.Kept;
 }
 
 TypedKeeping TypedRecordKeeping() {

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "account/entries_from_last.h"
+#include "account/entry_texts.h"
 #include "frame/frame.h"
 #include "frame/pause.h"
 #include "platform/console.h"
@@ -66,7 +67,10 @@ void LoadAccount() {
         ReleaseList();
         AccountOpenResult = int16_t(code);
         ReportUnreadable(CurrentAccountName, code);
+        return;
     }
+    // A texts file that cannot be read is protected, and a save then says why.
+    PlaceTexts(CurrentAccountName, EntryListHead);
 }
 
 namespace {
@@ -181,7 +185,10 @@ void LoadAccountQuietly() {
         ReleaseList();
         EndForNoMemory();
     }
-    if (FinishReading(AccountFile, result) != 0) ReleaseList();
+    if (FinishReading(AccountFile, result) != 0)
+        ReleaseList();
+    else
+        PlaceTexts(CurrentAccountName, EntryListHead);
 }
 
 void ShowSortingNotice() {
@@ -198,7 +205,7 @@ void ShowSortingNotice() {
 
 bool SortByCheckNumber() {
     ShowSortingNotice();
-    return SortEntriesByCheckNumber(EntryListHead);
+    return SortKeepingTexts(EntryListHead);
 }
 
 void ReportSaveFailure(int code, const std::string& fileName) {

@@ -16,6 +16,7 @@
 #include "operations/statement_balancing.h"
 #include "operations/report.h"
 #include "operations/totals.h"
+#include "operations/texts_check.h"
 #include "platform/change_record.h"
 #include "platform/files.h"
 #include "platform/keyboard.h"
@@ -150,6 +151,7 @@ int RunTavolin() {
     DrawSummaryBar();
     // A file that a save would not write back whole is named before anything is typed.
     CheckAccountForms();
+    CheckEntryTexts();
     if (!StatementFileAtStart.empty()) RunMenuChoice('5');
     RunMainMenu();
     ShutDown();
