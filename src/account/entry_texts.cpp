@@ -356,30 +356,33 @@ void DropTextsSteps(const std::vector<ChangeStep>& steps) {
         if (step.Action == ChangeStep::Kind::Replace) RemoveFile(step.From);
 }
 
-bool TextsPlacingCheck::Open(const std::string& accountName, int& code) {
-    *this = TextsPlacingCheck{};
+bool TextsInFileOrder::Open(const std::string& accountName, int& code) {
+    *this = TextsInFileOrder{};
     EntryTextsFile file;
     bool present = false;
     code = ReadTexts(TextsNameFor(accountName), file, present);
     if (code != 0) return true;
     if (!present) return false;
     UnreadableLines = file.Unreadable.size();
-    Placed.assign(file.Lines.size(), false);
-    for (size_t i = 0; i < file.Lines.size(); ++i) {
-        if (!ByKey.emplace(FullKeyText(file.Lines[i].Key), i).second) continue;
-        Quick.insert(QuickKey(file.Lines[i].Key.CheckNo, file.Lines[i].Key.Date));
+    Lines = std::move(file.Lines);
+    Placed.assign(Lines.size(), false);
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        if (!ByKey.emplace(FullKeyText(Lines[i].Key), i).second) continue;
+        Quick.insert(QuickKey(Lines[i].Key.CheckNo, Lines[i].Key.Date));
     }
     return true;
 }
 
-void TextsPlacingCheck::See(const CheckEntry& entry) {
-    if (Quick.count(QuickKey(entry.CheckNo, entry.Date)) == 0) return;
+const std::string* TextsInFileOrder::See(const CheckEntry& entry) {
+    if (Quick.count(QuickKey(entry.CheckNo, entry.Date)) == 0) return nullptr;
     EntryTextKey key = ContentKey(entry);
     key.Ordinal = ++Seen[BaseKeyText(key)];
     auto found = ByKey.find(FullKeyText(key));
-    if (found != ByKey.end()) Placed[found->second] = true;
+    if (found == ByKey.end()) return nullptr;
+    Placed[found->second] = true;
+    return &Lines[found->second].Text;
 }
 
-size_t TextsPlacingCheck::Unplaced() const {
+size_t TextsInFileOrder::Unplaced() const {
     return size_t(std::count(Placed.begin(), Placed.end(), false));
 }

@@ -78,18 +78,21 @@ void ForgetTexts();
 // False, with the list as it was, when there is no memory for the sort.
 bool SortKeepingTexts(CheckEntry* head);
 
-// The check at start: the lines of a texts file that find no entry, the entries of its
-// account file handed to See in file order.
-class TextsPlacingCheck {
+// The texts of an account file read entry by entry, the entries handed to See in file
+// order: for a reader that keeps no list (the check at start, the export).
+class TextsInFileOrder {
 public:
-    // False when there is no texts file beside accountName; code is why it cannot be read
-    // (0 when it can).
+    // False when there is no texts file beside accountName (a path may come before it);
+    // code is why it cannot be read (0 when it can).
     bool Open(const std::string& accountName, int& code);
-    void See(const CheckEntry& entry);
+    // The entry's text; null when it has none.
+    const std::string* See(const CheckEntry& entry);
+    // The lines no entry took, so far, and the lines that are no text line.
     size_t Unplaced() const;
     size_t Unreadable() const { return UnreadableLines; }
 
 private:
+    std::vector<EntryTextLine> Lines;
     std::unordered_map<std::string, size_t> ByKey;
     std::unordered_map<std::string, uint32_t> Seen;
     std::unordered_set<uint64_t> Quick;

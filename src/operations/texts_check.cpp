@@ -17,7 +17,7 @@ std::string Counted(size_t count, const char* one, const char* many) {
 void CheckEntryTexts() {
     for (const char* name : {CurrentAccountName, UnclearedName}) {
         std::string texts = TextsNameFor(name);
-        TextsPlacingCheck check;
+        TextsInFileOrder check;
         int code = 0;
         if (!check.Open(name, code)) continue;
         if (code != 0) {
