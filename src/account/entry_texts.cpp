@@ -294,6 +294,22 @@ void ForgetTexts() {
     State = ListState{};
 }
 
+void ReleaseFlaggedEntries() {
+    CheckEntry** link = &EntryListHead;
+    while (*link != nullptr) {
+        CheckEntry* entry = *link;
+        if (entry->Flag == 0) {
+            link = &entry->Next;
+            continue;
+        }
+        *link = entry->Next;
+        if (CurrentEntry == entry) CurrentEntry = nullptr;
+        State.Texts.erase(entry);
+        entry->Next = nullptr;
+        ReleaseEntries(entry);
+    }
+}
+
 bool SortKeepingTexts(CheckEntry* head) {
     if (State.Texts.empty()) return SortEntriesByCheckNumber(head);
     // The sort is stable, so entries of the same content keep their order among

@@ -74,6 +74,9 @@ void SetTextOf(const CheckEntry* entry, std::string_view utf8);
 // The entry is going: its text goes with it.
 void DropTextOf(const CheckEntry* entry);
 void ForgetTexts();
+// Takes the entries whose Flag is set out of the list from EntryListHead and releases them
+// with their texts: before a sort, which would leave each Flag at its place.
+void ReleaseFlaggedEntries();
 // The sort moves entries' contents between places: the texts follow their entries.
 // False, with the list as it was, when there is no memory for the sort.
 bool SortKeepingTexts(CheckEntry* head);

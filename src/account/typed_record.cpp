@@ -151,6 +151,8 @@ bool ParseRegisterChange(Reader& in, TypedChange& change, RegisterLine& line) {
                in.Char(' ') && in.Amount(change.Amount);
     if (in.Word(EntryWord))
         line.Kind = RegisterLine::Line::Entry;
+    else if (in.Word(DeleteWord))
+        line.Kind = RegisterLine::Line::Delete;
     else if (in.Word(TextWord))
         line.Kind = RegisterLine::Line::Text;
     else
@@ -159,8 +161,10 @@ bool ParseRegisterChange(Reader& in, TypedChange& change, RegisterLine& line) {
     if (!in.Number(place, 18) || place == 0 || !in.Char(' ')) return false;
     change.Place = long(place);
     if (!in.Counted(change.CheckNo) || !in.Char(' ') || !in.Day(change.Date) || !in.Char(' ') ||
-        !in.Amount(change.Amount) || !in.Char(' '))
+        !in.Amount(change.Amount))
         return false;
+    if (line.Kind == RegisterLine::Line::Delete) return true;
+    if (!in.Char(' ')) return false;
     if (line.Kind == RegisterLine::Line::Text) return in.CountedText(line.Text);
     return in.Counted(line.NewCheckNo) && in.Char(' ') && in.Day(line.NewDate) &&
            in.Char(' ') && in.Amount(line.NewAmount);
@@ -287,6 +291,9 @@ bool ApplyRegister(const TypedRecord& record, bool& noMemory) {
         if (!SameContent(entry, change)) return false;
         if (line.Kind == RegisterLine::Line::Text) {
             SetTextOf(&entry, line.Text);
+        } else if (line.Kind == RegisterLine::Line::Delete) {
+            entry.Flag = 1;
+            DropTextOf(&entry);
         } else {
             entry.CheckNo = line.NewCheckNo;
             entry.Date = line.NewDate;
@@ -294,6 +301,7 @@ bool ApplyRegister(const TypedRecord& record, bool& noMemory) {
         }
     }
     CurrentEntry = nullptr;
+    ReleaseFlaggedEntries();
     return true;
 }
 
@@ -355,7 +363,7 @@ int FoldInto(const TypedRecord& record, bool& stuck, bool& changedSince) {
     IoResult();
     AccountFile.Bind(CurrentAccountName);
     AccountFile.Create();
-    if (record.Kind != TypedKind::Editing) {
+    if (record.Kind == TypedKind::Adding) {
         SaveEntries(EntryListHead);
     } else {
         SecondFile.Bind(NullDeviceName);
@@ -403,9 +411,12 @@ std::string TypedHeaderText(TypedKind kind, const FileFingerprint& base) {
 std::string TypedRegisterText(const TypedChange& change, const RegisterLine& line) {
     if (line.Kind == RegisterLine::Line::Add) return TypedChangeText(TypedKind::Adding, change);
     bool text = line.Kind == RegisterLine::Line::Text;
-    std::string body = std::string(text ? TextWord : EntryWord) + std::to_string(change.Place) +
-                       " " + CountedText(change.CheckNo.View()) + " " +
-                       std::to_string(change.Date) + " " + AmountFileText(change.Amount) + " ";
+    bool deleted = line.Kind == RegisterLine::Line::Delete;
+    std::string body = std::string(text ? TextWord : deleted ? DeleteWord : EntryWord) +
+                       std::to_string(change.Place) + " " + CountedText(change.CheckNo.View()) +
+                       " " + std::to_string(change.Date) + " " + AmountFileText(change.Amount);
+    if (deleted) return Sealed(body);
+    body += " ";
     if (text)
         body += std::to_string(line.Text.size()) + ":" + line.Text;
     else

@@ -17,6 +17,7 @@
 //                                             the 5th entry, as it was, then as it is now
 //   text 5 3:102 142751 -4.5000000000E+01 12:ACME PAYROLL
 //                                             the text of the 5th entry, as it is now
+//   delete 7 3:104 142752 -9.9900000000E+00   an entry added, taken back
 // A record without these lines reads as it always did.
 #pragma once
 
@@ -40,9 +41,9 @@ struct TypedChange {
 };
 
 // What a register's line holds beyond a TypedChange: an entry changed to the New fields,
-// or its text set (the change's fields are then the entry as it is before).
+// its text set, or the entry deleted (the change's fields are the entry as it is before).
 struct RegisterLine {
-    enum class Line : uint8_t { Add, Entry, Text };
+    enum class Line : uint8_t { Add, Entry, Text, Delete };
     Line Kind = Line::Add;
     CheckNoText NewCheckNo;
     DayNumber NewDate = 0;

@@ -14,6 +14,7 @@
 #include "operations/kept_typing.h"
 #include "operations/listing.h"
 #include "operations/statement_balancing.h"
+#include "operations/register.h"
 #include "operations/report.h"
 #include "operations/totals.h"
 #include "operations/texts_check.h"
@@ -53,6 +54,7 @@ void RunMenuChoice(uint8_t key) {
         case '5': BalanceAccount(); DrawSummaryBar(); break;
         case '6': ArchiveAccount(); DrawSummaryBar(); break;
         case '7': ConfirmQuit(); break;
+        case '8': ShowRegister(); DrawSummaryBar(); break;
         default: break;
     }
 }
@@ -137,7 +139,7 @@ void RunMainMenu() {
         do {
             DrawStatusLine();
             PollMenuKey();
-            if (LastKey >= '1' && LastKey <= '7') RunMenuChoice(LastKey);
+            if (LastKey >= '1' && LastKey <= '8') RunMenuChoice(LastKey);
         } while (LastKey == '0');
     } while (!QuitConfirmed);
 }
@@ -153,6 +155,7 @@ int RunTavolin() {
     CheckAccountForms();
     CheckEntryTexts();
     if (!StatementFileAtStart.empty()) RunMenuChoice('5');
+    if (RegisterAtStart) RunMenuChoice('8');
     RunMainMenu();
     ShutDown();
     return 0;
