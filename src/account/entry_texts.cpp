@@ -113,22 +113,20 @@ int ReadBytes(const std::string& name, std::string& bytes, bool& present) {
     return code == IoFileNotFound ? 0 : code;
 }
 
-// Each entry whose Flag is flag (any entry when flag is above 1) and whose base key is one
-// of bases, from the head, with its ordinal among the entries of the file with the same
-// base key (1 the first in the file, so the last from the head).
+// Each entry whose Flag is flag (any entry when flag is above 1) and whose number and day
+// quick holds, from the head, with its ordinal among the entries of the file with the same
+// base key (1 the first in the file, so the last from the head). One walk of the list
+// finds them; the few it finds are walked again.
 template <class Visit>
 void EachWithOrdinal(const CheckEntry* head, unsigned flag,
-                     const std::unordered_set<uint64_t>& quick, Visit visit) {
-    std::unordered_map<std::string, uint32_t> totals, seen;
-    auto wanted = [&](const CheckEntry* entry) {
-        return (flag > 1 || entry->Flag == flag) &&
-               quick.count(QuickKey(entry->CheckNo, entry->Date)) != 0;
-    };
+                     const QuickTextKeys& quick, Visit visit) {
+    std::vector<std::pair<const CheckEntry*, EntryTextKey>> found;
     for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next)
-        if (wanted(entry)) ++totals[BaseKeyText(ContentKey(*entry))];
-    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next) {
-        if (!wanted(entry)) continue;
-        EntryTextKey key = ContentKey(*entry);
+        if ((flag > 1 || entry->Flag == flag) && quick.MayHave(QuickKey(entry->CheckNo, entry->Date)))
+            found.emplace_back(entry, ContentKey(*entry));
+    std::unordered_map<std::string, uint32_t> totals, seen;
+    for (const auto& [entry, key] : found) ++totals[BaseKeyText(key)];
+    for (auto& [entry, key] : found) {
         std::string base = BaseKeyText(key);
         key.Ordinal = totals[base] - seen[base]++;
         visit(entry, key);
@@ -140,8 +138,8 @@ void EachWithOrdinal(const CheckEntry* head, unsigned flag,
 std::vector<EntryTextLine> PlacedLines(const CheckEntry* head, unsigned flag) {
     std::vector<EntryTextLine> lines;
     if (State.Texts.empty()) return lines;
-    std::unordered_set<uint64_t> quick;
-    for (const auto& [entry, text] : State.Texts) quick.insert(QuickKey(entry->CheckNo, entry->Date));
+    QuickTextKeys quick;
+    for (const auto& [entry, text] : State.Texts) quick.Add(QuickKey(entry->CheckNo, entry->Date));
     EachWithOrdinal(head, flag, quick, [&](const CheckEntry* entry, const EntryTextKey& key) {
         auto found = State.Texts.find(entry);
         if (found != State.Texts.end()) lines.push_back(EntryTextLine{key, found->second});
@@ -150,6 +148,17 @@ std::vector<EntryTextLine> PlacedLines(const CheckEntry* head, unsigned flag) {
     return lines;
 }
 }  // namespace
+
+void QuickTextKeys::Add(uint64_t key) {
+    size_t bit = BitOf(key);
+    Bits[bit / 64] |= uint64_t(1) << (bit % 64);
+    Keys.insert(key);
+}
+
+bool QuickTextKeys::MayHave(uint64_t key) const {
+    size_t bit = BitOf(key);
+    return (Bits[bit / 64] >> (bit % 64) & 1) != 0 && Keys.count(key) != 0;
+}
 
 std::string TextsNameFor(std::string_view accountName) {
     if (accountName.size() <= DataSuffix.size() ||
@@ -244,12 +253,12 @@ int PlaceTexts(const std::string& accountName, CheckEntry* head) {
     State.Unreadable = std::move(file.Unreadable);
     if (file.Lines.empty()) return 0;
     std::unordered_map<std::string, size_t> byKey;
-    std::unordered_set<uint64_t> quick;
+    QuickTextKeys quick;
     std::vector<bool> placed(file.Lines.size(), false);
     for (size_t i = 0; i < file.Lines.size(); ++i) {
         // A second line of the same key has no entry of its own: it stays unplaced.
         byKey.emplace(FullKeyText(file.Lines[i].Key), i);
-        quick.insert(QuickKey(file.Lines[i].Key.CheckNo, file.Lines[i].Key.Date));
+        quick.Add(QuickKey(file.Lines[i].Key.CheckNo, file.Lines[i].Key.Date));
     }
     EachWithOrdinal(head, 2, quick, [&](const CheckEntry* entry, const EntryTextKey& key) {
         auto found = byKey.find(FullKeyText(key));
@@ -286,6 +295,10 @@ void SetTextOf(const CheckEntry* entry, std::string_view utf8) {
         State.Texts[entry] = std::string(utf8);
 }
 
+void EachText(FunctionRef<void(const CheckEntry*, const std::string&)> visit) {
+    for (const auto& [entry, text] : State.Texts) visit(entry, text);
+}
+
 void DropTextOf(const CheckEntry* entry) {
     State.Texts.erase(entry);
 }
@@ -318,10 +331,10 @@ bool SortKeepingTexts(CheckEntry* head) {
     if (!SortEntriesByCheckNumber(head)) return false;
     State.Texts.clear();
     std::unordered_map<std::string, size_t> byKey;
-    std::unordered_set<uint64_t> quick;
+    QuickTextKeys quick;
     for (size_t i = 0; i < lines.size(); ++i) {
         byKey.emplace(FullKeyText(lines[i].Key), i);
-        quick.insert(QuickKey(lines[i].Key.CheckNo, lines[i].Key.Date));
+        quick.Add(QuickKey(lines[i].Key.CheckNo, lines[i].Key.Date));
     }
     EachWithOrdinal(head, 2, quick, [&](const CheckEntry* entry, const EntryTextKey& key) {
         auto found = byKey.find(FullKeyText(key));
@@ -384,13 +397,13 @@ bool TextsInFileOrder::Open(const std::string& accountName, int& code) {
     Placed.assign(Lines.size(), false);
     for (size_t i = 0; i < Lines.size(); ++i) {
         if (!ByKey.emplace(FullKeyText(Lines[i].Key), i).second) continue;
-        Quick.insert(QuickKey(Lines[i].Key.CheckNo, Lines[i].Key.Date));
+        Quick.Add(QuickKey(Lines[i].Key.CheckNo, Lines[i].Key.Date));
     }
     return true;
 }
 
 const std::string* TextsInFileOrder::See(const CheckEntry& entry) {
-    if (Quick.count(QuickKey(entry.CheckNo, entry.Date)) == 0) return nullptr;
+    if (!Quick.MayHave(QuickKey(entry.CheckNo, entry.Date))) return nullptr;
     EntryTextKey key = ContentKey(entry);
     key.Ordinal = ++Seen[BaseKeyText(key)];
     auto found = ByKey.find(FullKeyText(key));

@@ -18,6 +18,7 @@
 
 #include "account/entries.h"
 #include "platform/change_record_form.h"
+#include "support/function_ref.h"
 
 // The most characters a text has when typed or taken from a bank: the register's column.
 constexpr size_t EntryTextWidth = 30;
@@ -71,6 +72,8 @@ size_t UnreadableTextLineCount();
 const std::string& TextOf(const CheckEntry* entry);
 bool HasText(const CheckEntry* entry);
 void SetTextOf(const CheckEntry* entry, std::string_view utf8);
+// Every text of the list, in no order.
+void EachText(FunctionRef<void(const CheckEntry*, const std::string&)> visit);
 // The entry is going: its text goes with it.
 void DropTextOf(const CheckEntry* entry);
 void ForgetTexts();
@@ -80,6 +83,20 @@ void ReleaseFlaggedEntries();
 // The sort moves entries' contents between places: the texts follow their entries.
 // False, with the list as it was, when there is no memory for the sort.
 bool SortKeepingTexts(CheckEntry* head);
+
+// The (number, day) pairs that have a text: a bit for each first, so that most entries of
+// a long account are passed over without a lookup.
+class QuickTextKeys {
+public:
+    void Add(uint64_t key);
+    bool MayHave(uint64_t key) const;
+
+private:
+    static constexpr int BitsShift = 48;  // 65536 bits
+    std::vector<uint64_t> Bits = std::vector<uint64_t>(size_t(1) << (64 - BitsShift - 6));
+    std::unordered_set<uint64_t> Keys;
+    static size_t BitOf(uint64_t key) { return size_t((key ^ key >> 29) * 0xbf58476d1ce4e5b9ull >> BitsShift); }
+};
 
 // The texts of an account file read entry by entry, the entries handed to See in file
 // order: for a reader that keeps no list (the check at start, the export).
@@ -98,7 +115,7 @@ private:
     std::vector<EntryTextLine> Lines;
     std::unordered_map<std::string, size_t> ByKey;
     std::unordered_map<std::string, uint32_t> Seen;
-    std::unordered_set<uint64_t> Quick;
+    QuickTextKeys Quick;
     std::vector<bool> Placed;
     size_t UnreadableLines = 0;
 };

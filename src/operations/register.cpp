@@ -389,7 +389,6 @@ void UndoLast(Register& reg) {
         KeepRegisterChange(ChangeOf(reg.Rows.PlaceOf(*before.Entry), *before.Entry), line);
         reg.Rows.Remove(row);
         before.Entry->Flag = 1;
-        before.Entry->Prev = nullptr;
         DropTextOf(before.Entry);
         MoveTo(reg, row);
         return;
@@ -404,17 +403,25 @@ std::string Folded(std::string text) {
     return text;
 }
 
-// A text, a check number or code, or an amount (to the cent, either sign).
-bool Matches(const CheckEntry& entry, const std::string& text, const std::string& folded,
-             bool isAmount, double cents) {
-    if (Folded(std::string(entry.CheckNo.View())) == folded) return true;
-    if (isAmount) {
-        double amount = entry.Amount < 0 ? -entry.Amount : entry.Amount;
-        if (static_cast<long long>(amount * 100 + 0.5) == static_cast<long long>(cents)) return true;
+// A check number or code, or an amount (to the cent, either sign).
+bool NumberOrAmount(const CheckEntry& entry, const std::string& folded, bool isAmount,
+                    long long cents) {
+    if (entry.CheckNo.size() == folded.size()) {
+        bool same = true;
+        for (size_t i = 0; same && i < folded.size(); ++i) {
+            char c = entry.CheckNo[i];
+            same = (c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) == folded[i];
+        }
+        if (same) return true;
     }
-    return !text.empty() && Folded(text).find(folded) != std::string::npos;
+    if (!isAmount) return false;
+    double amount = entry.Amount < 0 ? -entry.Amount : entry.Amount;
+    return static_cast<long long>(amount * 100 + 0.5) == cents;
 }
 
+// The first row after the current one, round to the current one itself, with the text,
+// the number or the amount: the texts are looked through on their own, and the rows only
+// up to the nearest text found, so that a long account is not read for a rare text.
 void Find(Register& reg) {
     std::string query = reg.LastFind;
     MoveCursor(1, HelpRow);
@@ -429,18 +436,34 @@ void Find(Register& reg) {
     std::string folded = Folded(Cp437ToUtf8(trimmed));
     bool isAmount = trimmed.find_first_not_of("0123456789.") == std::string::npos &&
                     trimmed.find_first_of("0123456789") != std::string::npos;
-    double cents = isAmount ? double(static_cast<long long>(AmountFromText(trimmed) * 100 + 0.5)) : 0;
-    // From the row after the current one round to the current one itself.
-    size_t count = TotalRows(reg);
-    for (size_t step = 1; step <= count; ++step) {
+    long long cents = isAmount ? static_cast<long long>(AmountFromText(trimmed) * 100 + 0.5) : 0;
+
+    size_t count = TotalRows(reg), nearest = count, found = count;
+    auto consider = [&](size_t row) {
+        size_t distance = (row + count - reg.Current - 1) % count;
+        if (distance < nearest) nearest = distance, found = row;
+    };
+    auto holds = [&](const std::string& text) { return Folded(text).find(folded) != std::string::npos; };
+    EachText([&](const CheckEntry* entry, const std::string& text) {
+        if (holds(text)) consider(reg.Rows.RowOf(entry));
+    });
+    for (size_t i = 0; i < reg.Tagged.size(); ++i) {
+        auto text = reg.TaggedTexts.find(reg.Tagged[i]);
+        if (text != reg.TaggedTexts.end() && holds(text->second)) consider(reg.Rows.Size() + i);
+    }
+    for (size_t step = 1; step - 1 < nearest; ++step) {
         size_t row = (reg.Current + step) % count;
         if (IsNewRow(reg, row)) continue;
         const CheckEntry& entry =
             row < reg.Rows.Size() ? *reg.Rows.At(row) : *reg.Tagged[row - reg.Rows.Size()];
-        if (Matches(entry, TextOfRow(reg, row), folded, isAmount, cents)) {
-            MoveTo(reg, row);
-            return;
+        if (NumberOrAmount(entry, folded, isAmount, cents)) {
+            consider(row);
+            break;
         }
+    }
+    if (found < count) {
+        MoveTo(reg, found);
+        return;
     }
     reg.Note = "\"" + trimmed.substr(0, 40) + "\" is not in the register";
 }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "account/entries.h"
+#include "account/entry_pool.h"
 
 // One day's entries stand in the order the account keeps them: by check number as the
 // save sorts them (codes before checks), those of the same number in the order they
@@ -24,7 +25,7 @@ public:
     void Release();
 
     size_t Size() const { return Rows.size(); }
-    CheckEntry* At(size_t row) const { return Rows[row]; }
+    CheckEntry* At(size_t row) const { return static_cast<CheckEntry*>(EntryAtSlot(Rows[row])); }
     // The rows dated up to today: the ones the totals count.
     size_t CountedRows() const;
     // The balance after the row, the rows before it added in.
@@ -40,7 +41,7 @@ public:
     // A new entry, the next place in the file after every other; its row. False when
     // there is no memory for it.
     bool Insert(CheckEntry* entry, size_t& row);
-    // The row goes (its entry stays in the list, for the caller to mark).
+    // The row goes (its entry stays in the list, for the caller to mark; its Prev cleared).
     void Remove(size_t row);
 
     // The place in the file the entry has: 1 for the first entry of the file, and after
@@ -49,11 +50,14 @@ public:
 
 private:
     static constexpr size_t BlockRows = 256;
-    std::vector<CheckEntry*> Rows;
-    std::vector<double> BlockStart;  // the balance before each block of rows
+    std::vector<uint32_t> Rows;  // the entries' slots in the pool: four bytes a row
+    std::vector<double> BlockSum;  // the sum of each block of rows
     DayNumber Today = 0;
     uint32_t NextPlace = 0;
-    void SumBlocksFrom(size_t row);
+    // The sums of the blocks that hold the rows from first to last (to the end when last
+    // is past it).
+    void SumBlocks(size_t first, size_t last);
+    bool SortByDay(CheckEntry* head, size_t count, DayNumber first, DayNumber last);
 };
 
 // The order key an entry carries in Prev while it is a row.
