@@ -91,7 +91,8 @@ bool ParseLine(std::string_view line, EntryTextLine& out) {
     }
     if (!in.Char(' ')) return false;
     out.Text = std::string(line.substr(in.At));
-    return true;
+    // A CR in it would not be written back as it was read.
+    return out.Text.find('\r') == std::string::npos;
 }
 
 int ReadTexts(const std::string& name, EntryTextsFile& file, bool& present) {
@@ -200,15 +201,16 @@ void ParseEntryTexts(std::string_view bytes, EntryTextsFile& file) {
     while (at < bytes.size()) {
         size_t end = bytes.find('\n', at);
         if (end == std::string_view::npos) end = bytes.size();
-        std::string_view line = bytes.substr(at, end - at);
+        std::string_view raw = bytes.substr(at, end - at), line = raw;
         at = end + 1;
+        // A CR before the LF, as an editor of another system may leave it.
         if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
         if (line.empty()) continue;
         EntryTextLine parsed;
         if (ParseLine(line, parsed))
             file.Lines.push_back(std::move(parsed));
         else
-            file.Unreadable.emplace_back(line);
+            file.Unreadable.emplace_back(raw);
     }
 }
 

@@ -31,9 +31,9 @@ bool RegisterAtStart = false;
 namespace {
 // Working window rows.
 constexpr int TitleRow = 1, HeadingRow = 2, FirstRow = 3, ShownRows = 17, HelpRow = 20;
-// Columns of a row, in the working window.
-constexpr int DateColumn = 2, NumberColumn = 10, TextColumn = 16, PaymentColumn = 47,
-              DepositColumn = 57, StateColumn = 67, BalanceColumn = 69;
+// Columns of a row's fields that are typed in place, in the working window; the deposit,
+// the cleared mark and the balance follow the payment.
+constexpr int DateColumn = 2, NumberColumn = 10, TextColumn = 16, PaymentColumn = 47;
 constexpr int AmountWidth = 9, BalanceWidth = 10;
 constexpr uint8_t EnterKey = 13, EscKey = 27, BackspaceKey = 8, TabKey = 9;
 constexpr uint8_t CapsLockFlag = 0x40;
@@ -540,7 +540,8 @@ void ShowRegister() {
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
     LoadAccountQuietly();
-    if (!SavesAllowed({CurrentAccountName})) {
+    const std::string texts = TextsNameFor(CurrentAccountName);
+    if (!SavesAllowed({CurrentAccountName, texts.c_str()})) {
         ReleaseList();
         return;
     }

@@ -3,6 +3,7 @@
 // and kept (and said) when their entry is gone.
 #include <gtest/gtest.h>
 
+#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -74,6 +75,7 @@ TEST(EntryTexts, FileLinesReadBackAndOthersAreKeptAsTheyAre) {
         {"no blank before the text", "3:101 142750 -2.5500000000E+01 1x"},
         {"a day beyond 32 bits", "3:101 2147483648 -2.5500000000E+01 1 x"},
         {"free text", "ACME PAYROLL"},
+        {"a CR inside the text", "3:101 142750 -2.5500000000E+01 1 a\rb"},
     };
     std::string bytes = good;
     for (const Case& c : bad) bytes += c.Line + "\r\n";
@@ -87,7 +89,9 @@ TEST(EntryTexts, FileLinesReadBackAndOthersAreKeptAsTheyAre) {
     EXPECT_EQ(file.Lines[1].Text, "");
     EXPECT_EQ(file.Lines[2].Text, "é\t?");
     ASSERT_EQ(file.Unreadable.size(), std::size(bad));
-    for (size_t i = 0; i < std::size(bad); ++i) EXPECT_EQ(file.Unreadable[i], bad[i].Line) << bad[i].Name;
+    // Kept as they are, the CR of their line end with them.
+    for (size_t i = 0; i < std::size(bad); ++i)
+        EXPECT_EQ(file.Unreadable[i], bad[i].Line + "\r") << bad[i].Name;
     // Written back: the readable lines as they were, the others after them, whole.
     std::string again = FormatEntryTexts(file);
     EXPECT_EQ(again.substr(0, good.size()), good);
@@ -167,6 +171,23 @@ TEST(EntryTexts, TextsWithoutTheirEntryAreSaidAndKept) {
     EXPECT_EQ(TextsAfterLoad(adding),
               (std::vector<std::string>{"Gas & Electric", "-", "Café Zoë, lunch", "ACME HARDWARE",
                                         "Opening balance"}));
+}
+
+// A texts file there that cannot be read: said at start, and no save goes over it.
+TEST(EntryTexts, AnUnreadableTextsFileIsSaidAndKept) {
+    ScreenRun run;
+    run.WriteFile(CurrentAccountName, AccountBytes(Account));
+    std::filesystem::create_directory("Tavol1.TXT");
+    EXPECT_EQ(run.RunProgram(), -1);
+    EXPECT_NE(run.ScreenDump().find("Tavol1.TXT cannot be read: not a regular file"),
+              std::string::npos)
+        << run.ScreenDump();
+    // Adding's save is refused; what was typed waits in the typed record.
+    run.Console.Line("104").Line("").Line("5").Line("QUIT").Keys("x");
+    ASSERT_TRUE(run.Run(AddEntries));
+    EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes(Account));
+    EXPECT_TRUE(run.Exists(TypedRecordName));
+    EXPECT_TRUE(std::filesystem::is_directory("Tavol1.TXT"));
 }
 
 TEST(EntryTexts, SavesCarryTheTextsWithTheirEntries) {
