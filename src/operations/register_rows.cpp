@@ -184,7 +184,11 @@ void RegisterRows::SumBlocks(size_t first, size_t last) {
     for (size_t b = std::min(first / BlockRows, blocks - 1); b < end; ++b) {
         double sum = 0;
         size_t stop = std::min(Rows.size(), (b + 1) * BlockRows);
-        for (size_t r = b * BlockRows; r < stop; ++r) sum += EntryOf(Rows[r]).Amount;
+        for (size_t r = b * BlockRows; r < stop; ++r) {
+            // Rows in date order are entries all over the pool: ask for those ahead early.
+            if (r + 16 < Rows.size()) __builtin_prefetch(EntryAtSlot(Rows[r + 16]));
+            sum += EntryOf(Rows[r]).Amount;
+        }
         BlockSum[b] = sum;
     }
 }
