@@ -258,17 +258,6 @@ void BM_SortedSave(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(count));
 }
 
-// The memory an entry takes once loaded, as the system counts it: the pool's share
-// of the record and what the heap keeps besides.
-size_t ResidentBytes() {
-    long pages = 0, resident = 0;
-    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
-        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
-        std::fclose(statm);
-    }
-    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
-}
-
 void BM_MemoryPerEntry(benchmark::State& state) {
     size_t count = size_t(state.range(0));
     PrepareFile(count);

@@ -4,6 +4,7 @@
 
 #include <unistd.h>
 
+#include <cstdio>
 #include <filesystem>
 #include <string>
 
@@ -29,3 +30,14 @@ struct Workplace {
         std::filesystem::remove_all(Dir);
     }
 };
+
+// The memory the process holds, as the system counts it: for what a step keeps an entry
+// (the pool's share of the record and what the heap keeps besides).
+inline size_t ResidentBytes() {
+    long pages = 0, resident = 0;
+    if (FILE* statm = std::fopen("/proc/self/statm", "r")) {
+        if (std::fscanf(statm, "%ld %ld", &pages, &resident) != 2) resident = 0;
+        std::fclose(statm);
+    }
+    return size_t(resident) * size_t(sysconf(_SC_PAGESIZE));
+}

@@ -14,6 +14,7 @@
 #include "account/typed_record.h"
 #include "export/export.h"
 #include "operations/path_field.h"
+#include "operations/register.h"
 #include "operations/statement_balancing.h"
 #include "platform/console_io.h"
 #include "platform/printer.h"
@@ -31,7 +32,7 @@ namespace {
 constexpr const char* Version = TAVOLIN_VERSION;
 
 constexpr const char* Usage =
-    "Usage: tavolin [-C DIR] [--statement=STATEMENT]\n"
+    "Usage: tavolin [-C DIR] [--statement=STATEMENT] [--register]\n"
     "       tavolin [-C DIR] --export=ledger|csv [FILE...]\n"
     "       tavolin [-C DIR] --match=STATEMENT [--before-file]\n"
     "       tavolin -h | --help | -V | --version\n"
@@ -44,7 +45,7 @@ constexpr const char* Usage =
     "                           directory (default: TAVOLIN_DIR when it is set)\n"
     "  --export=ledger          write the account to standard output as a journal\n"
     "                           for ledger and hledger, then exit\n"
-    "  --export=csv             write it as CSV: date,number,code,amount,cleared\n"
+    "  --export=csv             write it as CSV: date,number,code,amount,cleared,text\n"
     "  FILE...                  with --export: these account files of DIR, such as\n"
     "                           NOV90.DAT, in place of Tavol1.DAT and Tavol3.DAT;\n"
     "                           several (archives, Tavol1.DAT) in their periods' order\n"
@@ -57,6 +58,7 @@ constexpr const char* Usage =
     "                           (without it they are counted on standard error)\n"
     "  --statement=STATEMENT    start with balancing (5), the statement file read\n"
     "                           and matched as F3 reads it\n"
+    "  --register               start with the register (8)\n"
     "  -h, --help               show this help\n"
     "  -V, --version            show the version\n"
     "\n"
@@ -75,12 +77,19 @@ constexpr const char* Usage =
     "     outstanding entry by hand, F6 takes the bank's amount on a difference\n"
     "     or a probable pair, F1 applies, Esc returns without any of it\n"
     "  6  archive and start anew   7  quit (answer Y)\n"
+    "  8  the register: every entry in date order with its text and the running\n"
+    "     balance; Up/Down/PgUp/PgDn/Home/End move, Enter changes the row's date,\n"
+    "     number, text and amount in place (Enter or Tab to the next field, Esc\n"
+    "     gives the row up), Ins or the last row adds an entry, / finds a text, a\n"
+    "     number or an amount (again: the next), U undoes the last change, Esc saves\n"
+    "     and leaves\n"
     "  Ctrl-C ends at once without saving what is being typed.\n"
     "\n"
     "Files, in the account's directory:\n"
     "  Tavol1.DAT   the current account\n"
     "  Tavol3.DAT   the entries not yet cleared, written by balancing\n"
     "  NOV90.DAT    archived periods, named after the previous month\n"
+    "  Tavol1.TXT   the entries' texts beside Tavol1.DAT (Tavol3.TXT, NOV90.TXT, ...)\n"
     "\n"
     "Printing: each report is one job. It goes to TAVOLIN_PRINTER when that is set,\n"
     "either a path (a printer device, a FIFO or a file, appended to) or |command\n"
@@ -102,12 +111,14 @@ struct Options {
     std::string Statement;
     std::string BalanceWith;  // --statement
     bool BeforeFile = false;  // --before-file
+    bool Register = false;    // --register
 };
 
 constexpr int ExportOption = 1000;
 constexpr int MatchOption = 1001;
 constexpr int StatementOption = 1002;
 constexpr int BeforeFileOption = 1003;
+constexpr int RegisterOption = 1004;
 
 // The years the calendar counts; a clock outside them would date every entry "no date".
 constexpr int FirstCalendarYear = 1600, LastCalendarYear = 3999;
@@ -138,6 +149,7 @@ bool ParseOptions(int argc, char** argv, Options& options) {
         {"match", required_argument, nullptr, MatchOption},
         {"statement", required_argument, nullptr, StatementOption},
         {"before-file", no_argument, nullptr, BeforeFileOption},
+        {"register", no_argument, nullptr, RegisterOption},
         {nullptr, 0, nullptr, 0},
     };
     bool help = false, version = false, exporting = false, matching = false, balancing = false;
@@ -174,6 +186,9 @@ bool ParseOptions(int argc, char** argv, Options& options) {
             case BeforeFileOption:
                 options.BeforeFile = true;
                 break;
+            case RegisterOption:
+                options.Register = true;
+                break;
             case ':':
                 std::fprintf(stderr, "tavolin: '%s' needs a value (try tavolin --help)\n",
                              argv[optind - 1]);
@@ -205,6 +220,11 @@ bool ParseOptions(int argc, char** argv, Options& options) {
     }
     if (options.BeforeFile && !matching && !help && !version) {
         std::fprintf(stderr, "tavolin: --before-file goes with --match\n");
+        return false;
+    }
+    if (options.Register && (exporting || matching)) {
+        std::fprintf(stderr, "tavolin: --register cannot go with %s\n",
+                     exporting ? "--export" : "--match");
         return false;
     }
     if (balancing && options.BalanceWith.empty()) {
@@ -308,6 +328,7 @@ int main(int argc, char** argv) {
         return 1;
     }
     StatementFileAtStart = options.BalanceWith;
+    RegisterAtStart = options.Register;
     UseConsole(console.get());
     InitScreenServices();
     console->Exit(RunTavolin());

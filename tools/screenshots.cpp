@@ -1,6 +1,7 @@
 // Writes pictures of the program's real screens for the README: the program runs on the
 // scripted console with a small sample account, and the screen it waits on is drawn.
-// Usage: tavolin_screenshots [directory]   (writes menu.svg, listing.svg, balancing.svg)
+// Usage: tavolin_screenshots [directory]
+//   (writes menu.svg, listing.svg, balancing.svg, register.svg)
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -12,6 +13,7 @@
 #include "account/account_files.h"
 #include "account/check_sort.h"
 #include "account/entries.h"
+#include "account/entry_texts.h"
 #include "frame/frame.h"
 #include "frame/state.h"
 #include "platform/console_io.h"
@@ -19,6 +21,7 @@
 #include "platform/machine.h"
 #include "platform/printer.h"
 #include "platform/screen.h"
+#include "platform/text_channel.h"
 #include "screen_svg.h"
 #include "scripted_console.h"
 #include "shell/main_menu.h"
@@ -50,6 +53,12 @@ const Picture Pictures[] = {
          for (int i = 0; i < 2; ++i) keys.Extended(Scan::Down);
      },
      "E N D", std::string(1, Esc)},
+    {"register.svg", "Tavolin: the register, every entry with its text and the running balance",
+     [](ScriptedConsole& keys) {
+         keys.Keys("8");
+         for (int i = 0; i < 3; ++i) keys.Extended(Scan::Up);
+     },
+     "R E G I S T E R", std::string(1, Esc)},
 };
 
 // The scripted console that takes the picture once the script has brought the program to
@@ -107,12 +116,19 @@ struct Sample {
     const char* CheckNo;
     int Day;
     double Amount;  // signed as the account keeps it
+    const char* Text;
 };
 
 // Entered in this order in early November 1990, then sorted and saved as adding does.
 const Sample SampleAccount[] = {
-    {"BAL", 1, 1250.00}, {"101", 1, -45.67}, {"102", 2, -312.40}, {"DEP", 2, 850.00},
-    {"103", 3, -89.95},  {"SC", 3, -4.50},   {"TELR", 4, -60.00}, {"104", 5, -23.18},
+    {"BAL", 1, 1250.00, "Carried from October"},
+    {"101", 1, -45.67, "Corner Grocery"},
+    {"102", 2, -312.40, "Rent, November"},
+    {"DEP", 2, 850.00, "ACME PAYROLL"},
+    {"103", 3, -89.95, "City Power & Light"},
+    {"SC", 3, -4.50, "SERVICE CHARGE"},
+    {"TELR", 4, -60.00, "Cash, Main St."},
+    {"104", 5, -23.18, "Caf\xC3\xA9 Zo\xC3\xAB, lunch"},
 };
 
 bool WriteSampleAccount() {
@@ -128,6 +144,20 @@ bool WriteSampleAccount() {
     AccountFile.Create();
     SaveEntries(EntryListHead);
     int failure = AccountFile.Close();
+    // The texts beside it, as the register keeps them.
+    EntryTextsFile texts;
+    for (const Sample& sample : SampleAccount) {
+        CheckEntry entry;
+        entry.CheckNo = sample.CheckNo;
+        entry.Date = DayNumberFromDate(int16_t(sample.Day), 11, 1990);
+        entry.Amount = sample.Amount;
+        texts.Lines.push_back({ContentKey(entry), sample.Text});
+    }
+    TextChannel textsFile;
+    textsFile.Bind(TextsNameFor(CurrentAccountName));
+    textsFile.Create();
+    textsFile.Write(FormatEntryTexts(texts));
+    if (textsFile.Close() != 0) failure = 1;
     ReleaseEntries(EntryListHead);
     EntryListHead = nullptr;
     CurrentEntry = nullptr;

@@ -1,6 +1,7 @@
 // The names of the account's files in the data directory.
 #include "account/account_names.h"
 
+#include "account/entry_texts.h"
 #include "account/short_date.h"
 
 namespace {
@@ -40,19 +41,34 @@ bool IsArchiveName(std::string_view name) {
 
 bool IsAccountFileName(std::string_view name) {
     return name == CurrentAccountName || name == UnclearedName || name == TypedRecordName ||
-           IsArchiveName(name);
+           IsArchiveName(name) || IsTextsName(name);
 }
 
+namespace {
+// The names a change may move or place a file onto: an archive and its texts, and the
+// current account's texts, which the uncleared entries' become when a period closes.
+bool IsNewName(std::string_view name) {
+    if (IsArchiveName(name)) return true;
+    if (!IsTextsName(name)) return false;
+    return name == TextsNameFor(CurrentAccountName) ||
+           IsArchiveName(std::string(name.substr(0, name.size() - 4)) + ".DAT");
+}
+}  // namespace
+
 const ChangeRecordNames& AccountChangeNames() {
-    // Balancing replaces both files; archiving moves or copies the current one to an
-    // archive, replaces it and removes the uncleared one; a save of typed entries replaces
-    // the current one and removes the typed record.
-    static const ChangeRecordNames names{ChangeRecordName,
-                                         IsAccountFileName,
-                                         {CurrentAccountName, UnclearedName},
-                                         {CurrentAccountName, UnclearedName},
-                                         {UnclearedName, TypedRecordName},
-                                         {CurrentAccountName},
-                                         IsArchiveName};
+    // Balancing replaces both files and their texts; archiving moves or copies the current
+    // one to an archive, replaces it, removes the uncleared one and moves the texts with
+    // their files; a save of typed entries replaces the current one and its texts and
+    // removes the typed record; texts that are no more are removed.
+    static const std::string CurrentTexts = TextsNameFor(CurrentAccountName),
+                             UnclearedTexts = TextsNameFor(UnclearedName);
+    static const ChangeRecordNames names{
+        ChangeRecordName,
+        IsAccountFileName,
+        {CurrentAccountName, UnclearedName},
+        {CurrentAccountName, UnclearedName, CurrentTexts, UnclearedTexts},
+        {UnclearedName, TypedRecordName, CurrentTexts, UnclearedTexts},
+        {CurrentAccountName, CurrentTexts, UnclearedTexts},
+        IsNewName};
     return names;
 }

@@ -18,7 +18,8 @@ bool IsArchiveName(std::string_view name);
 // The same test, giving the month (1 to 12), the year's two digits and the closing (0 for
 // the first, N for "-N").
 bool ArchiveNameParts(std::string_view name, int& month, int& yearTwo, int& closing);
-// Tavol1.DAT, Tavol3.DAT, an archive's name or the typed record.
+// Tavol1.DAT, Tavol3.DAT, an archive's name, the typed record, or the texts beside one
+// (Tavol1.TXT).
 bool IsAccountFileName(std::string_view name);
 
 // What the change record needs to know of these names.

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "account/entry_pool.h"
+#include "account/entry_texts.h"
 
 static_assert(sizeof(CheckEntry) == 40, "an entry is one 40-byte record");
 
@@ -51,6 +52,7 @@ void ReleaseEntries(CheckEntry* first) {
 }
 
 void ReleaseList() {
+    ForgetTexts();
     ReleaseEntries(EntryListHead);
     EntryListHead = nullptr;
     CurrentEntry = nullptr;

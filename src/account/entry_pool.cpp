@@ -17,16 +17,19 @@
 #define POOL_UNPOISON(at, size) ((void)(at), (void)(size))
 #endif
 
+std::vector<char*> EntryPoolBlocks;
+
 namespace {
 
 // The entry pool: blocks of huge-page size filled in order, a free list for entries
 // released one by one, and every block handed back once no entry is left. Slots are
 // numbered in the order they were first handed out.
-constexpr size_t PoolBlockBytes = size_t(2) << 20;
-constexpr size_t EntriesPerBlock = PoolBlockBytes / sizeof(CheckEntry);
+constexpr size_t PoolBlockBytes = EntryPoolBlockBytes;
+constexpr size_t EntriesPerBlock = EntriesPerPoolBlock;
+static_assert(sizeof(CheckEntry) == EntrySlotBytes);
 
 struct EntryPool {
-    std::vector<char*> Blocks;
+    std::vector<char*>& Blocks = EntryPoolBlocks;
     size_t SlotsUsed = 0;
     size_t Live = 0;
     void* FreeList = nullptr;
@@ -67,7 +70,10 @@ void EmptyPool() {
         POOL_UNPOISON(block, PoolBlockBytes);
         UnmapBlock(block, PoolBlockBytes);
     }
-    Pool = EntryPool{};
+    Pool.Blocks.clear();
+    Pool.SlotsUsed = 0;
+    Pool.Live = 0;
+    Pool.FreeList = nullptr;
 }
 
 }  // namespace
@@ -80,4 +86,20 @@ void GiveEntryMemory(void* entry) {
     EmptyPool();
     // What the operation used besides (its file buffers, the sort's arrays) goes back too.
     ReturnFreeMemory();
+}
+
+uint32_t EntrySlotOf(const void* entry) {
+    // Entries are mostly asked for in the order they were handed out: the block of the
+    // last one asked is tried first.
+    static size_t lastBlock = 0;
+    const char* at = static_cast<const char*>(entry);
+    auto within = [at](size_t block) {
+        return block < Pool.Blocks.size() && at >= Pool.Blocks[block] &&
+               at < Pool.Blocks[block] + PoolBlockBytes;
+    };
+    if (!within(lastBlock))
+        for (lastBlock = 0; lastBlock < Pool.Blocks.size() && !within(lastBlock); ++lastBlock) {
+        }
+    size_t offset = size_t(at - Pool.Blocks[lastBlock]) / sizeof(CheckEntry);
+    return uint32_t(lastBlock * EntriesPerBlock + offset);
 }

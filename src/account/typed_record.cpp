@@ -9,6 +9,7 @@
 #include "account/account_form.h"
 #include "account/account_names.h"
 #include "account/check_sort.h"
+#include "account/entry_texts.h"
 #include "platform/change_record.h"
 #include "platform/durable_steps.h"
 #include "platform/fault_hooks.h"
@@ -28,6 +29,11 @@ constexpr const char* EditingWord = "editing";
 constexpr const char* AddWord = "add ";
 constexpr const char* AmountWord = "amount ";
 constexpr const char* DeleteWord = "delete ";
+constexpr const char* RegisterWord = "register";
+constexpr const char* EntryWord = "entry ";
+constexpr const char* TextWord = "text ";
+// The longest text a register's text line holds, in bytes: far more than any typed one.
+constexpr uint64_t LongestTextBytes = 9999;
 // A first line is never longer; a file no longer than this that does not start with a
 // whole one was cut while it was made, before anything was typed into it.
 constexpr size_t LongestHeader = 96;
@@ -94,6 +100,15 @@ struct Reader {
         }
         return true;
     }
+    bool CountedText(std::string& text) {
+        uint64_t length = 0;
+        if (!Number(length, 4) || length > LongestTextBytes || !Char(':')) return false;
+        if (In.size() - At < length) return false;
+        text = std::string(In.substr(At, length));
+        if (text.find('\n') != std::string::npos) return false;
+        At += length;
+        return true;
+    }
     bool Counted(CheckNoText& text) {
         uint64_t length = 0;
         if (!Number(length, 1) || length > CheckNoLength || !Char(':')) return false;
@@ -137,6 +152,8 @@ bool ParseHeader(Reader& in, TypedRecord& record) {
         record.Kind = TypedKind::Adding;
     else if (in.Word(EditingWord))
         record.Kind = TypedKind::Editing;
+    else if (in.Word(RegisterWord))
+        record.Kind = TypedKind::Register;
     else
         return false;
     if (!in.Char(' ')) return false;
@@ -148,7 +165,33 @@ bool ParseHeader(Reader& in, TypedRecord& record) {
     return in.Char(' ') && in.Hex(record.Base.Sum);
 }
 
-bool ParseChange(Reader& in, TypedKind kind, TypedChange& change) {
+bool ParseRegisterChange(Reader& in, TypedChange& change, RegisterLine& line) {
+    if (in.Word(AddWord))
+        return in.Counted(change.CheckNo) && in.Char(' ') && in.Day(change.Date) &&
+               in.Char(' ') && in.Amount(change.Amount);
+    if (in.Word(EntryWord))
+        line.Kind = RegisterLine::Line::Entry;
+    else if (in.Word(DeleteWord))
+        line.Kind = RegisterLine::Line::Delete;
+    else if (in.Word(TextWord))
+        line.Kind = RegisterLine::Line::Text;
+    else
+        return false;
+    uint64_t place = 0;
+    if (!in.Number(place, 18) || place == 0 || !in.Char(' ')) return false;
+    change.Place = long(place);
+    if (!in.Counted(change.CheckNo) || !in.Char(' ') || !in.Day(change.Date) || !in.Char(' ') ||
+        !in.Amount(change.Amount))
+        return false;
+    if (line.Kind == RegisterLine::Line::Delete) return true;
+    if (!in.Char(' ')) return false;
+    if (line.Kind == RegisterLine::Line::Text) return in.CountedText(line.Text);
+    return in.Counted(line.NewCheckNo) && in.Char(' ') && in.Day(line.NewDate) &&
+           in.Char(' ') && in.Amount(line.NewAmount);
+}
+
+bool ParseChange(Reader& in, TypedKind kind, TypedChange& change, RegisterLine& line) {
+    if (kind == TypedKind::Register) return ParseRegisterChange(in, change, line);
     if (kind == TypedKind::Adding) {
         if (!in.Word(AddWord)) return false;
     } else {
@@ -180,14 +223,25 @@ int PlainClose() {
     return code != 0 ? code : AccountFile.SaveError();
 }
 
-// The new account file and the record's removal, as one change.
-int SaveOverAccount(bool& stuck) {
-    ChangeStep account{ChangeStep::Kind::Replace, {}, {}};
-    int code = AccountFile.CloseKept(account.From, account.To);
+// The new account file, its texts and, withRecord, the record's removal, as one change.
+// Without a record or texts to change it is the plain save.
+int SaveOverAccount(bool& stuck, bool withRecord = true) {
     stuck = false;
-    if (code != 0) return code;
-    ChangeStep record{ChangeStep::Kind::Remove, TypedRecordName, {}};
-    return CarryOutChange(AccountChangeNames(), {account, record}, stuck);
+    std::vector<ChangeStep> steps;
+    if (int code = AddTextsStep(CurrentAccountName, EntryListHead, 0, steps); code != 0) {
+        ChangeStep dropped;
+        if (AccountFile.CloseKept(dropped.From, dropped.To) == 0) ::RemoveFile(dropped.From);
+        return code;
+    }
+    if (!withRecord && steps.empty()) return PlainClose();
+    ChangeStep account{ChangeStep::Kind::Replace, {}, {}};
+    if (int code = AccountFile.CloseKept(account.From, account.To); code != 0) {
+        DropTextsSteps(steps);
+        return code;
+    }
+    steps.insert(steps.begin(), account);
+    if (withRecord) steps.push_back(ChangeStep{ChangeStep::Kind::Remove, TypedRecordName, {}});
+    return CarryOutChange(AccountChangeNames(), steps, stuck);
 }
 
 int Keep(const TypedChange& change) {
@@ -233,6 +287,53 @@ bool ApplyEdits(const TypedRecord& record, size_t& damaged) {
     return true;
 }
 
+bool SameContent(const CheckEntry& entry, const TypedChange& change) {
+    return entry.CheckNo == change.CheckNo && entry.Date == change.Date &&
+           AmountFileText(entry.Amount) == AmountFileText(change.Amount);
+}
+
+// The changes of a register's record on the list just loaded: an added entry takes the
+// place after the last one's. False when an entry there is not as the record found it,
+// or no memory was left (noMemory).
+bool ApplyRegister(const TypedRecord& record, bool& noMemory) {
+    noMemory = false;
+    long count = CountEntries(EntryListHead);
+    std::vector<CheckEntry*> byPlace(static_cast<size_t>(count));
+    long position = 0;
+    for (CheckEntry* entry = EntryListHead; entry != nullptr; entry = entry->Next)
+        byPlace[size_t(count - 1 - position++)] = entry;
+    for (size_t i = 0; i < record.Changes.size(); ++i) {
+        const TypedChange& change = record.Changes[i];
+        const RegisterLine& line = record.RegisterLines[i];
+        if (line.Kind == RegisterLine::Line::Add) {
+            CheckEntry* entry = NewEntry();
+            if (entry == nullptr) return !(noMemory = true);
+            entry->CheckNo = change.CheckNo;
+            entry->Date = change.Date;
+            entry->Amount = change.Amount;
+            PushEntry(entry);
+            byPlace.push_back(entry);
+            continue;
+        }
+        if (size_t(change.Place) > byPlace.size()) return false;
+        CheckEntry& entry = *byPlace[size_t(change.Place - 1)];
+        if (!SameContent(entry, change)) return false;
+        if (line.Kind == RegisterLine::Line::Text) {
+            SetTextOf(&entry, line.Text);
+        } else if (line.Kind == RegisterLine::Line::Delete) {
+            entry.Flag = 1;
+            DropTextOf(&entry);
+        } else {
+            entry.CheckNo = line.NewCheckNo;
+            entry.Date = line.NewDate;
+            entry.Amount = line.NewAmount;
+        }
+    }
+    CurrentEntry = nullptr;
+    ReleaseFlaggedEntries();
+    return true;
+}
+
 // False when no memory was left for them all.
 bool PushTyped(const TypedRecord& record) {
     for (const TypedChange& change : record.Changes) {
@@ -247,36 +348,56 @@ bool PushTyped(const TypedRecord& record) {
     return true;
 }
 
+// What the fold of a record came to: its code (IoChangedSince when an entry it changes
+// is no longer there as it was, IoUntrusted with the line of a damaged record), and
+// whether the save stopped part-way (stuck, as CarryOutChange says).
+struct FoldResult {
+    int Code = 0;
+    bool Stuck = false;
+    size_t DamagedLine = 0;
+};
+
 // The record's operation's save, on the account file as it is now.
-int FoldInto(const TypedRecord& record, bool& stuck, bool& changedSince, size_t& damaged) {
-    stuck = changedSince = false;
-    damaged = 0;
+FoldResult FoldInto(const TypedRecord& record) {
+    FoldResult folded;
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
     IoResult();
     int opened = OpenCurrentAccount();
-    if (opened != IoOk && opened != IoFileNotFound) return opened;
+    if (opened != IoOk && opened != IoFileNotFound) return {opened};
     if (opened == IoOk) {
         ReadResult read = ReadEntries(AccountFile, false);
         int failed = FinishReading(AccountFile, read);
         if (read.OutOfMemory || failed != 0) {
             ReleaseList();
-            return failed != 0 ? failed : IoNoMemory;
+            return {failed != 0 ? failed : IoNoMemory};
         }
     }
     if (int held = FileProtection(CurrentAccountName); held != 0) {
         ReleaseList();
-        return held;
+        return {held};
     }
-    if (record.Kind == TypedKind::Adding) {
-        if (!PushTyped(record) || !SortEntriesByCheckNumber(EntryListHead)) {
-            ReleaseList();
-            return IoNoMemory;
-        }
-    } else if (!ApplyEdits(record, damaged)) {
+    if (int unreadable = PlaceTexts(CurrentAccountName, EntryListHead); unreadable != 0) {
         ReleaseList();
-        changedSince = damaged == 0;
-        return IoAccessDenied;
+        return {unreadable};
+    }
+    if (record.Kind == TypedKind::Register) {
+        bool noMemory = false;
+        if (!ApplyRegister(record, noMemory) || !SortKeepingTexts(EntryListHead)) {
+            ReleaseList();
+            return {noMemory ? IoNoMemory : IoChangedSince};
+        }
+    } else if (record.Kind == TypedKind::Adding) {
+        if (!PushTyped(record) || !SortKeepingTexts(EntryListHead)) {
+            ReleaseList();
+            return {IoNoMemory};
+        }
+    } else if (size_t damaged = 0; !ApplyEdits(record, damaged)) {
+        ReleaseList();
+        if (damaged == 0) return {IoChangedSince};
+        folded.Code = IoUntrusted;
+        folded.DamagedLine = damaged;
+        return folded;
     }
     IoResult();
     AccountFile.Bind(CurrentAccountName);
@@ -289,10 +410,10 @@ int FoldInto(const TypedRecord& record, bool& stuck, bool& changedSince, size_t&
         SaveEntries(EntryListHead);
         SecondFile.Close();
     }
-    int code = SaveOverAccount(stuck);
+    folded.Code = SaveOverAccount(folded.Stuck);
     ReleaseList();
     IoResult();
-    return code;
+    return folded;
 }
 
 enum class Pending { Nothing, Changes, Unreadable, Damaged, Foreign };
@@ -333,24 +454,47 @@ std::string ForeignText(uint32_t owner) {
 // an entry added holds what the typing can give (a CheckNo of printable characters, a
 // day of the calendar) and reads back as itself; an edit's CheckNo and day are those of
 // the entry at its place, which the fold checks, and its amount reads back as itself.
-bool Takeable(TypedKind kind, const TypedChange& change, std::string_view line) {
-    if (!std::isfinite(change.Amount) || TypedChangeText(kind, change) != line) return false;
-    if (kind == TypedKind::Editing) {
-        char text[AmountFileWidth];
-        return PutAmountFileText(change.Amount, text) || change.Amount == 0;
-    }
-    for (char c : change.CheckNo.View())
+// Whether an entry of that content reads back from the account file exactly.
+bool EntryTakeable(const CheckNoText& checkNo, DayNumber date, double amount) {
+    if (!std::isfinite(amount)) return false;
+    for (char c : checkNo.View())
         if (uint8_t(c) < 32 || uint8_t(c) == 127) return false;
     static const DayNumber LastDay = DayNumberFromDate(31, 12, 3999);
-    if (change.Date < 0 || change.Date > LastDay) return false;
+    if (date < 0 || date > LastDay) return false;
     CheckEntry entry;
-    entry.CheckNo = change.CheckNo;
-    entry.Date = change.Date;
-    entry.Amount = change.Amount;
+    entry.CheckNo = checkNo;
+    entry.Date = date;
+    entry.Amount = amount;
     char text[LongestEntryText];
     bool readsBack = true;
     PutEntryText(entry, text, readsBack);
     return readsBack;
+}
+
+bool Takeable(TypedKind kind, const TypedChange& change, const RegisterLine& registerLine,
+              std::string_view line) {
+    std::string written = kind == TypedKind::Register ? TypedRegisterText(change, registerLine)
+                                                      : TypedChangeText(kind, change);
+    if (!std::isfinite(change.Amount) || written != line) return false;
+    if (kind == TypedKind::Editing) {
+        char text[AmountFileWidth];
+        return PutAmountFileText(change.Amount, text) || change.Amount == 0;
+    }
+    if (kind == TypedKind::Register) {
+        switch (registerLine.Kind) {
+            case RegisterLine::Line::Add: break;
+            case RegisterLine::Line::Delete: return true;
+            case RegisterLine::Line::Entry:
+                return EntryTakeable(registerLine.NewCheckNo, registerLine.NewDate,
+                                     registerLine.NewAmount);
+            case RegisterLine::Line::Text:
+                // A text is one line of the texts file.
+                for (char c : registerLine.Text)
+                    if (uint8_t(c) < 32 || uint8_t(c) == 127) return false;
+                return true;
+        }
+    }
+    return EntryTakeable(change.CheckNo, change.Date, change.Amount);
 }
 
 bool SameFile(const FileFingerprint& a, const FileFingerprint& b) {
@@ -360,7 +504,9 @@ bool SameFile(const FileFingerprint& a, const FileFingerprint& b) {
 
 std::string TypedHeaderText(TypedKind kind, const FileFingerprint& base) {
     std::string body = HeaderWord;
-    body += kind == TypedKind::Adding ? AddingWord : EditingWord;
+    body += kind == TypedKind::Adding    ? AddingWord
+            : kind == TypedKind::Editing ? EditingWord
+                                         : RegisterWord;
     body += ' ';
     body += base.Exists ? std::to_string(base.Size) : "-";
     body += ' ';
@@ -368,9 +514,26 @@ std::string TypedHeaderText(TypedKind kind, const FileFingerprint& base) {
     return Sealed(body);
 }
 
+std::string TypedRegisterText(const TypedChange& change, const RegisterLine& line) {
+    if (line.Kind == RegisterLine::Line::Add) return TypedChangeText(TypedKind::Adding, change);
+    bool text = line.Kind == RegisterLine::Line::Text;
+    bool deleted = line.Kind == RegisterLine::Line::Delete;
+    std::string body = std::string(text ? TextWord : deleted ? DeleteWord : EntryWord) +
+                       std::to_string(change.Place) + " " + CountedText(change.CheckNo.View()) +
+                       " " + std::to_string(change.Date) + " " + AmountFileText(change.Amount);
+    if (deleted) return Sealed(body);
+    body += " ";
+    if (text)
+        body += std::to_string(line.Text.size()) + ":" + line.Text;
+    else
+        body += CountedText(line.NewCheckNo.View()) + " " + std::to_string(line.NewDate) + " " +
+                AmountFileText(line.NewAmount);
+    return Sealed(body);
+}
+
 std::string TypedChangeText(TypedKind kind, const TypedChange& change) {
     std::string body;
-    if (kind == TypedKind::Adding) {
+    if (kind == TypedKind::Adding || kind == TypedKind::Register) {
         body = AddWord;
     } else {
         body = change.Deleted ? DeleteWord : AmountWord;
@@ -400,12 +563,16 @@ bool ParseTypedRecord(std::string_view bytes, TypedRecord& record, bool& torn) {
         }
         // A sealed line was written whole: content it should not hold is no tear.
         TypedChange change;
-        if (!ParseChange(in, record.Kind, change) || !in.Seal(start) || in.At != end + 1 ||
-            !Takeable(record.Kind, change, bytes.substr(start, in.At - start))) {
+        RegisterLine registerLine;
+        if (!ParseChange(in, record.Kind, change, registerLine) || !in.Seal(start) ||
+            in.At != end + 1 ||
+            !Takeable(record.Kind, change, registerLine, bytes.substr(start, in.At - start))) {
             record.DamagedLine = line;
             break;
         }
         record.Changes.push_back(change);
+        if (record.Kind == TypedKind::Register)
+            record.RegisterLines.push_back(std::move(registerLine));
         in.At = end + 1;
     }
     return true;
@@ -433,17 +600,25 @@ int KeepEditedEntry(long place, const CheckEntry& entry) {
 
 int CloseAccountSave(bool& stuck) {
     stuck = false;
-    if (!Typed.File.IsOpen()) return PlainClose();
+    if (!Typed.File.IsOpen()) return SaveOverAccount(stuck, false);
     Typed.File.Close();
     if (Typed.Keeping.Kept == 0) {
         // Nothing in the record can be folded twice: the plain save will do, and the
         // empty record goes whatever its outcome.
-        int code = PlainClose();
+        int code = SaveOverAccount(stuck, false);
         RemoveRecordFile();
         return code;
     }
     int code = SaveOverAccount(stuck);
     if (code != 0 && !stuck) HoldBackAccount();
+    return code;
+}
+
+int KeepRegisterChange(const TypedChange& change, const RegisterLine& line) {
+    ++Typed.Keeping.Typed;
+    if (!Typed.File.IsOpen()) return IoNotOpen;
+    int code = Typed.File.Add(TypedRegisterText(change, line));
+    if (code == 0) ++Typed.Keeping.Kept;
     return code;
 }
 
@@ -498,13 +673,12 @@ bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
     if (code = FingerprintFile(CurrentAccountName, now); code != 0)
         return keep("Tavol1.DAT cannot be read: " + IoErrorText(code));
     if (!SameFile(now, record.Base)) return keep("Tavol1.DAT has changed since");
-    bool stuck = false, changedSince = false;
-    size_t damaged = 0;
-    code = FoldInto(record, stuck, changedSince, damaged);
-    if (code == 0) return true;
-    if (damaged != 0) return keep(DamageText(damaged) + RepairHint);
-    if (changedSince) return keep("Tavol1.DAT has changed since");
-    return keep((stuck ? "Change NOT finished: " : "Account NOT saved: ") + IoErrorText(code));
+    FoldResult folded = FoldInto(record);
+    if (folded.Code == 0) return true;
+    if (folded.DamagedLine != 0) return keep(DamageText(folded.DamagedLine) + RepairHint);
+    if (folded.Code == IoChangedSince) return keep("Tavol1.DAT has changed since");
+    return keep((folded.Stuck ? "Change NOT finished: " : "Account NOT saved: ") +
+                IoErrorText(folded.Code));
 }
 
 size_t TypedChangesPending() {

@@ -11,9 +11,18 @@
 //   add 3:101 142750 -2.5500000000E+01        adding: one entry
 //   amount 5 3:101 142750 -4.5000000000E+01   editing: the 5th entry of the file, changed
 //   delete 2 3:DEP 142753  5.0000000000E+02   editing: the 2nd entry of the file, deleted
+// The register's record ("typed register ...") adds entries as adding does and changes
+// them by their places, an added entry's place following the file's last:
+//   entry 5 3:101 142750 -4.5000000000E+01 3:102 142751 -4.5000000000E+01
+//                                             the 5th entry, as it was, then as it is now
+//   text 5 3:102 142751 -4.5000000000E+01 12:ACME PAYROLL
+//                                             the text of the 5th entry, as it is now
+//   delete 7 3:104 142752 -9.9900000000E+00   an entry added, taken back
+// A record without these lines reads as it always did.
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,7 +30,7 @@
 #include "account/entries.h"
 #include "platform/fingerprint.h"
 
-enum class TypedKind { Adding, Editing };
+enum class TypedKind { Adding, Editing, Register };
 
 struct TypedChange {
     bool Deleted = false;  // editing: the entry is deleted
@@ -31,6 +40,17 @@ struct TypedChange {
     double Amount = 0;
 };
 
+// What a register's line holds beyond a TypedChange: an entry changed to the New fields,
+// its text set, or the entry deleted (the change's fields are the entry as it is before).
+struct RegisterLine {
+    enum class Line : uint8_t { Add, Entry, Text, Delete };
+    Line Kind = Line::Add;
+    CheckNoText NewCheckNo;
+    DayNumber NewDate = 0;
+    double NewAmount = 0;
+    std::string Text;  // UTF-8, empty for none
+};
+
 struct TypedRecord {
     TypedKind Kind = TypedKind::Adding;
     FileFingerprint Base;  // the account file as the operation loaded it
@@ -38,11 +58,13 @@ struct TypedRecord {
     // The first line (the header is line 1) that is neither whole nor the last line, and
     // so no torn addition but damage; 0 when there is none. Changes then stops before it.
     size_t DamagedLine = 0;
+    std::vector<RegisterLine> RegisterLines;  // a register's: one for each change
 };
 
 // The record's lines.
 std::string TypedHeaderText(TypedKind kind, const FileFingerprint& base);
 std::string TypedChangeText(TypedKind kind, const TypedChange& change);
+std::string TypedRegisterText(const TypedChange& change, const RegisterLine& line);
 // Reads a record: false when its first line is not whole. The changes are the whole
 // lines after it, up to the first that is not. Only the last line may be torn, as an
 // addition cut while it was written is; torn tells whether it was. Any other line that
@@ -58,6 +80,8 @@ int StartTypedRecord(TypedKind kind);
 // also remembered for the save's report).
 int KeepAddedEntry(const CheckEntry& entry);
 int KeepEditedEntry(long place, const CheckEntry& entry);
+// The register: an entry added, an entry at its place changed from before, a text set.
+int KeepRegisterChange(const TypedChange& change, const RegisterLine& line);
 // Closes AccountFile after Create and the writes of the operation's save and puts the
 // new file in place: with changes kept in the record, the new file and the record's
 // removal are one change of the change record, so that no kill folds a change twice.

@@ -4,9 +4,11 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <unordered_map>
 
 #include "account/account_files.h"
 #include "account/entries.h"
+#include "account/entry_texts.h"
 #include "export/formats.h"
 #include "export/periods.h"
 #include "platform/directory.h"
@@ -104,6 +106,26 @@ bool ReadAccountFile(const std::string& name, const std::string& shown, LoadedFi
         return false;
     }
     return true;
+}
+
+using TextsOfEntries = std::unordered_map<const CheckEntry*, std::string>;
+
+// The texts beside the file name, on the entries of its list from head. A texts file
+// that cannot be read leaves them out, with a note.
+void AddTextsOf(const std::string& name, const std::string& shown, const CheckEntry* head,
+                TextsOfEntries& texts, std::vector<std::string>& notes) {
+    TextsInFileOrder reader;
+    int code = 0;
+    if (!reader.Open(name, code)) return;
+    if (code != 0) {
+        notes.push_back(TextsNameFor(shown) + ": " + IoErrorText(code) + "; texts left out");
+        return;
+    }
+    std::vector<const CheckEntry*> fileOrder;
+    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next)
+        fileOrder.push_back(entry);
+    for (auto it = fileOrder.rbegin(); it != fileOrder.rend(); ++it)
+        if (const std::string* text = reader.See(**it)) texts[*it] = *text;
 }
 
 bool Put(std::FILE* out, std::string_view text) {
@@ -222,7 +244,8 @@ std::vector<std::string> AccountsOf(const std::vector<ExportRow>& rows) {
     return accounts;
 }
 
-bool WriteRows(ExportFormat format, const std::vector<ExportRow>& rows, std::FILE* out) {
+bool WriteRows(ExportFormat format, const std::vector<ExportRow>& rows,
+               const TextsOfEntries& texts, std::FILE* out) {
     if (format == ExportFormat::Csv) {
         if (!Put(out, CsvHeader)) return false;
     } else {
@@ -232,8 +255,10 @@ bool WriteRows(ExportFormat format, const std::vector<ExportRow>& rows, std::FIL
     for (const ExportRow& row : rows) {
         std::string text;
         if (row.Kind == RowKind::Posted) {
-            text = format == ExportFormat::Journal ? JournalTransaction(*row.Entry, row.Mark)
-                                                   : CsvRecord(*row.Entry, row.Mark);
+            auto found = texts.find(row.Entry);
+            std::string_view said = found == texts.end() ? std::string_view() : found->second;
+            text = format == ExportFormat::Journal ? JournalTransaction(*row.Entry, row.Mark, said)
+                                                   : CsvRecord(*row.Entry, row.Mark, said);
         } else if (row.Kind == RowKind::Carried) {
             if (format == ExportFormat::Journal) text = JournalComment(row.Comment) + "\n";
         } else if (format == ExportFormat::Journal) {
@@ -308,6 +333,8 @@ bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, s
     std::string directory = names.empty() ? CurrentDirectory() : std::string();
 
     std::vector<Period> periods;
+    TextsOfEntries texts;
+    std::vector<std::string> textNotes;
     bool ok = true;
     for (size_t p = 0; ok && p < named.size(); ++p) {
         periods.emplace_back();
@@ -317,6 +344,7 @@ bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, s
             std::string shown = directory.empty() ? name.Name : directory + "/" + name.Name;
             ok = ReadAccountFile(name.Name, shown, file, whyNot);
             if (ok) periods.back().push_back({BaseName(name.Name), name.Mark, file.Head});
+            if (ok) AddTextsOf(name.Name, shown, file.Head, texts, textNotes);
         }
     }
     // What is read is all there is to it: the output, which may wait on a pager, keeps
@@ -324,10 +352,11 @@ bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, s
     UnshareWholeAccount();
     if (ok) {
         std::vector<std::string> found;
-        ok = WriteRows(format, ExportRows(periods, found), out);
+        ok = WriteRows(format, ExportRows(periods, found), texts, out);
         if (std::fflush(out) != 0 || std::ferror(out)) ok = false;
         if (!ok) whyNot = "writing the export: " + IoErrorText(IoCodeFromErrno(errno));
         if (ok) notes.insert(notes.end(), found.begin(), found.end());
+        if (ok) notes.insert(notes.end(), textNotes.begin(), textNotes.end());
     }
     for (const Period& period : periods)
         for (const PeriodFile& file : period) ReleaseEntries(const_cast<CheckEntry*>(file.Head));

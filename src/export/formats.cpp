@@ -80,7 +80,18 @@ std::string CentsText(double amount) {
     return result;
 }
 
-std::string JournalTransaction(const CheckEntry& entry, Clearing clearing) {
+namespace {
+// A text as a description: one line, and no ";", which would start a comment in both tools.
+std::string DescriptionOf(std::string_view text) {
+    std::string description(text);
+    for (char& c : description)
+        if (uint8_t(c) < 32) c = ' ';
+        else if (c == ';') c = ',';
+    return description;
+}
+}  // namespace
+
+std::string JournalTransaction(const CheckEntry& entry, Clearing clearing, std::string_view text) {
     const EntryKind& kind = KindOf(entry.CheckNo);
     std::string number = Cp437ToUtf8(entry.CheckNo);
     bool blank = number.find_first_not_of(' ') == std::string::npos;
@@ -88,16 +99,18 @@ std::string JournalTransaction(const CheckEntry& entry, Clearing clearing) {
     // comment instead, where both keep it whole.
     bool fitsCode = number.find(')') == std::string::npos;
 
-    std::string text = IsoDateText(entry.Date);
-    if (clearing == Clearing::Cleared) text += " *";
-    if (!blank && fitsCode) text += " (" + number + ")";
-    text += " ";
-    text += kind.Description;
-    if (!blank && !fitsCode) text += "  ; number: " + number;
-    text += "\n";
-    text += Posting(CheckingAccount, entry.Amount);
-    text += Posting(kind.OtherAccount, -entry.Amount);
-    return text + "\n";
+    std::string description = DescriptionOf(text);
+    if (description.find_first_not_of(' ') == std::string::npos) description = kind.Description;
+    std::string out = IsoDateText(entry.Date);
+    if (clearing == Clearing::Cleared) out += " *";
+    if (!blank && fitsCode) out += " (" + number + ")";
+    out += " ";
+    out += description;
+    if (!blank && !fitsCode) out += "  ; number: " + number;
+    out += "\n";
+    out += Posting(CheckingAccount, entry.Amount);
+    out += Posting(kind.OtherAccount, -entry.Amount);
+    return out + "\n";
 }
 
 const char* OtherAccount(std::string_view checkNo) {
@@ -131,7 +144,7 @@ std::string JournalDeclarations(const std::vector<std::string>& accounts) {
     return text + "\n";
 }
 
-std::string CsvRecord(const CheckEntry& entry, Clearing clearing) {
+std::string CsvRecord(const CheckEntry& entry, Clearing clearing, std::string_view text) {
     const EntryKind& kind = KindOf(entry.CheckNo);
     std::string number = CsvField(Cp437ToUtf8(entry.CheckNo));
     std::string record = IsoDateText(entry.Date) + ",";
@@ -142,5 +155,5 @@ std::string CsvRecord(const CheckEntry& entry, Clearing clearing) {
     record += "," + CentsText(entry.Amount) + ",";
     if (clearing == Clearing::Cleared) record += "yes";
     if (clearing == Clearing::Uncleared) record += "no";
-    return record + "\r\n";
+    return record + "," + CsvField(std::string(text)) + "\r\n";
 }

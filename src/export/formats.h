@@ -11,8 +11,10 @@
 // an uncleared file) tells cleared entries from uncleared ones.
 enum class Clearing { Unknown, Cleared, Uncleared };
 
-// The transaction, ending with a blank line.
-std::string JournalTransaction(const CheckEntry& entry, Clearing clearing);
+// The transaction, ending with a blank line. Its description is the entry's text (UTF-8)
+// where it has one, else the word for its code.
+std::string JournalTransaction(const CheckEntry& entry, Clearing clearing,
+                               std::string_view text = {});
 // The account an entry's money comes from or goes to, beside the checking account.
 const char* OtherAccount(std::string_view checkNo);
 inline constexpr const char* CheckingAccount = "Assets:Checking";
@@ -26,9 +28,9 @@ std::string JournalDifference(DayNumber day, Clearing clearing, double amount, c
 // order, then a blank line.
 std::string JournalDeclarations(const std::vector<std::string>& accounts);
 
-inline constexpr std::string_view CsvHeader = "date,number,code,amount,cleared\r\n";
-// The record, ending with CR LF.
-std::string CsvRecord(const CheckEntry& entry, Clearing clearing);
+inline constexpr std::string_view CsvHeader = "date,number,code,amount,cleared,text\r\n";
+// The record, ending with CR LF; text is the entry's (UTF-8), empty for none.
+std::string CsvRecord(const CheckEntry& entry, Clearing clearing, std::string_view text = {});
 
 // The amount with two decimals and a point, signed, never "-0.00".
 std::string CentsText(double amount);

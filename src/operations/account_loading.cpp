@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "account/entries_from_last.h"
+#include "account/entry_texts.h"
 #include "frame/frame.h"
 #include "frame/pause.h"
 #include "operations/account_snapshot.h"
@@ -67,7 +68,10 @@ void LoadAccount() {
         ReleaseList();
         AccountOpenResult = int16_t(code);
         ReportUnreadable(CurrentAccountName, code);
+        return;
     }
+    // A texts file that cannot be read is protected, and a save then says why.
+    PlaceTexts(CurrentAccountName, EntryListHead);
 }
 
 namespace {
@@ -143,7 +147,10 @@ void LoadAccountQuietly() {
         ReleaseList();
         EndForNoMemory();
     }
-    if (FinishReading(AccountFile, result) != 0) ReleaseList();
+    if (FinishReading(AccountFile, result) != 0)
+        ReleaseList();
+    else
+        PlaceTexts(CurrentAccountName, EntryListHead);
 }
 
 void ShowSortingNotice() {
@@ -160,7 +167,7 @@ void ShowSortingNotice() {
 
 bool SortByCheckNumber() {
     ShowSortingNotice();
-    return SortEntriesByCheckNumber(EntryListHead);
+    return SortKeepingTexts(EntryListHead);
 }
 
 void ReportSaveFailure(int code, const std::string& fileName) {

@@ -3,6 +3,7 @@
 
 #include "account/account_files.h"
 #include "account/account_names.h"
+#include "platform/text_channel.h"
 
 namespace {
 std::optional<AccountSnapshot> Known;

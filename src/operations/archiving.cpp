@@ -9,6 +9,7 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "account/entries_from_last.h"
+#include "account/entry_texts.h"
 #include "account/short_date.h"
 #include "frame/frame.h"
 #include "frame/pause.h"
@@ -101,7 +102,9 @@ bool ProbeArchiveName(const std::string& stem) {
         AccountFile.OpenRead();
         AccountOpenResult = int16_t(IoResult());
         // A link to nowhere opens as "no such file", yet the name is taken.
-        if (AccountOpenResult == IoFileNotFound && !NameTaken(ArchiveName)) return true;
+        if (AccountOpenResult == IoFileNotFound && !NameTaken(ArchiveName) &&
+            !NameTaken(TextsNameFor(ArchiveName)))
+            return true;
         if (AccountOpenResult == IoOk) AccountFile.Close();
         if (CollisionCount >= MaxCandidates) return false;
         ArchiveName = stem + "-" + CounterText(CollisionCount) + ".DAT";
@@ -215,8 +218,18 @@ void ArchiveAccount() {
         return;
     }
 
+    // The texts go with their files: the account's to the archive, the uncleared
+    // entries' to the new account, whose entries keep their order and content.
+    std::vector<ChangeStep> steps{archive, account};
+    if (NameTaken(TextsNameFor(CurrentAccountName)))
+        steps.push_back(ChangeStep{ChangeStep::Kind::Move, TextsNameFor(CurrentAccountName),
+                                   TextsNameFor(ArchiveName)});
+    if (NameTaken(TextsNameFor(UnclearedName)))
+        steps.push_back(ChangeStep{ChangeStep::Kind::Move, TextsNameFor(UnclearedName),
+                                   TextsNameFor(CurrentAccountName)});
+    steps.push_back(uncleared);
     bool stuck = false;
-    int code = CarryOutChange(AccountChangeNames(), {archive, account, uncleared}, stuck);
+    int code = CarryOutChange(AccountChangeNames(), steps, stuck);
     if (code != 0 && !stuck) {
         Refuse("Tavol1.DAT COULD NOT BE RENAMED - NOTHING ARCHIVED");
         return;

@@ -7,6 +7,7 @@
 
 #include "account/account_files.h"
 #include "account/entries.h"
+#include "account/entry_texts.h"
 #include "account/short_date.h"
 #include "frame/frame.h"
 #include "frame/pause.h"
@@ -422,10 +423,17 @@ bool SaveSplit() {
     int code = AccountFile.CloseKept(cleared.From, cleared.To);
     int second = SecondFile.CloseKept(uncleared.From, uncleared.To);
     if (code == 0) code = second;
+    // Each entry's text goes to the texts file beside the file it goes to.
+    std::vector<ChangeStep> texts;
+    if (code == 0) code = AddTextsStep(UnclearedName, EntryListHead, 1, texts);
+    if (code == 0) code = AddTextsStep(CurrentAccountName, EntryListHead, 0, texts);
     bool stuck = false;
     if (code == 0) {
-        code = CarryOutChange(AccountChangeNames(), {uncleared, cleared}, stuck);
+        std::vector<ChangeStep> steps{uncleared, cleared};
+        steps.insert(steps.end(), texts.begin(), texts.end());
+        code = CarryOutChange(AccountChangeNames(), steps, stuck);
     } else {
+        DropTextsSteps(texts);
         if (!cleared.From.empty()) RemoveFile(cleared.From);
         if (!uncleared.From.empty()) RemoveFile(uncleared.From);
     }

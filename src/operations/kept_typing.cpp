@@ -59,12 +59,21 @@ void DrawNotKeptNotice() {
     SetForeground(14);
 }
 
+std::string NotKeptWarning() {
+    if (RecordNotMade == 0) return {};
+    return ("Tavol.TYP cannot be made: " + IoErrorText(RecordNotMade) +
+            " - nothing typed is on disk until saved")
+        .substr(0, LineWidth);
+}
+
 void ReportNotKept(int code, TypedKind kind) {
     TypedKeeping keeping = TypedRecordKeeping();
     std::string what = kind == TypedKind::Adding ? "Entry" : "Change";
+    std::string save = kind == TypedKind::Register ? "Esc" : "QUIT";
     ShowRefusal(what + " NOT kept: " + IoErrorText(code),
                 "Tavol.TYP keeps " + std::to_string(keeping.Kept) + " of the " +
-                    std::to_string(keeping.Typed) + " typed; QUIT now to save them all");
+                    std::to_string(keeping.Typed) + " typed; " + save +
+                    " now to save them all");
 }
 
 void ReportTypedSaveFailure(int code, bool stuck) {

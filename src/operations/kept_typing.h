@@ -15,9 +15,11 @@ bool StartKeptTyping(TypedKind kind);
 // In colour 12 on rows 2 and 3 of the working window, while the operation's record could
 // not be made; nothing otherwise.
 void DrawNotKeptNotice();
+// The same in one line for a screen of its own rows; empty while the record is made.
+std::string NotKeptWarning();
 // An accepted change that could not be added to the record (code): the refusal says so,
 // and how many of those typed are kept, with the continue pause; the operation then goes
-// on at its next prompt.
+// on at its next prompt (the register's own key to save is named for it).
 void ReportNotKept(int code, TypedKind kind);
 
 // After CloseAccountSave failed: the refusal in colour 12 on row 10 of the working

@@ -13,6 +13,7 @@
 #include "frame/state.h"
 #include "operations/account_loading.h"
 #include "operations/balancing.h"
+#include "operations/bank_texts.h"
 #include "operations/path_field.h"
 #include "operations/statement_review.h"
 #include "platform/console_io.h"
@@ -181,6 +182,7 @@ void AddEntry(const StatementLine& line, const std::string& code) {
     if (EntryListHead != nullptr) EntryListHead->Prev = entry;
     EntryListHead = entry;
     if (CurrentEntry == nullptr) CurrentEntry = entry;
+    TakeBankText(*entry, line);
 }
 
 void ApplyReview(const Statement& statement, const std::vector<ReviewRow>& rows) {
@@ -212,6 +214,7 @@ void ApplyReview(const Statement& statement, const std::vector<ReviewRow>& rows)
             // A split's entries already add up to the bank's line: they are only cleared.
             if (match.Entries.size() == 1) entry->Amount = bank;
             entry->Flag = 0;
+            if (match.Lines.size() == 1) TakeBankText(*entry, statement.Lines[match.Lines.front()]);
             settled.Entries.push_back(entry);
         }
         Settled.push_back(settled);
@@ -309,6 +312,7 @@ StatementFileResult TakeStatementFile(const std::string& given) {
         return Refusal(path, path + ": " + reason);
     ApplySettled(statement, result);
     ApplyMatchTags(result, EntryListHead);
+    TakeBankTexts(statement, result);
     // The file's balance replaces any before it, known or not.
     StatementTaken = result.BalanceKnown;
     StatementBalance = result.BalanceKnown ? result.StatementBalance : 0;

@@ -15,6 +15,7 @@
 #include "operations/account_loading.h"
 #include "operations/account_snapshot.h"
 #include "platform/console_io.h"
+#include "platform/io_codes.h"
 #include "platform/memory.h"
 #include "platform/screen.h"
 #include "platform/text_channel.h"

@@ -15,8 +15,10 @@
 #include "operations/editing.h"
 #include "operations/kept_typing.h"
 #include "operations/listing.h"
+#include "operations/register.h"
 #include "operations/report.h"
 #include "operations/statement_balancing.h"
+#include "operations/texts_check.h"
 #include "operations/totals.h"
 #include "platform/change_record.h"
 #include "platform/console_io.h"
@@ -53,6 +55,7 @@ void RunMenuChoice(uint8_t key) {
         case '5': BalanceAccount(); DrawSummaryBar(); break;
         case '6': ArchiveAccount(); DrawSummaryBar(); break;
         case '7': ConfirmQuit(); break;
+        case '8': ShowRegister(); DrawSummaryBar(); break;
         default: break;
     }
 }
@@ -137,7 +140,7 @@ void RunMainMenu() {
         do {
             DrawStatusLine();
             PollMenuKey();
-            if (LastKey >= '1' && LastKey <= '7') RunMenuChoice(LastKey);
+            if (LastKey >= '1' && LastKey <= '8') RunMenuChoice(LastKey);
         } while (LastKey == '0');
     } while (!QuitConfirmed);
 }
@@ -151,7 +154,9 @@ int RunTavolin() {
     DrawSummaryBar();
     // A file that a save would not write back whole is named before anything is typed.
     CheckAccountForms();
+    CheckEntryTexts();
     if (!StatementFileAtStart.empty()) RunMenuChoice('5');
+    if (RegisterAtStart) RunMenuChoice('8');
     RunMainMenu();
     ShutDown();
     return 0;

@@ -32,6 +32,10 @@ ENTRIES = [
     ("Tavol3.DAT", "DEP", "1990-11-10", "250.00"),
     ("Tavol3.DAT", "40000", "2090-02-01", "-12.34"),
 ]
+# The texts beside the files, by file and number; a ";" would start a comment in both tools.
+TEXTS = {("Tavol1.DAT", "101"): "ACME; Hardware (nails)",
+         ("Tavol1.DAT", "TELR"): "ATM #4 | cash",
+         ("Tavol3.DAT", "DEP"): "Café Zoë refund"}
 CODES = {"DEP", "XDEP", "BAL", "SC", "TELR"}
 DESCRIPTIONS = {"DEP": "Deposit", "XDEP": "Deposit", "BAL": "Beginning balance",
                 "SC": "Service charge", "TELR": "Withdrawal"}
@@ -101,6 +105,11 @@ try:
     for name in ("Tavol1.DAT", "Tavol3.DAT"):
         with open(os.path.join(account, name), "w", newline="") as out:
             out.write("".join(account_lines(n, d, a) for f, n, d, a in ENTRIES if f == name))
+        with open(os.path.join(account, name[:-4] + ".TXT"), "w", encoding="utf-8") as out:
+            for f, n, d, a in ENTRIES:
+                if (f, n) in TEXTS and f == name:
+                    day = account_lines(n, d, a).split("\r\n")
+                    out.write("%d:%s %s %s 1 %s\n" % (len(n), n, day[1], day[2], TEXTS[(f, n)]))
 
     def program_balance(*names):
         result = run([END_BALANCE, *names], account)
@@ -133,8 +142,8 @@ try:
     def expected_rows(slash_dates):
         for f, n, d, a in ENTRIES:
             date = d.replace("-", "/") if slash_dates else d
-            yield (date, "*" if f == "Tavol1.DAT" else "", n,
-                   DESCRIPTIONS.get(n, "Check"), cents(a))
+            text = TEXTS.get((f, n), DESCRIPTIONS.get(n, "Check")).replace(";", ",")
+            yield (date, "*" if f == "Tavol1.DAT" else "", n, text, cents(a))
 
     rows = [r for r in csv.DictReader(io.StringIO(
         tool(["hledger", "print", "-O", "csv"], journal, elsewhere).stdout))
@@ -150,7 +159,7 @@ try:
     # The CSV read back gives the same entries, with TAVOLIN_DIR naming the directory.
     env = dict(os.environ, TAVOLIN_DIR=account)
     table = export("csv", elsewhere, env=env)
-    check(table.startswith("date,number,code,amount,cleared\r\n"), "CSV header line")
+    check(table.startswith("date,number,code,amount,cleared,text\r\n"), "CSV header line")
     records = list(csv.DictReader(io.StringIO(table, newline="")))
     got = [(r["number"] or r["code"], r["date"], r["amount"], r["cleared"]) for r in records]
     # In date order; within a day, the files' order.
@@ -159,6 +168,8 @@ try:
     check(got == want, "the CSV gives %s" % got)
     check(all((r["code"] in CODES) != (r["number"] != "") for r in records),
           "each record has a number or a code")
+    check(sorted(r["text"] for r in records if r["text"]) == sorted(TEXTS.values()),
+          "the CSV's texts are %s" % [r["text"] for r in records])
 
     # A file named is taken in the account's directory: an archive is cleared, a file of
     # any other name says nothing of clearing.
@@ -175,7 +186,7 @@ try:
     empty = export("ledger", account, "EMPTY.DAT")
     check(empty == "" and tool(["hledger", "print"], empty, account).stderr == "",
           "an empty journal")
-    check(export("csv", account, "EMPTY.DAT") == "date,number,code,amount,cleared\r\n",
+    check(export("csv", account, "EMPTY.DAT") == "date,number,code,amount,cleared,text\r\n",
           "an empty CSV")
 
     # Refusals: one line on standard error, exit code 1, nothing on standard output.
@@ -208,7 +219,8 @@ try:
         check(result.stderr.count("\n") == 1 and text in result.stderr,
               "%s: said %r" % (args[1:], result.stderr))
     check(sorted(os.listdir(account)) == ["EMPTY.DAT", "KEEP.DAT", "NOV90.DAT", "Tavol1.DAT",
-                                          "plain.txt", "table.csv"], "the export wrote no file")
+                                          "Tavol1.TXT", "Tavol3.TXT", "plain.txt", "table.csv"],
+          "the export wrote no file")
 
     # Periods made by the program: typed, balanced with one entry left uncleared, archived,
     # and after the last archive a few entries more. The archives: NOV99.DAT, NOV99-1.DAT

@@ -1,6 +1,6 @@
 // Any bytes as an account file for the export: it never fails but by refusing, a text
 // it takes as an account file is read as exactly its three-line entries, and each entry
-// comes out as one record of five fields and one transaction of three lines, in UTF-8.
+// comes out as one record of six fields and one transaction of three lines, in UTF-8.
 // The same text as two periods, an archive and the current account, gives a CSV whose
 // amounts add up to the current account's own total, whatever its BAL entries say.
 #include <cstdint>
@@ -172,7 +172,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ValidUtf8(csv) && ValidUtf8(journal));
     std::vector<size_t> records = CsvFieldCounts(csv);
     FUZZ_CHECK(records.size() == entries + 1);
-    for (size_t fields : records) FUZZ_CHECK(fields == 5);
+    for (size_t fields : records) FUZZ_CHECK(fields == 6);
     // After the declarations, which end with the first blank line.
     std::string_view transactions = journal;
     if (entries > 0) {
@@ -192,7 +192,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(ExportTo(ExportFormat::Csv, periods, whyNot,
                         {Directory + "/Tavol1.DAT", Directory + "/OCT90.DAT"}));
     FUZZ_CHECK(ValidUtf8(periods));
-    for (size_t fields : CsvFieldCounts(periods)) FUZZ_CHECK(fields == 5);
+    for (size_t fields : CsvFieldCounts(periods)) FUZZ_CHECK(fields == 6);
     long long cents = 0;
     if (small && CsvAmountCents(periods, cents)) FUZZ_CHECK(cents == ownCents);
     return 0;

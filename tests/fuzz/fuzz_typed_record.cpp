@@ -20,7 +20,10 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     bool torn = false;
     if (!ParseTypedRecord(bytes, record, torn)) return 0;
     std::string again = TypedHeaderText(record.Kind, record.Base);
-    for (const TypedChange& change : record.Changes) again += TypedChangeText(record.Kind, change);
+    for (size_t i = 0; i < record.Changes.size(); ++i)
+        again += record.Kind == TypedKind::Register
+                     ? TypedRegisterText(record.Changes[i], record.RegisterLines[i])
+                     : TypedChangeText(record.Kind, record.Changes[i]);
     TypedRecord reread;
     bool tornAgain = true;
     FUZZ_CHECK(ParseTypedRecord(again, reread, tornAgain));
@@ -31,8 +34,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     FUZZ_CHECK(reread.Base.Exists == record.Base.Exists && reread.Base.Size == record.Base.Size);
     FUZZ_CHECK(!record.Base.Exists || reread.Base.Sum == record.Base.Sum);
     FUZZ_CHECK(reread.Changes.size() == record.Changes.size());
+    FUZZ_CHECK(reread.RegisterLines.size() == record.RegisterLines.size());
     for (size_t i = 0; i < record.Changes.size(); ++i)
         FUZZ_CHECK(SameChange(reread.Changes[i], record.Changes[i]));
+    for (size_t i = 0; i < record.RegisterLines.size(); ++i) {
+        const RegisterLine &a = reread.RegisterLines[i], &b = record.RegisterLines[i];
+        FUZZ_CHECK(a.Kind == b.Kind && a.NewCheckNo == b.NewCheckNo && a.NewDate == b.NewDate &&
+                   a.NewAmount == b.NewAmount && a.Text == b.Text);
+    }
     // A record cut anywhere keeps the whole lines before the cut.
     std::string cut = again.substr(0, again.size() - size % (again.size() + 1));
     TypedRecord part;

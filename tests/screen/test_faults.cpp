@@ -25,6 +25,7 @@
 #include <vector>
 
 #include "account/account_files.h"
+#include "account/amount_file_text.h"
 #include "account/entries.h"
 #include "frame/state.h"
 #include "operations/adding.h"
@@ -555,6 +556,69 @@ TEST(KillPoints, EveryStepOfBalancingAndArchivingLandsWholeOrNotAtAll) {
             EXPECT_GT(counts.After, 0) << op->Name;
             EXPECT_GT(counts.RestartPoints, 0) << op->Name;
         }
+    }
+}
+
+// The same changes with texts beside the account files: each text lands with its entry.
+std::string TextsOf(const Items& headFirst) {
+    std::string bytes;
+    for (auto it = headFirst.rbegin(); it != headFirst.rend(); ++it)
+        bytes += "3:" + it->CheckNo.substr(0, 3) + " " + std::to_string(it->Date) + " " +
+                 AmountFileText(it->Amount) + " 1 paid to " + it->CheckNo + "\n";
+    return bytes;
+}
+
+std::string BalancingTextsState(ScreenRun& run) {
+    const Items& a = BalancingAccount;
+    std::string state = BalancingState(run);
+    if (state == "before" && run.ReadFile("Tavol1.TXT") == TextsOf(a) && !run.Exists("Tavol3.TXT"))
+        return state;
+    if (state == "after" && run.ReadFile("Tavol1.TXT") == TextsOf({a[0], a[2], a[4]}) &&
+        run.ReadFile("Tavol3.TXT") == TextsOf({a[1], a[3]}))
+        return state;
+    return state + ", the texts not beside their entries";
+}
+
+const KillRun BalancingWithTexts = {
+    "balancing with texts",
+    [](ScreenRun& run) {
+        Balancing.Prepare(run);
+        run.WriteFile("Tavol1.TXT", TextsOf(BalancingAccount));
+    },
+    Balancing.Work, BalancingTextsState};
+
+const Items ArchiveTexted = {{"101", Day(3, 11, 1990), -30}, {"BAL", Day(1, 11, 1990), 100}};
+const Items UnclearedTexted = {{"102", Day(4, 11, 1990), -12.5}};
+
+std::string ArchivingTextsState(ScreenRun& run) {
+    bool before = run.ReadFile(CurrentAccountName) == AccountBytes(ArchiveTexted);
+    if (before && run.ReadFile("Tavol1.TXT") == TextsOf(ArchiveTexted) &&
+        run.ReadFile("Tavol3.TXT") == TextsOf(UnclearedTexted) && !run.Exists("NOV90.TXT"))
+        return "before";
+    if (run.ReadFile("NOV90.DAT") == AccountBytes(ArchiveTexted) &&
+        run.ReadFile("NOV90.TXT") == TextsOf(ArchiveTexted) &&
+        run.ReadFile("Tavol1.TXT") == TextsOf(UnclearedTexted) && !run.Exists("Tavol3.TXT") &&
+        !run.Exists(UnclearedName))
+        return "after";
+    return "the texts not beside their entries";
+}
+
+const KillRun ArchivingWithTexts = {"archiving with texts",
+                                    [](ScreenRun& run) {
+                                        run.SetClock(1990, 12, 5);
+                                        run.WriteFile(CurrentAccountName, AccountBytes(ArchiveTexted));
+                                        run.WriteFile(UnclearedName, AccountBytes(UnclearedTexted));
+                                        run.WriteFile("Tavol1.TXT", TextsOf(ArchiveTexted));
+                                        run.WriteFile("Tavol3.TXT", TextsOf(UnclearedTexted));
+                                        AccountBalanced = true;
+                                    },
+                                    Archiving.Work, ArchivingTextsState};
+
+TEST(KillPoints, TextsLandWithTheirEntriesAtEveryStep) {
+    for (const KillRun* op : {&BalancingWithTexts, &ArchivingWithTexts}) {
+        KillCounts counts = KillAtEveryStep(*op, SIGKILL);
+        EXPECT_GT(counts.Before, 0) << op->Name;
+        EXPECT_GT(counts.After, 0) << op->Name;
     }
 }
 

@@ -656,6 +656,26 @@ TEST(StatementReview, WhatIsSaved) {
     }
 }
 
+// The bank's text goes to each line added and each entry cleared that has none of its own.
+TEST(StatementReview, TheBanksTextsAreKept) {
+    ScreenRun run;
+    run.WriteFile("Tavol1.DAT", AccountBytes(Disagreeing));
+    const std::string own = "3:DEP 154894  1.5000000000E+03 1 Salary\n";
+    run.WriteFile("Tavol1.TXT", own);
+    WriteReviewFiles(run);
+    Script(run.Console, OpenReview() + F1);
+    ASSERT_TRUE(run.Run([&] {
+        Script(run.Console, Keys{KeyPress{0, Scan::F1}});
+        BalanceAccount();
+    }));
+    EXPECT_EQ(run.ReadFile("Tavol1.TXT"),
+              "3:101 154896 -1.2550000000E+02 1 CHECK 101\n" + own +
+                  "3:DEP 154913  2.5025000000E+02 1 DEPOSIT\n"
+                  "4:TELR 154914 -3.0000000000E+01 1 BILL PAY\n"
+                  "2:SC 154922 -5.0000000000E+00 1 SERVICE CHARGE\n");
+    EXPECT_FALSE(run.Exists("Tavol3.TXT"));
+}
+
 TEST(StatementReview, TheSameFileAgainAddsNothing) {
     const Item Sc{"SC", 154922, -5}, Xdep{"XDEP", 154913, 250.25}, Taken102{"102", 154900, -60},
         Atm100{"TELR", 154907, -100};

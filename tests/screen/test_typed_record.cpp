@@ -20,6 +20,7 @@
 #include "operations/adding.h"
 #include "operations/editing.h"
 #include "operations/kept_typing.h"
+#include "operations/register.h"
 #include "platform/fault_hooks.h"
 #include "platform/io_codes.h"
 #include "platform/protected_files.h"
@@ -75,6 +76,18 @@ const Typing EditingToQuit = {
      [](ScriptedConsole& c) { c.Line("").Keys("S"); }},  // S deletes as Del does
     [](ScriptedConsole& c) { c.Line("QUIT"); }};
 
+// Each step one line of the record: an amount, a text, an entry added, the addition undone.
+const Typing Registering = {
+    "the register",
+    ShowRegister,
+    {[](ScriptedConsole& c) { c.Keys("\r").Line("").Line("").Line("").Line("30"); },
+     [](ScriptedConsole& c) {
+         c.Extended(Scan::Home).Keys("\r").Line("").Line("").Line("Rent").Line("");
+     },
+     [](ScriptedConsole& c) { c.Extended(Scan::Ins).Line("").Line("105").Line("").Line("7"); },
+     [](ScriptedConsole& c) { c.Keys("U"); }},
+    [](ScriptedConsole& c) { c.Keys("\x1b"); }};
+
 void Prepare(ScreenRun& run, bool withAccount) {
     if (withAccount) run.WriteFile(CurrentAccountName, AccountBytes(Account));
 }
@@ -100,9 +113,9 @@ std::string SavedAfter(const Typing& op, size_t steps, bool withAccount) {
 // ---- Stopped while typing: the next start folds what was accepted ----
 
 TEST(TypedRecord, StoppedWhileTypingTheNextStartSavesWhatTheSaveWould) {
-    for (const Typing* op : {&Adding, &Editing, &EditingToQuit}) {
+    for (const Typing* op : {&Adding, &Editing, &EditingToQuit, &Registering}) {
         for (bool withAccount : {true, false}) {
-            if (op->Routine == EditEntries && !withAccount) continue;
+            if (op->Routine != AddEntries && !withAccount) continue;
             for (size_t steps = 0; steps <= op->Steps.size(); ++steps) {
                 // The natural end of editing saves by itself after the last entry.
                 if (op == &Editing && steps == op->Steps.size()) continue;
@@ -697,7 +710,7 @@ TEST(TypedRecord, WhereNothingCanBeKeptItIsSaidBeforeTheFirstPrompt) {
 // ---- Killed after each accepted change, and at every disk step of the save ----
 
 TEST(TypedRecord, KilledAnywhereTheNextStartHasEveryAcceptedChangeOnce) {
-    for (const Typing* op : {&Adding, &Editing, &EditingToQuit}) {
+    for (const Typing* op : {&Adding, &Editing, &EditingToQuit, &Registering}) {
         std::vector<std::string> expected;  // by the number of changes accepted
         for (size_t k = 0; k <= op->Steps.size(); ++k)
             expected.push_back(k == 0 ? AccountBytes(Account) : SavedAfter(*op, k, true));

@@ -82,76 +82,96 @@ TEST(Export, EachEntryAsTransactionAndRecord) {
          "1990-11-02 * (101) Check\n"
          "    Assets:Checking                          $-25.50\n"
          "    Expenses:Checks                           $25.50\n\n",
-         "1990-11-02,101,,-25.50,yes\r\n"},
+         "1990-11-02,101,,-25.50,yes,\r\n"},
         {Entry("DEP", 142753, 500), Clearing::Uncleared,
          "1990-11-05 (DEP) Deposit\n"
          "    Assets:Checking                          $500.00\n"
          "    Income:Deposits                         $-500.00\n\n",
-         "1990-11-05,,DEP,500.00,no\r\n"},
+         "1990-11-05,,DEP,500.00,no,\r\n"},
         {Entry("XDEP", 0, 12.34), Clearing::Unknown,
          "1600-01-01 (XDEP) Deposit\n"
          "    Assets:Checking                           $12.34\n"
          "    Income:Deposits                          $-12.34\n\n",
-         "1600-01-01,,XDEP,12.34,\r\n"},
+         "1600-01-01,,XDEP,12.34,,\r\n"},
         {Entry("BAL", 876581, 1000), Clearing::Cleared,
          "3999-12-31 * (BAL) Beginning balance\n"
          "    Assets:Checking                         $1000.00\n"
          "    Equity:Opening Balances                $-1000.00\n\n",
-         "3999-12-31,,BAL,1000.00,yes\r\n"},
+         "3999-12-31,,BAL,1000.00,yes,\r\n"},
         {Entry("SC", 146156, -3), Clearing::Unknown,
          "2000-02-29 (SC) Service charge\n"
          "    Assets:Checking                           $-3.00\n"
          "    Expenses:Bank Charges                      $3.00\n\n",
-         "2000-02-29,,SC,-3.00,\r\n"},
+         "2000-02-29,,SC,-3.00,,\r\n"},
         {Entry("TELR", 142753, -40), Clearing::Unknown,
          "1990-11-05 (TELR) Withdrawal\n"
          "    Assets:Checking                          $-40.00\n"
          "    Assets:Cash                               $40.00\n\n",
-         "1990-11-05,,TELR,-40.00,\r\n"},
+         "1990-11-05,,TELR,-40.00,,\r\n"},
         // Codes are exact: a lower-case code is a check like any other text.
         {Entry("dep", 142753, -1), Clearing::Unknown,
          "1990-11-05 (dep) Check\n"
          "    Assets:Checking                           $-1.00\n"
          "    Expenses:Checks                            $1.00\n\n",
-         "1990-11-05,dep,,-1.00,\r\n"},
+         "1990-11-05,dep,,-1.00,,\r\n"},
         // No code for a blank number; a ")" cannot stand inside one, so a comment keeps it.
         {Entry("  ", 142753, 0), Clearing::Unknown,
          "1990-11-05 Check\n"
          "    Assets:Checking                            $0.00\n"
          "    Expenses:Checks                            $0.00\n\n",
-         "1990-11-05,  ,,0.00,\r\n"},
+         "1990-11-05,  ,,0.00,,\r\n"},
         {Entry("1)2", 142753, -1), Clearing::Cleared,
          "1990-11-05 * Check  ; number: 1)2\n"
          "    Assets:Checking                           $-1.00\n"
          "    Expenses:Checks                            $1.00\n\n",
-         "1990-11-05,1)2,,-1.00,yes\r\n"},
+         "1990-11-05,1)2,,-1.00,yes,\r\n"},
         // Code page 437 goes out as UTF-8; CSV quotes what needs it.
         {Entry("N\x82", 142753, -1), Clearing::Unknown,
          "1990-11-05 (N\xC3\xA9) Check\n"
          "    Assets:Checking                           $-1.00\n"
          "    Expenses:Checks                            $1.00\n\n",
-         "1990-11-05,N\xC3\xA9,,-1.00,\r\n"},
+         "1990-11-05,N\xC3\xA9,,-1.00,,\r\n"},
         {Entry("1,\"2", 142753, -1), Clearing::Unknown,
          "1990-11-05 (1,\"2) Check\n"
          "    Assets:Checking                           $-1.00\n"
          "    Expenses:Checks                            $1.00\n\n",
-         "1990-11-05,\"1,\"\"2\",,-1.00,\r\n"},
+         "1990-11-05,\"1,\"\"2\",,-1.00,,\r\n"},
         // Rounded to cents on both sides alike, never a negative zero; a long amount
         // pushes its column out but keeps two blanks before it.
         {Entry("7", 142753, -0.004), Clearing::Unknown,
          "1990-11-05 (7) Check\n"
          "    Assets:Checking                            $0.00\n"
          "    Expenses:Checks                            $0.00\n\n",
-         "1990-11-05,7,,0.00,\r\n"},
+         "1990-11-05,7,,0.00,,\r\n"},
         {Entry("BAL", 142753, 1.2345678901e30), Clearing::Unknown,
          "1990-11-05 (BAL) Beginning balance\n"
          "    Assets:Checking  $1234567890100000000000000000000.00\n"
          "    Equity:Opening Balances  $-1234567890100000000000000000000.00\n\n",
-         "1990-11-05,,BAL,1234567890100000000000000000000.00,\r\n"},
+         "1990-11-05,,BAL,1234567890100000000000000000000.00,,\r\n"},
     };
     for (const EntryCase& c : cases) {
         EXPECT_EQ(JournalTransaction(c.Entry, c.Mark), c.Journal) << c.Entry.CheckNo.View();
         EXPECT_EQ(CsvRecord(c.Entry, c.Mark), c.Csv) << c.Entry.CheckNo.View();
+    }
+}
+
+TEST(Export, AnEntrysTextIsItsDescriptionAndLastField) {
+    const struct {
+        const char* Text;
+        const char* FirstLine;
+        const char* Csv;
+    } cases[] = {
+        {"ACME PAYROLL", "1990-11-05 (DEP) ACME PAYROLL\n", "1990-11-05,,DEP,500.00,,ACME PAYROLL\r\n"},
+        {"Rent; May", "1990-11-05 (DEP) Rent, May\n", "1990-11-05,,DEP,500.00,,Rent; May\r\n"},
+        {"Zo\xC3\xAB \"x\", y", "1990-11-05 (DEP) Zo\xC3\xAB \"x\", y\n",
+         "1990-11-05,,DEP,500.00,,\"Zo\xC3\xAB \"\"x\"\", y\"\r\n"},
+        {"tab\there", "1990-11-05 (DEP) tab here\n", "1990-11-05,,DEP,500.00,,tab\there\r\n"},
+        {"   ", "1990-11-05 (DEP) Deposit\n", "1990-11-05,,DEP,500.00,,   \r\n"},
+    };
+    for (const auto& c : cases) {
+        std::string journal = JournalTransaction(Entry("DEP", 142753, 500), Clearing::Unknown, c.Text);
+        EXPECT_EQ(journal.substr(0, journal.find('\n') + 1), c.FirstLine) << c.Text;
+        EXPECT_EQ(CsvRecord(Entry("DEP", 142753, 500), Clearing::Unknown, c.Text), c.Csv) << c.Text;
     }
 }
 
@@ -210,6 +230,7 @@ std::string DatesAndMarks(const std::string& csv) {
     while (at < csv.size()) {
         size_t end = csv.find("\r\n", at);
         std::string record = csv.substr(at, end - at);
+        record.erase(record.rfind(','));  // the text
         summary += record.substr(8, 2) + ":" + record.substr(record.rfind(',') + 1) + " ";
         at = end + 2;
     }
@@ -580,11 +601,11 @@ TEST(Export, TheJournalOfTwoPeriods) {
     // The CSV: the difference alone as a BAL row; a carried balance that agrees is left out.
     run = RunExport(ExportFormat::Csv, {"Tavol1.DAT", "OCT90.DAT"});
     EXPECT_EQ(run.Output, std::string(CsvHeader) +
-                              "1990-10-01,,BAL,1000.00,yes\r\n"
-                              "1990-10-02,101,,-25.50,yes\r\n"
-                              "1990-10-30,102,,-10.00,\r\n"
-                              "1990-11-03,,BAL,25.50,\r\n"
-                              "1990-11-04,,DEP,100.00,\r\n");
+                              "1990-10-01,,BAL,1000.00,yes,\r\n"
+                              "1990-10-02,101,,-25.50,yes,\r\n"
+                              "1990-10-30,102,,-10.00,,\r\n"
+                              "1990-11-03,,BAL,25.50,,\r\n"
+                              "1990-11-04,,DEP,100.00,,\r\n");
     WriteTwoPeriods(974.5);
     run = RunExport(ExportFormat::Csv, {"Tavol1.DAT", "OCT90.DAT"});
     EXPECT_EQ(DatesAndMarks(run.Output), "01:yes 02:yes 30: 04: ");

@@ -1,0 +1,422 @@
+// The entries' texts: the texts file's form, the placing of its lines on a loaded list,
+// and the file that goes with each save.
+#include "account/entry_texts.h"
+
+#include <algorithm>
+#include <cstring>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "account/account_form.h"
+#include "account/account_names.h"
+#include "account/amount_file_text.h"
+#include "account/check_sort.h"
+#include "platform/cp437.h"
+#include "platform/files.h"
+#include "platform/io_codes.h"
+#include "platform/protected_files.h"
+#include "platform/text_channel.h"
+#include "platform/whole_file.h"
+
+namespace {
+constexpr std::string_view DataSuffix = ".DAT";
+constexpr std::string_view TextsSuffix = ".TXT";
+// Far more than the texts of millions of entries.
+constexpr size_t MostTextsBytes = size_t(1) << 30;
+
+struct ListState {
+    std::string PlacedFile;  // the texts file whose lines were placed on the list
+    std::unordered_map<const CheckEntry*, std::string> Texts;
+    std::vector<EntryTextLine> Unplaced;
+    std::vector<std::string> Unreadable;
+};
+ListState State;
+
+const std::string NoText;
+
+std::string BaseKeyText(const EntryTextKey& key) {
+    std::string text(key.CheckNo.View());
+    text += '\0';
+    text += std::to_string(key.Date);
+    text += key.AmountText;
+    return text;
+}
+
+std::string FullKeyText(const EntryTextKey& key) {
+    return BaseKeyText(key) + ' ' + std::to_string(key.Ordinal);
+}
+
+// A quick first test, so that only entries that may have a text have their amount formatted.
+uint64_t QuickKey(const CheckNoText& checkNo, DayNumber date) {
+    uint64_t word = 0;
+    std::memcpy(&word, checkNo.data(), CheckNoLength);
+    word ^= uint64_t(checkNo.size()) << 40;
+    return word ^ (uint64_t(uint32_t(date)) * 0x9e3779b97f4a7c15ull);
+}
+
+struct LineReader {
+    std::string_view In;
+    size_t At = 0;
+    bool Char(char c) { return At < In.size() && In[At] == c && (++At, true); }
+    bool Number(uint64_t& value, size_t most) {
+        size_t from = At;
+        value = 0;
+        while (At < In.size() && At - from < most && In[At] >= '0' && In[At] <= '9')
+            value = value * 10 + uint64_t(In[At++] - '0');
+        return At > from && (At >= In.size() || In[At] < '0' || In[At] > '9');
+    }
+};
+
+bool ParseLine(std::string_view line, EntryTextLine& out) {
+    LineReader in{line};
+    uint64_t length = 0, day = 0, ordinal = 0;
+    if (!in.Number(length, 1) || length > CheckNoLength || !in.Char(':')) return false;
+    if (line.size() - in.At < length) return false;
+    out.Key.CheckNo = CheckNoText(line.substr(in.At, length));
+    in.At += length;
+    if (!in.Char(' ')) return false;
+    bool negative = in.Char('-');
+    if (!in.Number(day, 10) || day > (negative ? 2147483648ull : 2147483647ull)) return false;
+    out.Key.Date = DayNumber(negative ? -int64_t(day) : int64_t(day));
+    if (!in.Char(' ') || line.size() - in.At < AmountFileWidth) return false;
+    out.Key.AmountText = std::string(line.substr(in.At, AmountFileWidth));
+    double amount = 0;
+    std::string_view form = out.Key.AmountText;
+    if (!RealTextValue(form.front() == ' ' ? form.substr(1) : form, amount) ||
+        AmountFileText(amount) != out.Key.AmountText)
+        return false;
+    in.At += AmountFileWidth;
+    if (!in.Char(' ') || !in.Number(ordinal, 9) || ordinal == 0) return false;
+    out.Key.Ordinal = uint32_t(ordinal);
+    if (in.At == line.size()) {
+        out.Text.clear();
+        return true;
+    }
+    if (!in.Char(' ')) return false;
+    out.Text = std::string(line.substr(in.At));
+    // A CR in it would not be written back as it was read.
+    return out.Text.find('\r') == std::string::npos;
+}
+
+int ReadTexts(const std::string& name, EntryTextsFile& file, bool& present) {
+    file = EntryTextsFile{};
+    present = false;
+    std::string bytes;
+    int code = ReadWholeFile(name, MostTextsBytes, bytes);
+    if (code == IoFileNotFound) return 0;
+    if (code != 0) return code;
+    present = true;
+    ParseEntryTexts(bytes, file);
+    return 0;
+}
+
+int ReadBytes(const std::string& name, std::string& bytes, bool& present) {
+    bytes.clear();
+    int code = ReadWholeFile(name, MostTextsBytes, bytes);
+    present = code == 0;
+    return code == IoFileNotFound ? 0 : code;
+}
+
+// Each entry whose Flag is flag (any entry when flag is above 1) and whose number and day
+// quick holds, from the head, with its ordinal among the entries of the file with the same
+// base key (1 the first in the file, so the last from the head). One walk of the list
+// finds them; the few it finds are walked again.
+template <class Visit>
+void EachWithOrdinal(const CheckEntry* head, unsigned flag,
+                     const QuickTextKeys& quick, Visit visit) {
+    std::vector<std::pair<const CheckEntry*, EntryTextKey>> found;
+    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next)
+        if ((flag > 1 || entry->Flag == flag) && quick.MayHave(QuickKey(entry->CheckNo, entry->Date)))
+            found.emplace_back(entry, ContentKey(*entry));
+    std::unordered_map<std::string, uint32_t> totals, seen;
+    for (const auto& [entry, key] : found) ++totals[BaseKeyText(key)];
+    for (auto& [entry, key] : found) {
+        std::string base = BaseKeyText(key);
+        key.Ordinal = totals[base] - seen[base]++;
+        visit(entry, key);
+    }
+}
+
+// The lines of the list's texts for a file of the entries whose Flag is flag, in the
+// file's order.
+std::vector<EntryTextLine> PlacedLines(const CheckEntry* head, unsigned flag) {
+    std::vector<EntryTextLine> lines;
+    if (State.Texts.empty()) return lines;
+    QuickTextKeys quick;
+    for (const auto& [entry, text] : State.Texts) quick.Add(QuickKey(entry->CheckNo, entry->Date));
+    EachWithOrdinal(head, flag, quick, [&](const CheckEntry* entry, const EntryTextKey& key) {
+        auto found = State.Texts.find(entry);
+        if (found != State.Texts.end()) lines.push_back(EntryTextLine{key, found->second});
+    });
+    std::reverse(lines.begin(), lines.end());
+    return lines;
+}
+}  // namespace
+
+void QuickTextKeys::Add(uint64_t key) {
+    size_t bit = BitOf(key);
+    Bits[bit / 64] |= uint64_t(1) << (bit % 64);
+    Keys.insert(key);
+}
+
+bool QuickTextKeys::MayHave(uint64_t key) const {
+    size_t bit = BitOf(key);
+    return (Bits[bit / 64] >> (bit % 64) & 1) != 0 && Keys.count(key) != 0;
+}
+
+std::string TextsNameFor(std::string_view accountName) {
+    if (accountName.size() <= DataSuffix.size() ||
+        accountName.substr(accountName.size() - DataSuffix.size()) != DataSuffix)
+        return {};
+    return std::string(accountName.substr(0, accountName.size() - DataSuffix.size())) +
+           std::string(TextsSuffix);
+}
+
+bool IsTextsName(std::string_view name) {
+    if (name.size() <= TextsSuffix.size() ||
+        name.substr(name.size() - TextsSuffix.size()) != TextsSuffix)
+        return false;
+    std::string data(name.substr(0, name.size() - TextsSuffix.size()));
+    data += DataSuffix;
+    return data == CurrentAccountName || data == UnclearedName || IsArchiveName(data);
+}
+
+EntryTextKey ContentKey(const CheckEntry& entry) {
+    EntryTextKey key;
+    key.CheckNo = entry.CheckNo;
+    key.Date = entry.Date;
+    key.AmountText = AmountFileText(entry.Amount);
+    return key;
+}
+
+std::string EntryTextLineText(const EntryTextLine& line) {
+    std::string text = std::to_string(line.Key.CheckNo.size()) + ":";
+    text += line.Key.CheckNo.View();
+    text += ' ' + std::to_string(line.Key.Date) + ' ' + line.Key.AmountText + ' ' +
+            std::to_string(line.Key.Ordinal);
+    if (!line.Text.empty()) text += ' ' + line.Text;
+    return text;
+}
+
+void ParseEntryTexts(std::string_view bytes, EntryTextsFile& file) {
+    file = EntryTextsFile{};
+    size_t at = 0;
+    while (at < bytes.size()) {
+        size_t end = bytes.find('\n', at);
+        if (end == std::string_view::npos) end = bytes.size();
+        std::string_view raw = bytes.substr(at, end - at), line = raw;
+        at = end + 1;
+        // A CR before the LF, as an editor of another system may leave it.
+        if (!line.empty() && line.back() == '\r') line.remove_suffix(1);
+        if (line.empty()) continue;
+        EntryTextLine parsed;
+        if (ParseLine(line, parsed))
+            file.Lines.push_back(std::move(parsed));
+        else
+            file.Unreadable.emplace_back(raw);
+    }
+}
+
+std::string FormatEntryTexts(const EntryTextsFile& file) {
+    std::string bytes;
+    for (const EntryTextLine& line : file.Lines) bytes += EntryTextLineText(line) + '\n';
+    for (const std::string& line : file.Unreadable) bytes += line + '\n';
+    return bytes;
+}
+
+std::string CleanEntryText(std::string_view utf8) {
+    std::string out;
+    size_t characters = 0;
+    for (size_t at = 0; at < utf8.size() && characters < EntryTextWidth;) {
+        char32_t c = 0;
+        size_t length = Utf8CharAt(utf8, at, c);
+        if (length == 0 || c < 32 || c == 127 || (c >= 0x80 && c < 0xa0)) {
+            out += ' ';
+            at += length == 0 ? 1 : length;
+        } else {
+            out.append(utf8.substr(at, length));
+            at += length;
+        }
+        ++characters;
+    }
+    size_t first = out.find_first_not_of(' ');
+    if (first == std::string::npos) return {};
+    size_t last = out.find_last_not_of(' ');
+    return out.substr(first, last - first + 1);
+}
+
+int PlaceTexts(const std::string& accountName, CheckEntry* head) {
+    ForgetTexts();
+    State.PlacedFile = TextsNameFor(accountName);
+    if (State.PlacedFile.empty()) return 0;
+    EntryTextsFile file;
+    bool present = false;
+    if (int code = ReadTexts(State.PlacedFile, file, present); code != 0) {
+        ProtectFile(State.PlacedFile, code);
+        return code;
+    }
+    State.Unreadable = std::move(file.Unreadable);
+    if (file.Lines.empty()) return 0;
+    std::unordered_map<std::string, size_t> byKey;
+    QuickTextKeys quick;
+    std::vector<bool> placed(file.Lines.size(), false);
+    for (size_t i = 0; i < file.Lines.size(); ++i) {
+        // A second line of the same key has no entry of its own: it stays unplaced.
+        byKey.emplace(FullKeyText(file.Lines[i].Key), i);
+        quick.Add(QuickKey(file.Lines[i].Key.CheckNo, file.Lines[i].Key.Date));
+    }
+    EachWithOrdinal(head, 2, quick, [&](const CheckEntry* entry, const EntryTextKey& key) {
+        auto found = byKey.find(FullKeyText(key));
+        if (found == byKey.end() || placed[found->second]) return;
+        placed[found->second] = true;
+        State.Texts[entry] = file.Lines[found->second].Text;
+    });
+    for (size_t i = 0; i < file.Lines.size(); ++i)
+        if (!placed[i]) State.Unplaced.push_back(std::move(file.Lines[i]));
+    return 0;
+}
+
+size_t UnplacedTextCount() {
+    return State.Unplaced.size();
+}
+
+size_t UnreadableTextLineCount() {
+    return State.Unreadable.size();
+}
+
+const std::string& TextOf(const CheckEntry* entry) {
+    auto found = State.Texts.find(entry);
+    return found == State.Texts.end() ? NoText : found->second;
+}
+
+bool HasText(const CheckEntry* entry) {
+    return State.Texts.count(entry) != 0;
+}
+
+void SetTextOf(const CheckEntry* entry, std::string_view utf8) {
+    if (utf8.empty())
+        State.Texts.erase(entry);
+    else
+        State.Texts[entry] = std::string(utf8);
+}
+
+void EachText(FunctionRef<void(const CheckEntry*, const std::string&)> visit) {
+    for (const auto& [entry, text] : State.Texts) visit(entry, text);
+}
+
+void DropTextOf(const CheckEntry* entry) {
+    State.Texts.erase(entry);
+}
+
+void ForgetTexts() {
+    State = ListState{};
+}
+
+void ReleaseFlaggedEntries() {
+    CheckEntry** link = &EntryListHead;
+    while (*link != nullptr) {
+        CheckEntry* entry = *link;
+        if (entry->Flag == 0) {
+            link = &entry->Next;
+            continue;
+        }
+        *link = entry->Next;
+        if (CurrentEntry == entry) CurrentEntry = nullptr;
+        State.Texts.erase(entry);
+        entry->Next = nullptr;
+        ReleaseEntries(entry);
+    }
+}
+
+bool SortKeepingTexts(CheckEntry* head) {
+    if (State.Texts.empty()) return SortEntriesByCheckNumber(head);
+    // The sort is stable, so entries of the same content keep their order among
+    // themselves: the key with its ordinal finds each text's entry again after it.
+    std::vector<EntryTextLine> lines = PlacedLines(head, 2);
+    if (!SortEntriesByCheckNumber(head)) return false;
+    State.Texts.clear();
+    std::unordered_map<std::string, size_t> byKey;
+    QuickTextKeys quick;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        byKey.emplace(FullKeyText(lines[i].Key), i);
+        quick.Add(QuickKey(lines[i].Key.CheckNo, lines[i].Key.Date));
+    }
+    EachWithOrdinal(head, 2, quick, [&](const CheckEntry* entry, const EntryTextKey& key) {
+        auto found = byKey.find(FullKeyText(key));
+        if (found != byKey.end()) State.Texts[entry] = lines[found->second].Text;
+    });
+    return true;
+}
+
+int AddTextsStep(const std::string& accountName, const CheckEntry* head, uint8_t flag,
+                 std::vector<ChangeStep>& steps) {
+    std::string name = TextsNameFor(accountName);
+    if (name.empty()) return 0;
+    if (int held = FileProtection(name); held != 0) return held;
+    EntryTextsFile file;
+    file.Lines = PlacedLines(head, flag);
+    std::string old;
+    bool present = false;
+    if (int code = ReadBytes(name, old, present); code != 0) return code;
+    if (name == State.PlacedFile) {
+        file.Lines.insert(file.Lines.end(), State.Unplaced.begin(), State.Unplaced.end());
+        file.Unreadable = State.Unreadable;
+    } else if (present) {
+        // Texts of a file this list was not loaded from: kept, whatever they belong to.
+        EntryTextsFile kept;
+        ParseEntryTexts(old, kept);
+        file.Lines.insert(file.Lines.end(), kept.Lines.begin(), kept.Lines.end());
+        file.Unreadable = std::move(kept.Unreadable);
+    }
+    std::string bytes = FormatEntryTexts(file);
+    if (bytes == old && (present || bytes.empty())) return 0;
+    if (bytes.empty()) {
+        steps.push_back(ChangeStep{ChangeStep::Kind::Remove, name, {}});
+        return 0;
+    }
+    TextChannel channel;
+    channel.Bind(name);
+    channel.Create();
+    channel.Write(bytes);
+    ChangeStep step{ChangeStep::Kind::Replace, {}, {}};
+    int code = channel.CloseKept(step.From, step.To);
+    if (code != 0) return code;
+    steps.push_back(step);
+    return 0;
+}
+
+void DropTextsSteps(const std::vector<ChangeStep>& steps) {
+    for (const ChangeStep& step : steps)
+        if (step.Action == ChangeStep::Kind::Replace) RemoveFile(step.From);
+}
+
+bool TextsInFileOrder::Open(const std::string& accountName, int& code) {
+    *this = TextsInFileOrder{};
+    EntryTextsFile file;
+    bool present = false;
+    code = ReadTexts(TextsNameFor(accountName), file, present);
+    if (code != 0) return true;
+    if (!present) return false;
+    UnreadableLines = file.Unreadable.size();
+    Lines = std::move(file.Lines);
+    Placed.assign(Lines.size(), false);
+    for (size_t i = 0; i < Lines.size(); ++i) {
+        if (!ByKey.emplace(FullKeyText(Lines[i].Key), i).second) continue;
+        Quick.Add(QuickKey(Lines[i].Key.CheckNo, Lines[i].Key.Date));
+    }
+    return true;
+}
+
+const std::string* TextsInFileOrder::See(const CheckEntry& entry) {
+    if (!Quick.MayHave(QuickKey(entry.CheckNo, entry.Date))) return nullptr;
+    EntryTextKey key = ContentKey(entry);
+    key.Ordinal = ++Seen[BaseKeyText(key)];
+    auto found = ByKey.find(FullKeyText(key));
+    if (found == ByKey.end()) return nullptr;
+    Placed[found->second] = true;
+    return &Lines[found->second].Text;
+}
+
+size_t TextsInFileOrder::Unplaced() const {
+    return size_t(std::count(Placed.begin(), Placed.end(), false));
+}

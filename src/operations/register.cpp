@@ -1,0 +1,609 @@
+// The register: the rows of RegisterRows on the screen, moved through, searched and
+// changed in place, every change in the typed record before the next key and the account
+// saved at the end as adding's QUIT saves it.
+#include "operations/register.h"
+
+#include <algorithm>
+#include <string>
+#include <unordered_map>
+#include <vector>
+
+#include "account/account_files.h"
+#include "account/entry_texts.h"
+#include "account/short_date.h"
+#include "account/typed_record.h"
+#include "frame/frame.h"
+#include "frame/state.h"
+#include "operations/account_loading.h"
+#include "operations/amount_field.h"
+#include "operations/kept_typing.h"
+#include "operations/register_rows.h"
+#include "operations/totals.h"
+#include "platform/console.h"
+#include "platform/console_io.h"
+#include "platform/cp437.h"
+#include "platform/io_codes.h"
+#include "platform/keyboard.h"
+#include "platform/screen.h"
+#include "platform/text_channel.h"
+#include "support/numbers.h"
+#include "support/text.h"
+
+bool RegisterAtStart = false;
+
+namespace {
+// Working window rows.
+constexpr int TitleRow = 1, HeadingRow = 2, FirstRow = 3, ShownRows = 17, HelpRow = 20;
+// Columns of a row's fields that are typed in place, in the working window; the deposit,
+// the cleared mark and the balance follow the payment.
+constexpr int DateColumn = 2, NumberColumn = 10, TextColumn = 16, PaymentColumn = 47;
+constexpr int AmountWidth = 9, BalanceWidth = 10;
+constexpr uint8_t EnterKey = 13, EscKey = 27, BackspaceKey = 8, TabKey = 9;
+constexpr uint8_t CapsLockFlag = 0x40;
+
+constexpr const char* Heading =
+    " Date    No.   Text                            Payment   Deposit C    Balance";
+constexpr const char* Help =
+    "\x18\x19 PgUp PgDn Home End   Enter change   Ins new   / find   U undo   Esc saves";
+
+// One change the undo key takes back: the entry as it was before it.
+struct Before {
+    CheckEntry* Entry = nullptr;
+    bool Added = false;
+    CheckNoText CheckNo;
+    DayNumber Date = 0;
+    double Amount = 0;
+    std::string Text;
+};
+
+// The screen's state: one record the screen owns.
+struct Register {
+    RegisterRows Rows;
+    // The entries of Tavol3.DAT, the bank has not cleared them: shown after the account's,
+    // outside its balance, and not changed here.
+    CheckEntry* TaggedHead = nullptr;
+    std::vector<const CheckEntry*> Tagged;
+    std::unordered_map<const CheckEntry*, std::string> TaggedTexts;
+    bool Balanced = false;
+    long LoadedCount = 0;  // the entries of Tavol1.DAT as it was read
+    size_t Top = 0, Current = 0;
+    std::vector<Before> Undo;
+    std::string LastFind;
+    std::string Note;  // said on the help row until the next key
+    bool Redraw = false;  // a refusal took the screen: all of it is drawn again
+};
+
+size_t TotalRows(const Register& reg) {
+    // The account's rows, the tagged ones, and the row for a new entry.
+    return reg.Rows.Size() + reg.Tagged.size() + 1;
+}
+
+bool IsNewRow(const Register& reg, size_t row) {
+    return row + 1 == TotalRows(reg);
+}
+
+bool IsTaggedRow(const Register& reg, size_t row) {
+    return row >= reg.Rows.Size() && !IsNewRow(reg, row);
+}
+
+// Amounts are typed without a sign; only deposits and the balance raise the account.
+double SignedAmount(std::string_view checkNo, double typed) {
+    bool raises = checkNo == DepositCode || checkNo == SecondDepositCode || checkNo == BalanceCode;
+    return raises || typed == 0 ? typed : -typed;
+}
+
+std::string Fitted(const std::string& text, size_t width) {
+    std::string out = text.substr(0, width);
+    out.resize(width, ' ');
+    return out;
+}
+
+std::string RightAligned(const std::string& text, size_t width) {
+    if (text.size() > width) return std::string(width, '#');
+    return std::string(width - text.size(), ' ') + text;
+}
+
+std::string ShownText(const std::string& utf8) {
+    return Fitted(Cp437FromUtf8(utf8), EntryTextWidth);
+}
+
+std::string RowText(const CheckEntry& entry, const std::string& text, char state,
+                    const std::string& balance) {
+    std::string row = " " + Fitted(ShortDateText(entry.Date), 7) + " " +
+                      Fitted(entry.CheckNo, CheckNoLength) + " " + ShownText(text) + " ";
+    std::string amount = FixedAmountText(entry.Amount < 0 ? -entry.Amount : entry.Amount, 2);
+    row += RightAligned(entry.Amount < 0 ? amount : "", AmountWidth) + " ";
+    row += RightAligned(entry.Amount >= 0 ? amount : "", AmountWidth) + " ";
+    row += std::string(1, state) + " " + RightAligned(balance, BalanceWidth);
+    return row;
+}
+
+const std::string& TextOfRow(const Register& reg, size_t row) {
+    static const std::string none;
+    if (row < reg.Rows.Size()) return TextOf(reg.Rows.At(row));
+    if (IsTaggedRow(reg, row)) {
+        auto found = reg.TaggedTexts.find(reg.Tagged[row - reg.Rows.Size()]);
+        if (found != reg.TaggedTexts.end()) return found->second;
+    }
+    return none;
+}
+
+void DrawRow(const Register& reg, size_t row, int screenRow, double balance) {
+    MoveCursor(1, screenRow);
+    bool current = row == reg.Current;
+    int colour = 7;
+    std::string text;
+    if (IsNewRow(reg, row)) {
+        text = Fitted(std::string(TextColumn - 1, ' ') + "(a new entry: Enter)", 78);
+        colour = 8;
+    } else if (IsTaggedRow(reg, row)) {
+        text = RowText(*reg.Tagged[row - reg.Rows.Size()], TextOfRow(reg, row), 'T', "");
+        colour = 6;
+    } else {
+        const CheckEntry& entry = *reg.Rows.At(row);
+        bool later = row >= reg.Rows.CountedRows();
+        // After balancing, what Tavol1.DAT held is what the bank has cleared.
+        char state = reg.Balanced && reg.Rows.PlaceOf(entry) <= reg.LoadedCount ? '*' : ' ';
+        text = RowText(entry, TextOfRow(reg, row), state, FixedAmountText(balance, 2));
+        colour = later ? 8 : 7;
+    }
+    SetBackground(current ? 7 : 0);
+    SetForeground(current ? 0 : colour);
+    ConsoleWrite(text);
+    SetBackground(0);
+}
+
+void DrawHelp(const Register& reg) {
+    MoveCursor(1, HelpRow);
+    std::string warning = NotKeptWarning();
+    SetForeground(!reg.Note.empty() ? 14 : !warning.empty() ? 12 : 11);
+    // One column short of the row: a write into the window's last cell would scroll it.
+    const std::string& said = !reg.Note.empty() ? reg.Note : !warning.empty() ? warning : Help;
+    ConsoleWrite(CenterText(said, ' ', 77).substr(0, 77));
+}
+
+void DrawRows(const Register& reg) {
+    double balance = 0;
+    size_t counted = reg.Rows.CountedRows();
+    for (int i = 0; i < ShownRows; ++i) {
+        size_t row = reg.Top + size_t(i);
+        int screenRow = FirstRow + i;
+        if (row >= TotalRows(reg)) {
+            MoveCursor(1, screenRow);
+            SetForeground(7);
+            ConsoleWrite(std::string(78, ' '));
+            continue;
+        }
+        if (row < reg.Rows.Size()) {
+            // The first row shown takes its balance from the blocks; the others add on.
+            balance = row == reg.Top || row == counted ? reg.Rows.BalanceAfter(row)
+                                                       : balance + reg.Rows.At(row)->Amount;
+        }
+        DrawRow(reg, row, screenRow, balance);
+    }
+    DrawHelp(reg);
+}
+
+void DrawScreen(const Register& reg) {
+    SetBackground(0);
+    ClearTextWindow();
+    SetForeground(13);
+    MoveCursor(1, TitleRow);
+    ConsoleWrite(CenterText("R E G I S T E R", ' ', 78));
+    SetForeground(15);
+    MoveCursor(1, HeadingRow);
+    ConsoleWrite(Fitted(Heading, 78));
+    DrawRows(reg);
+}
+
+void MoveTo(Register& reg, size_t row) {
+    size_t last = TotalRows(reg) - 1;
+    reg.Current = row > last ? last : row;
+    if (reg.Current < reg.Top) reg.Top = reg.Current;
+    if (reg.Current >= reg.Top + ShownRows) reg.Top = reg.Current + 1 - ShownRows;
+}
+
+uint8_t WaitForKey() {
+    do {
+        DrawStatusLine();
+    } while (!KeyWaiting());
+    return NextKey();
+}
+
+// A field typed over in place: text shown in width columns at column of row, the cursor
+// at its end. A character typed first replaces it, as in the amount field; a cursor key or
+// Backspace first edits it instead. Enter or Tab keeps it (true), Esc gives it up (false).
+bool EditField(int column, int row, size_t width, std::string& text) {
+    std::string typed = text.substr(0, width);
+    size_t at = typed.size();
+    bool fresh = true;
+    ShowLineCursor();
+    for (;;) {
+        SetBackground(1);
+        SetForeground(15);
+        MoveCursor(column, row);
+        ConsoleWrite(Fitted(typed, width));
+        MoveCursor(column + int(at), row);
+        uint8_t key = WaitForKey();
+        bool first = fresh;
+        fresh = false;
+        if (key == 0) {
+            uint8_t scan = NextKey();
+            if (scan == Scan::Left && at > 0) --at;
+            if (scan == Scan::Right && at < typed.size()) ++at;
+            if (scan == Scan::Home) at = 0;
+            if (scan == Scan::End) at = typed.size();
+            if (scan == Scan::Del && at < typed.size()) typed.erase(at, 1);
+            continue;
+        }
+        if (key == EnterKey || key == TabKey) {
+            text = typed;
+            break;
+        }
+        if (key == EscKey) {
+            SetBackground(0);
+            HideTextCursor();
+            return false;
+        }
+        if (key == BackspaceKey) {
+            if (at > 0) typed.erase(--at, 1);
+        } else if (key >= 32 && key != 127 && key != 255) {
+            if (first) typed.clear(), at = 0;
+            if (typed.size() < width) typed.insert(at++, 1, char(key));
+        }
+    }
+    SetBackground(0);
+    HideTextCursor();
+    return true;
+}
+
+// The amount field of adding and editing on the row: typing replaces the amount shown,
+// Enter alone keeps it. False on Esc.
+bool EditAmount(int row, const std::string& shown, std::string& typed) {
+    SetBackground(1);
+    SetForeground(15);
+    MoveCursor(PaymentColumn, row);
+    ConsoleWrite(RightAligned(shown, AmountWidth));
+    MoveCursor(PaymentColumn, row);
+    ShowLineCursor();
+    typed = ReadAmountEdit();
+    SetBackground(0);
+    HideTextCursor();
+    if (typed == RetryAnswer) return false;
+    if (typed == DeleteAnswer) typed.clear();
+    return true;
+}
+
+struct Typed {
+    CheckNoText CheckNo;
+    DayNumber Date = 0;
+    double Amount = 0;
+    std::string Text;  // UTF-8
+};
+
+// The row's four fields, left to right; false when Esc gave it up.
+bool EditRow(int screenRow, Typed& entry) {
+    std::string date = ShortDateText(entry.Date);
+    if (!EditField(DateColumn, screenRow, 7, date)) return false;
+    entry.Date = ParseShortDateOn(date, TodayText.Day);
+    std::string number(entry.CheckNo.View());
+    if (!EditField(NumberColumn, screenRow, CheckNoLength, number)) return false;
+    entry.CheckNo = UpperText(number).substr(0, CheckNoLength);
+    std::string text = Cp437FromUtf8(entry.Text).substr(0, EntryTextWidth);
+    if (!EditField(TextColumn, screenRow, EntryTextWidth, text)) return false;
+    entry.Text = CleanEntryText(Cp437ToUtf8(text));
+    std::string amount;
+    double magnitude = entry.Amount < 0 ? -entry.Amount : entry.Amount;
+    if (!EditAmount(screenRow, FixedAmountText(magnitude, 2), amount)) return false;
+    if (!amount.empty()) magnitude = AmountFromText(amount);
+    entry.Amount = SignedAmount(entry.CheckNo.View(), magnitude);
+    return true;
+}
+
+// Puts a change in the typed record before the next key, or says at once that it is not.
+void Keep(Register& reg, const TypedChange& change, const RegisterLine& line) {
+    int code = KeepRegisterChange(change, line);
+    // A record that could not be made is said on the help row all along.
+    if (code == 0 || code == IoNotOpen) return;
+    ReportNotKept(code, TypedKind::Register);
+    reg.Redraw = true;
+}
+
+TypedChange ChangeOf(long place, const CheckEntry& entry) {
+    TypedChange change;
+    change.Place = place;
+    change.CheckNo = entry.CheckNo;
+    change.Date = entry.Date;
+    change.Amount = entry.Amount;
+    return change;
+}
+
+// Puts the entry as typed, in the typed record first; the row it stands on after.
+size_t Apply(Register& reg, size_t row, const Typed& typed) {
+    CheckEntry& entry = *reg.Rows.At(row);
+    long place = reg.Rows.PlaceOf(entry);
+    bool moved = !(entry.CheckNo == typed.CheckNo) || entry.Date != typed.Date;
+    if (moved || entry.Amount != typed.Amount) {
+        RegisterLine line;
+        line.Kind = RegisterLine::Line::Entry;
+        line.NewCheckNo = typed.CheckNo;
+        line.NewDate = typed.Date;
+        line.NewAmount = typed.Amount;
+        Keep(reg, ChangeOf(place, entry), line);
+        entry.CheckNo = typed.CheckNo;
+        entry.Date = typed.Date;
+        entry.Amount = typed.Amount;
+    }
+    if (TextOf(&entry) != typed.Text) {
+        RegisterLine line;
+        line.Kind = RegisterLine::Line::Text;
+        line.Text = typed.Text;
+        Keep(reg, ChangeOf(place, entry), line);
+        SetTextOf(&entry, typed.Text);
+    }
+    return moved ? reg.Rows.Moved(row) : (reg.Rows.AmountChanged(row, 0), row);
+}
+
+bool SameAsBefore(const CheckEntry& entry, const Typed& typed) {
+    return entry.CheckNo == typed.CheckNo && entry.Date == typed.Date &&
+           entry.Amount == typed.Amount && TextOf(&entry) == typed.Text;
+}
+
+void ChangeRow(Register& reg) {
+    int screenRow = FirstRow + int(reg.Current - reg.Top);
+    if (IsTaggedRow(reg, reg.Current)) {
+        reg.Note = "Tagged by balancing: it stays in Tavol3.DAT until the archiving";
+        return;
+    }
+    if (IsNewRow(reg, reg.Current)) {
+        Typed typed;
+        typed.Date = TodayText.Day;
+        typed.CheckNo = "";
+        if (!EditRow(screenRow, typed)) return;
+        CheckEntry* entry = NewListEntry();
+        entry->CheckNo = typed.CheckNo;
+        entry->Date = typed.Date;
+        entry->Amount = typed.Amount;
+        size_t row = 0;
+        if (!reg.Rows.Insert(entry, row)) {
+            ReleaseEntries(entry);
+            EndForNoMemory();
+        }
+        PushEntry(entry);
+        CurrentEntry = nullptr;
+        Keep(reg, ChangeOf(0, *entry), RegisterLine{});
+        if (!typed.Text.empty()) {
+            RegisterLine line;
+            line.Kind = RegisterLine::Line::Text;
+            line.Text = typed.Text;
+            Keep(reg, ChangeOf(reg.Rows.PlaceOf(*entry), *entry), line);
+            SetTextOf(entry, typed.Text);
+        }
+        reg.Undo.push_back(Before{entry, true, {}, 0, 0, {}});
+        MoveTo(reg, row);
+        return;
+    }
+    CheckEntry& entry = *reg.Rows.At(reg.Current);
+    Typed typed{entry.CheckNo, entry.Date, entry.Amount, TextOf(&entry)};
+    if (!EditRow(screenRow, typed) || SameAsBefore(entry, typed)) return;
+    reg.Undo.push_back(Before{&entry, false, entry.CheckNo, entry.Date, entry.Amount, TextOf(&entry)});
+    MoveTo(reg, Apply(reg, reg.Current, typed));
+}
+
+void UndoLast(Register& reg) {
+    if (reg.Undo.empty()) {
+        reg.Note = "Nothing to undo";
+        return;
+    }
+    Before before = reg.Undo.back();
+    reg.Undo.pop_back();
+    size_t row = reg.Rows.RowOf(before.Entry);
+    if (before.Added) {
+        RegisterLine line;
+        line.Kind = RegisterLine::Line::Delete;
+        Keep(reg, ChangeOf(reg.Rows.PlaceOf(*before.Entry), *before.Entry), line);
+        reg.Rows.Remove(row);
+        before.Entry->Flag = 1;
+        DropTextOf(before.Entry);
+        MoveTo(reg, row);
+        return;
+    }
+    MoveTo(reg, Apply(reg, row, Typed{before.CheckNo, before.Date, before.Amount, before.Text}));
+}
+
+// Letters compared without their case.
+std::string Folded(std::string text) {
+    for (char& c : text)
+        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    return text;
+}
+
+// A check number or code, or an amount (to the cent, either sign).
+bool NumberOrAmount(const CheckEntry& entry, const std::string& folded, bool isAmount,
+                    long long cents) {
+    if (entry.CheckNo.size() == folded.size()) {
+        bool same = true;
+        for (size_t i = 0; same && i < folded.size(); ++i) {
+            char c = entry.CheckNo[i];
+            same = (c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) == folded[i];
+        }
+        if (same) return true;
+    }
+    if (!isAmount) return false;
+    double amount = entry.Amount < 0 ? -entry.Amount : entry.Amount;
+    return static_cast<long long>(amount * 100 + 0.5) == cents;
+}
+
+// The first row after the current one, round to the current one itself, with the text,
+// the number or the amount: the texts are looked through on their own, and the rows only
+// up to the nearest text found, so that a long account is not read for a rare text.
+void Find(Register& reg) {
+    std::string query = reg.LastFind;
+    MoveCursor(1, HelpRow);
+    SetForeground(14);
+    ConsoleWrite(Fitted(" Find:", 77));
+    if (!EditField(9, HelpRow, 40, query)) return;
+    std::string trimmed = query;
+    while (!trimmed.empty() && trimmed.back() == ' ') trimmed.pop_back();
+    while (!trimmed.empty() && trimmed.front() == ' ') trimmed.erase(0, 1);
+    reg.LastFind = trimmed;
+    if (trimmed.empty()) return;
+    std::string folded = Folded(Cp437ToUtf8(trimmed));
+    bool isAmount = trimmed.find_first_not_of("0123456789.") == std::string::npos &&
+                    trimmed.find_first_of("0123456789") != std::string::npos;
+    long long cents = isAmount ? static_cast<long long>(AmountFromText(trimmed) * 100 + 0.5) : 0;
+
+    size_t count = TotalRows(reg), nearest = count, found = count;
+    auto consider = [&](size_t row) {
+        size_t distance = (row + count - reg.Current - 1) % count;
+        if (distance < nearest) nearest = distance, found = row;
+    };
+    auto holds = [&](const std::string& text) { return Folded(text).find(folded) != std::string::npos; };
+    EachText([&](const CheckEntry* entry, const std::string& text) {
+        if (holds(text)) consider(reg.Rows.RowOf(entry));
+    });
+    for (size_t i = 0; i < reg.Tagged.size(); ++i) {
+        auto text = reg.TaggedTexts.find(reg.Tagged[i]);
+        if (text != reg.TaggedTexts.end() && holds(text->second)) consider(reg.Rows.Size() + i);
+    }
+    for (size_t step = 1; step - 1 < nearest; ++step) {
+        size_t row = (reg.Current + step) % count;
+        if (IsNewRow(reg, row)) continue;
+        const CheckEntry& entry =
+            row < reg.Rows.Size() ? *reg.Rows.At(row) : *reg.Tagged[row - reg.Rows.Size()];
+        if (NumberOrAmount(entry, folded, isAmount, cents)) {
+            consider(row);
+            break;
+        }
+    }
+    if (found < count) {
+        MoveTo(reg, found);
+        return;
+    }
+    reg.Note = "\"" + trimmed.substr(0, 40) + "\" is not in the register";
+}
+
+void LoadTagged(Register& reg) {
+    TextChannel channel;
+    channel.Bind(UnclearedName);
+    channel.OpenRead();
+    if (IoResult() != 0) {
+        channel.Close();
+        IoResult();
+        return;
+    }
+    reg.Balanced = true;
+    CheckEntry* head = EntryListHead;
+    CheckEntry* current = CurrentEntry;
+    EntryListHead = nullptr;
+    CurrentEntry = nullptr;
+    ReadResult result = ReadEntries(channel, false);
+    FinishReading(channel, result);
+    IoResult();
+    reg.TaggedHead = EntryListHead;
+    EntryListHead = head;
+    CurrentEntry = current;
+    if (result.OutOfMemory) EndForNoMemory();
+    std::vector<const CheckEntry*> fileOrder;
+    for (const CheckEntry* entry = reg.TaggedHead; entry != nullptr; entry = entry->Next)
+        fileOrder.push_back(entry);
+    TextsInFileOrder texts;
+    int code = 0;
+    bool withTexts = texts.Open(UnclearedName, code) && code == 0;
+    for (auto it = fileOrder.rbegin(); it != fileOrder.rend(); ++it) {
+        reg.Tagged.push_back(*it);
+        if (!withTexts) continue;
+        if (const std::string* text = texts.See(**it)) reg.TaggedTexts[*it] = *text;
+    }
+    std::stable_sort(reg.Tagged.begin(), reg.Tagged.end(),
+                     [](const CheckEntry* a, const CheckEntry* b) { return a->Date < b->Date; });
+}
+
+void SaveRegister(Register& reg) {
+    reg.Rows.Release();
+    ReleaseEntries(reg.TaggedHead);
+    reg.TaggedHead = nullptr;
+    UseWorkingWindow();
+    HideTextCursor();
+    ReleaseFlaggedEntries();
+    ShowSortingNotice();
+    bool sorted = SortKeepingTexts(EntryListHead);
+    // A code left pending would silence the writes and commit an empty file.
+    IoResult();
+    int code = IoNoMemory;
+    bool stuck = false;
+    if (sorted) {
+        AccountFile.Bind(CurrentAccountName);
+        AccountFile.Create();
+        AccountSums sums;
+        bool readsBack =
+            SaveEntries(EntryListHead, [&sums](const CheckEntry& entry) { sums.Add(entry); });
+        code = CloseAccountSave(stuck);
+        if (code == 0) sums.Keep(AccountFile, readsBack);
+    }
+    ClearTextWindow();
+    ReleaseList();
+    if (code != 0) ReportTypedSaveFailure(code, stuck);
+}
+}  // namespace
+
+void ShowRegister() {
+    if (RefuseWhileTypedPending()) return;
+    ClearTextWindow();
+    // A missing account starts empty, as adding starts it; one that cannot be read is
+    // protected, and refused here.
+    EntryListHead = nullptr;
+    CurrentEntry = nullptr;
+    LoadAccountQuietly();
+    const std::string texts = TextsNameFor(CurrentAccountName);
+    if (!SavesAllowed({CurrentAccountName, texts.c_str()})) {
+        ReleaseList();
+        return;
+    }
+    // Each change is on disk before the next key, so a kill loses only the one typed.
+    if (!StartKeptTyping(TypedKind::Register)) {
+        ReleaseList();
+        return;
+    }
+    Register reg;
+    reg.LoadedCount = CountEntries(EntryListHead);
+    if (!reg.Rows.Build(EntryListHead, TodayText.Day)) {
+        ReleaseList();
+        EndForNoMemory();
+    }
+    LoadTagged(reg);
+    // Texts are typed as they are: no Caps Lock here.
+    SetKeyboardFlagsByte(CursorModeFlags() & ~CapsLockFlag);
+    HideTextCursor();
+    MoveTo(reg, reg.Rows.CountedRows() == 0 ? 0 : reg.Rows.CountedRows() - 1);
+    DrawScreen(reg);
+    for (;;) {
+        uint8_t key = WaitForKey();
+        reg.Note.clear();
+        if (key == EscKey) break;
+        if (key == 0) {
+            uint8_t scan = NextKey();
+            size_t rows = TotalRows(reg);
+            if (scan == Scan::Up && reg.Current > 0) MoveTo(reg, reg.Current - 1);
+            if (scan == Scan::Down) MoveTo(reg, reg.Current + 1);
+            if (scan == Scan::PgUp) MoveTo(reg, reg.Current > ShownRows ? reg.Current - ShownRows : 0);
+            if (scan == Scan::PgDn) MoveTo(reg, reg.Current + ShownRows);
+            if (scan == Scan::Home) MoveTo(reg, 0);
+            if (scan == Scan::End) MoveTo(reg, rows >= 2 ? rows - 2 : 0);
+            if (scan == Scan::Ins) {
+                MoveTo(reg, rows - 1);
+                DrawRows(reg);
+                ChangeRow(reg);
+            }
+        } else if (key == EnterKey) {
+            ChangeRow(reg);
+        } else if (key == '/') {
+            Find(reg);
+        } else if (key == 'U' || key == 'u') {
+            UndoLast(reg);
+        }
+        DrawRows(reg);
+    }
+    EnterTypingMode();
+    SaveRegister(reg);
+}

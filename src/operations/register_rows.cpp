@@ -1,0 +1,194 @@
+// The register's rows in date order, with the balance kept by blocks of rows, so that a
+// change costs one move of the row table and a sum of what follows it.
+#include "operations/register_rows.h"
+
+#include <algorithm>
+#include <new>
+
+namespace {
+constexpr uint64_t PlaceMask = 0xffffffffu;
+
+uint64_t KeyIn(const CheckEntry& entry) {
+    return uint64_t(reinterpret_cast<uintptr_t>(entry.Prev));
+}
+
+void SetKey(CheckEntry& entry, uint64_t key) {
+    entry.Prev = reinterpret_cast<CheckEntry*>(uintptr_t(key));
+}
+
+bool Before(const CheckEntry& a, const CheckEntry& b) {
+    if (a.Date != b.Date) return a.Date < b.Date;
+    return KeyIn(a) < KeyIn(b);
+}
+
+CheckEntry& EntryOf(uint32_t slot) {
+    return *static_cast<CheckEntry*>(EntryAtSlot(slot));
+}
+
+bool SlotsBefore(uint32_t a, uint32_t b) {
+    return Before(EntryOf(a), EntryOf(b));
+}
+
+// Rows the register reserves beyond the account, so that typing new entries does not
+// move the whole table.
+constexpr size_t SpareRows = 256;
+// A count by day is taken when the days span no more than this many for each entry.
+constexpr int64_t DaysPerEntry = 4;
+}  // namespace
+
+uint64_t RegisterKeyOf(const CheckEntry& entry) {
+    uint32_t value = uint32_t(CheckNumberValue(entry.CheckNo)) ^ 0x80000000u;
+    return uint64_t(value) << 32 | (KeyIn(entry) & PlaceMask);
+}
+
+bool RegisterRows::Build(CheckEntry* head, DayNumber today) {
+    Release();
+    Today = today;
+    size_t count = 0;
+    DayNumber first = head == nullptr ? 0 : head->Date, last = first;
+    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next) {
+        ++count;
+        first = std::min(first, entry->Date);
+        last = std::max(last, entry->Date);
+    }
+    try {
+        Rows.reserve(count + SpareRows);
+        BlockSum.reserve(count / BlockRows + SpareRows);
+    } catch (const std::bad_alloc&) {
+        Release();
+        return false;
+    }
+    size_t index = 0;
+    for (CheckEntry* entry = head; entry != nullptr; entry = entry->Next, ++index) {
+        SetKey(*entry, count - 1 - index);
+        SetKey(*entry, RegisterKeyOf(*entry));
+    }
+    NextPlace = uint32_t(count);
+    if (!SortByDay(head, count, first, last)) {
+        for (CheckEntry* entry = head; entry != nullptr; entry = entry->Next)
+            Rows.push_back(EntrySlotOf(entry));
+        std::sort(Rows.begin(), Rows.end(), SlotsBefore);
+    }
+    SumBlocks(0, Rows.size());
+    return true;
+}
+
+// The rows counted into their days, then each day put in order on its own: an account's
+// days are few beside its entries. False when its days are too far apart for a count.
+bool RegisterRows::SortByDay(CheckEntry* head, size_t count, DayNumber first, DayNumber last) {
+    if (count == 0) return true;
+    int64_t span = int64_t(last) - int64_t(first) + 1;
+    if (span > int64_t(count) * DaysPerEntry + 4096) return false;
+    std::vector<uint32_t> starts;
+    try {
+        starts.assign(size_t(span) + 1, 0);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next)
+        ++starts[size_t(entry->Date - first) + 1];
+    for (size_t day = 1; day < starts.size(); ++day) starts[day] += starts[day - 1];
+    Rows.resize(count);
+    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+    for (CheckEntry* entry = head; entry != nullptr; entry = entry->Next)
+        Rows[next[size_t(entry->Date - first)]++] = EntrySlotOf(entry);
+    // Each day by its keys, read once into a table of the day's own.
+    std::vector<std::pair<uint64_t, uint32_t>> day;
+    for (size_t d = 0; d + 1 < starts.size(); ++d) {
+        if (starts[d + 1] - starts[d] < 2) continue;
+        day.clear();
+        for (uint32_t r = starts[d]; r < starts[d + 1]; ++r)
+            day.emplace_back(KeyIn(EntryOf(Rows[r])), Rows[r]);
+        // A day as a saved file leaves it is often in order already, or the reverse.
+        if (std::is_sorted(day.rbegin(), day.rend()))
+            std::reverse(day.begin(), day.end());
+        else if (!std::is_sorted(day.begin(), day.end()))
+            std::sort(day.begin(), day.end());
+        for (size_t i = 0; i < day.size(); ++i) Rows[starts[d] + i] = day[i].second;
+    }
+    return true;
+}
+
+void RegisterRows::Release() {
+    for (uint32_t slot : Rows) EntryOf(slot).Prev = nullptr;
+    std::vector<uint32_t>().swap(Rows);
+    std::vector<double>().swap(BlockSum);
+}
+
+size_t RegisterRows::CountedRows() const {
+    return size_t(std::partition_point(Rows.begin(), Rows.end(),
+                                       [this](uint32_t slot) { return EntryOf(slot).Date <= Today; }) -
+                  Rows.begin());
+}
+
+double RegisterRows::BalanceAfter(size_t row) const {
+    size_t block = row / BlockRows;
+    double sum = 0;
+    for (size_t b = 0; b < block; ++b) sum += BlockSum[b];
+    for (size_t r = block * BlockRows; r <= row; ++r) sum += EntryOf(Rows[r]).Amount;
+    return sum;
+}
+
+size_t RegisterRows::RowOf(const CheckEntry* entry) const {
+    auto at = std::lower_bound(Rows.begin(), Rows.end(), entry,
+                               [](uint32_t slot, const CheckEntry* e) { return Before(EntryOf(slot), *e); });
+    return size_t(at - Rows.begin());
+}
+
+void RegisterRows::AmountChanged(size_t row, double) {
+    // Its block summed again rather than moved by the difference, so that every balance is
+    // a sum of its rows.
+    SumBlocks(row, row);
+}
+
+size_t RegisterRows::Moved(size_t row) {
+    uint32_t slot = Rows[row];
+    CheckEntry& entry = EntryOf(slot);
+    SetKey(entry, RegisterKeyOf(entry));
+    Rows.erase(Rows.begin() + long(row));
+    size_t to = RowOf(&entry);
+    Rows.insert(Rows.begin() + long(to), slot);
+    SumBlocks(std::min(row, to), std::max(row, to));
+    return to;
+}
+
+bool RegisterRows::Insert(CheckEntry* entry, size_t& row) {
+    SetKey(*entry, NextPlace);
+    SetKey(*entry, RegisterKeyOf(*entry));
+    row = RowOf(entry);
+    try {
+        Rows.insert(Rows.begin() + long(row), EntrySlotOf(entry));
+    } catch (const std::bad_alloc&) {
+        entry->Prev = nullptr;
+        return false;
+    }
+    ++NextPlace;
+    SumBlocks(row, Rows.size());
+    return true;
+}
+
+void RegisterRows::Remove(size_t row) {
+    EntryOf(Rows[row]).Prev = nullptr;
+    Rows.erase(Rows.begin() + long(row));
+    SumBlocks(row, Rows.size());
+}
+
+long RegisterRows::PlaceOf(const CheckEntry& entry) const {
+    return long(KeyIn(entry) & PlaceMask) + 1;
+}
+
+void RegisterRows::SumBlocks(size_t first, size_t last) {
+    size_t blocks = Rows.size() / BlockRows + 1;
+    BlockSum.resize(blocks);
+    size_t end = std::min(blocks, last / BlockRows + 1);
+    for (size_t b = std::min(first / BlockRows, blocks - 1); b < end; ++b) {
+        double sum = 0;
+        size_t stop = std::min(Rows.size(), (b + 1) * BlockRows);
+        for (size_t r = b * BlockRows; r < stop; ++r) {
+            // Rows in date order are entries all over the pool: ask for those ahead early.
+            if (r + 16 < Rows.size()) __builtin_prefetch(EntryAtSlot(Rows[r + 16]));
+            sum += EntryOf(Rows[r]).Amount;
+        }
+        BlockSum[b] = sum;
+    }
+}
