@@ -25,7 +25,6 @@ std::deque<KeyPress> TypeAhead;
 constexpr size_t TypeAheadLimit = 64;
 
 constexpr uint8_t BreakChar = 3;
-constexpr int PollWaitMs = 20;
 constexpr size_t LineLimit = 126;
 
 // Ctrl-C never reaches the program as a key: it asks for the break.
@@ -58,7 +57,7 @@ void HonourBreak() {
     PlatformShared::AbandonPrinterJob();
     PlatformShared::WriteToScreen("^C\r\n");
     PresentScreen();
-    ActiveConsole().Exit(255);
+    ActiveConsole().Exit(BreakExitCode);
     std::abort();  // a console's Exit does not come back
 }
 
@@ -86,7 +85,7 @@ bool KeyWaiting() {
     if (BreakRequested() || ScanPending || !TypeAhead.empty()) return true;
     PresentScreen();
     KeyPress key;
-    if (!ActiveConsole().PollKey(key, PollWaitMs)) return BreakRequested();
+    if (!ActiveConsole().PollKey(key, ActiveConsole().MsToNextSecond())) return BreakRequested();
     if (IsBreak(key)) {
         RequestBreak();
         return true;

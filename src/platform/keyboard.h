@@ -11,7 +11,8 @@ std::string ConsoleReadLine();
 // Waits for a key; an extended key gives 0, then its scan code at the next call.
 uint8_t NextKey();
 // True when a key or a pending scan code waits; consumes nothing. On a terminal it waits
-// on the input for at most 20 ms, so a polling loop costs no CPU.
+// on the input until the clock's next second, so a polling loop that redraws the clock
+// wakes once a second and shows each second as it comes.
 bool KeyWaiting();
 
 // Keyboard shift and lock flags: 0x80 Insert, 0x40 Caps Lock, 0x20 Num Lock,
@@ -25,7 +26,7 @@ uint8_t ShiftFlags();
 void SetKeyboardFlagsByte(uint8_t flags);
 
 // The break key (Ctrl-C): the next NextKey or ConsoleWrite echoes ^C and a line end and
-// ends the program with exit code 255, without the program's own shutdown.
+// ends the program as SIGINT would (BreakExitCode), without the program's own shutdown.
 void RequestBreak();
 bool BreakRequested();
 // Takes in the keys typed so far without waiting (they stay for NextKey), so that a

@@ -50,7 +50,7 @@ while IFS='|' read -r how where; do
         keys -l 3
         wait_for "Check No.  123"
         keys C-c
-        expect_eq "$(exit_code)" 255 "exit code after the break ($how, $where)"
+        expect_eq "$(exit_code)" 130 "exit code after the break ($how, $where)"
     else
         quit_from_menu
     fi

@@ -3,9 +3,7 @@
 // start, stale temporary files go, files that are there but unreadable are never saved
 // over, and symbolic links are written through.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -30,6 +28,7 @@
 #include "frame/state.h"
 #include "support/harness.h"
 #include "support/kill_points.h"
+#include "support/processes.h"
 
 namespace {
 
@@ -185,14 +184,6 @@ const std::vector<Unreadable>& UnreadableKinds() {
          "not a regular file", false},
     };
     return kinds;
-}
-
-// The test's process as the user nobody, who cannot read a file of mode 000 even where
-// root can.
-bool BecomeNobody() {
-    const passwd* nobody = getpwnam("nobody");
-    return nobody != nullptr && setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 &&
-           setuid(nobody->pw_uid) == 0 && geteuid() == nobody->pw_uid;
 }
 
 // Whether the object in place of Tavol1.DAT is still what the kind made.

@@ -1,7 +1,10 @@
 // Counting a process group's live members from /proc.
 #include "support/processes.h"
 
+#include <grp.h>
 #include <poll.h>
+#include <pwd.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -40,4 +43,10 @@ int ProcessesLeftInGroup(const std::string& groupIdText) {
         live = LiveProcessesInGroup(group);
     }
     return live;
+}
+
+bool BecomeNobody() {
+    const passwd* nobody = getpwnam("nobody");
+    return nobody != nullptr && setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 &&
+           setuid(nobody->pw_uid) == 0 && geteuid() == nobody->pw_uid;
 }
