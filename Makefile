@@ -20,6 +20,7 @@ TEST_PACKAGES += python3
 
 BENCH_PACKAGES += libbenchmark-dev
 BENCH_PACKAGES += tmux
+BENCH_PACKAGES += strace
 
 # The compiler's own runtime (libFuzzer, the sanitizers) is added for the clang installed.
 FUZZ_PACKAGES += clang
