@@ -40,7 +40,7 @@ PREFIX ?= /usr/local
 # A package carries the time of the last commit (outside a checkout, the changelog's), so
 # that the same sources give the same bytes wherever they are built.
 SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
-  dpkg-parsechangelog -l packaging/changelog -S Timestamp 2>/dev/null)
+  dpkg-parsechangelog -l debian/changelog -S Timestamp 2>/dev/null)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Installs whichever of the given Debian packages are missing; silent when none is.

@@ -9,7 +9,6 @@
 #include <memory>
 #include <new>
 
-#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 #include "platform/files.h"
