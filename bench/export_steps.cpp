@@ -70,8 +70,10 @@ bool RunExport(const std::string& program, const fs::path& dir, const char* form
     if (pid < 0) return false;
     static char buffer[1 << 16];
     for (ssize_t n; (n = read(pipe[0], buffer, sizeof buffer)) != 0;)
-        if (n > 0) out.Bytes += size_t(n);
-        else if (errno != EINTR) break;
+        if (n > 0)
+            out.Bytes += size_t(n);
+        else if (errno != EINTR)
+            break;
     close(pipe[0]);
     int status = 0;
     struct rusage usage {};
@@ -138,21 +140,22 @@ int main(int argc, char** argv) {
         for (int f = 0; f < 2; ++f) {
             Outcome o;
             if (!Measure(program, dir, formats[f], o)) return 1;
-            std::string at = "export, " + std::to_string(count) + " entries: --export=" +
-                             formats[f];
+            std::string at =
+                "export, " + std::to_string(count) + " entries: --export=" + formats[f];
             double perEntry = double(o.PeakKb - empty[f].PeakKb) * 1024.0 / double(count);
             bool met = count < 100000 || perEntry <= PeakPerEntryGoal;
             if (!met) ok = false;
             std::printf("%s, to a pipe\t%.1f ms (%.1f MB out)\t-\n", at.c_str(), o.Ms,
                         o.Bytes / 1e6);
-            std::printf("%s, peak memory\t%s\t%s\n", at.c_str(),
-                        (Figure("%.1f MB beyond the empty account", (o.PeakKb - empty[f].PeakKb) / 1024.0) +
-                         Figure(" = %.0f bytes an entry", perEntry))
-                            .c_str(),
-                        count >= 100000 ? (Figure("at most %.0f bytes an entry", PeakPerEntryGoal) +
-                                           (met ? "" : " (missed)"))
-                                              .c_str()
-                                        : "-");
+            std::printf(
+                "%s, peak memory\t%s\t%s\n", at.c_str(),
+                (Figure("%.1f MB beyond the empty account", (o.PeakKb - empty[f].PeakKb) / 1024.0) +
+                 Figure(" = %.0f bytes an entry", perEntry))
+                    .c_str(),
+                count >= 100000 ? (Figure("at most %.0f bytes an entry", PeakPerEntryGoal) +
+                                   (met ? "" : " (missed)"))
+                                      .c_str()
+                                : "-");
         }
     }
     fs::remove_all(root);

@@ -189,8 +189,8 @@ bool CountAccountFile(const std::string& name, const std::string& shown, size_t&
 
 // The file's entries as rows behind those of the files before, read once more now that
 // they are known to be room of them.
-bool ReadAccountRows(const std::string& name, const std::string& shown, Clearing mark,
-                     size_t room, std::vector<ExportRow>& rows, std::string& whyNot) {
+bool ReadAccountRows(const std::string& name, const std::string& shown, Clearing mark, size_t room,
+                     std::vector<ExportRow>& rows, std::string& whyNot) {
     TextChannel channel;
     if (!OpenAccountFile(channel, name, shown, whyNot)) return false;
     size_t first = rows.size(), read = 0;
@@ -421,8 +421,8 @@ bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, s
             periods.emplace_back();
             for (const Counted& file : files) {
                 size_t first = rows.size();
-                ok = ok && ReadAccountRows(file.Name, file.Shown, file.Mark, file.Entries, rows,
-                                           whyNot);
+                ok = ok &&
+                     ReadAccountRows(file.Name, file.Shown, file.Mark, file.Entries, rows, whyNot);
                 periods.back().push_back({BaseName(file.Name), file.Mark, first, rows.size()});
             }
         }

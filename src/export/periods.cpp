@@ -110,8 +110,8 @@ void OrderExportRows(std::vector<ExportRow>& rows, const std::vector<Period>& pe
                 dated = true;
                 latest = std::max(latest, date);
                 if (i == carried) {
-                    std::string head = file.Name + " " + IsoDateText(date) + " (BAL) " +
-                                       Dollars(row.Amount);
+                    std::string head =
+                        file.Name + " " + IsoDateText(date) + " (BAL) " + Dollars(row.Amount);
                     double difference = PostedAmount(row.Amount) - totalBefore;
                     if (CentsText(row.Amount) == totalCents || CentsText(difference) == "0.00") {
                         row.Kind = RowKind::Carried;

@@ -415,9 +415,9 @@ struct BuiltPeriods {
             for (const FileItems& file : files) {
                 size_t first = Rows.size();
                 for (const Item& item : file.Entries)
-                    Rows.push_back(EntryRow(CheckEntry(item.CheckNo, item.Date, item.Amount, 0,
-                                                       nullptr, nullptr),
-                                            file.Mark, Rows.size()));
+                    Rows.push_back(EntryRow(
+                        CheckEntry(item.CheckNo, item.Date, item.Amount, 0, nullptr, nullptr),
+                        file.Mark, Rows.size()));
                 Periods.back().push_back({file.Name, file.Mark, first, Rows.size()});
             }
         }
