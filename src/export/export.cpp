@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <cerrno>
 #include <ctime>
+#include <new>
 
 #include "account/account_files.h"
 #include "account/account_reader.h"
@@ -416,7 +417,14 @@ bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, s
     std::vector<ExportRow> rows;
     std::vector<Period> periods;
     if (ok) {
-        rows.reserve(total + named.size());
+        try {
+            rows.reserve(total + named.size());
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            whyNot = IoErrorText(IoNoMemory);
+        }
+    }
+    if (ok) {
         for (const std::vector<Counted>& files : counted) {
             periods.emplace_back();
             for (const Counted& file : files) {
