@@ -15,11 +15,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "account/account_files.h"
+#include "long_account.h"
 
 namespace fs = std::filesystem;
 
@@ -376,23 +376,6 @@ private:
 double Median(std::vector<double> values) {
     std::sort(values.begin(), values.end());
     return values[values.size() / 2];
-}
-
-// An account as years of use leave it: check numbers in no order, codes among them.
-std::string AccountBytes(size_t count) {
-    static const char* const codes[] = {"DEP", "XDEP", "BAL", "SC", "TELR"};
-    std::mt19937 rng{unsigned(count)};
-    std::string bytes;
-    bytes.reserve(count * 34);
-    for (size_t i = 0; i < count; ++i) {
-        bool code = rng() % 5 == 0;
-        std::string checkNo = code ? codes[rng() % 5] : std::to_string(rng() % 100000);
-        double cents = double(rng() % 10000000) / 100;
-        bool raises = code && checkNo[0] != 'S' && checkNo[0] != 'T';
-        bytes += checkNo + "\r\n" + std::to_string(140000 + rng() % 5000) + "\r\n" +
-                 AmountFileText(raises ? cents : -cents) + "\r\n";
-    }
-    return bytes;
 }
 
 void WriteFile(const fs::path& path, const std::string& bytes, bool sync) {

@@ -59,43 +59,49 @@ struct FormCheck {
     // Takes the whole entries at the start of text (the end of the file when final),
     // and gives how many characters they hold.
     size_t Take(std::string_view text, bool final) {
+        // The two number lines after the check number: a day number, then an amount.
+        struct NumberLine {
+            const char* What;
+            bool (*Reads)(std::string_view token);
+            const char* Fault;
+        };
+        static constexpr NumberLine Numbers[] = {
+            {"the date",
+             [](std::string_view token) {
+                 int32_t day = 0;
+                 return IntegerTextValue(token, day);
+             },
+             "the date is not a day number"},
+            {"the amount",
+             [](std::string_view token) {
+                 double amount = 0;
+                 return RealTextValue(token, amount);
+             },
+             "the amount is not a number"},
+        };
         size_t at = 0, taken = 0;
         std::string_view line;
         while (at < text.size()) {
-            if (!TakeLine(text, final, at, line)) {
-                // A check number longer than the form allows is too long however it ends.
-                size_t cr = text.find('\r', taken);
-                if ((cr == std::string_view::npos ? text.size() : cr) - taken > CheckNoLength)
-                    Fault = LineFault(Line + 1, "more than " + std::to_string(CheckNoLength) +
-                                                    " characters for a check number");
-                return taken;
-            }
-            if (line.size() > CheckNoLength) {
+            // A check number longer than the form allows is too long however it ends.
+            size_t cr = text.find('\r', at);
+            if ((cr == std::string_view::npos ? text.size() : cr) - at > CheckNoLength) {
                 Fault = LineFault(Line + 1, "more than " + std::to_string(CheckNoLength) +
                                                 " characters for a check number");
                 return taken;
             }
-            if (at == text.size() && final) {
-                Fault = LineFault(Line + 2, "the file ends before the date");
-                return taken;
-            }
-            int32_t day = 0;
             if (!TakeLine(text, final, at, line)) return taken;
-            std::string_view token = LoneToken(line);
-            if (token.empty() || !IntegerTextValue(token, day)) {
-                Fault = LineFault(Line + 2, "the date is not a day number");
-                return taken;
-            }
-            if (at == text.size() && final) {
-                Fault = LineFault(Line + 3, "the file ends before the amount");
-                return taken;
-            }
-            double amount = 0;
-            if (!TakeLine(text, final, at, line)) return taken;
-            token = LoneToken(line);
-            if (token.empty() || !RealTextValue(token, amount)) {
-                Fault = LineFault(Line + 3, "the amount is not a number");
-                return taken;
+            for (size_t n = 0; n < 2; ++n) {
+                if (at == text.size() && final) {
+                    Fault = LineFault(Line + 2 + n,
+                                      std::string("the file ends before ") + Numbers[n].What);
+                    return taken;
+                }
+                if (!TakeLine(text, final, at, line)) return taken;
+                std::string_view token = LoneToken(line);
+                if (token.empty() || !Numbers[n].Reads(token)) {
+                    Fault = LineFault(Line + 2 + n, Numbers[n].Fault);
+                    return taken;
+                }
             }
             Line += LinesPerEntry;
             ++Entries;
