@@ -18,9 +18,12 @@ TEST_PACKAGES += faketime
 TEST_PACKAGES += hledger
 TEST_PACKAGES += ledger
 TEST_PACKAGES += python3
+# The manual page's check at 80 columns (man --warnings).
+TEST_PACKAGES += man-db
 
 BENCH_PACKAGES += libbenchmark-dev
 BENCH_PACKAGES += tmux
+BENCH_PACKAGES += strace
 
 # The compiler's own runtime (libFuzzer, the sanitizers) is added for the clang installed.
 FUZZ_PACKAGES += clang
@@ -29,13 +32,16 @@ FUZZ_PACKAGES += clang
 # distribution's build flags, lintian judges the package.
 PACKAGE_PACKAGES += dpkg-dev
 PACKAGE_PACKAGES += lintian
+# The source package's build (dpkg-buildpackage) and hardening-check.
+PACKAGE_PACKAGES += debhelper
+PACKAGE_PACKAGES += devscripts
 
 FUZZ_SECONDS ?= 30
 PREFIX ?= /usr/local
 # A package carries the time of the last commit (outside a checkout, the changelog's), so
 # that the same sources give the same bytes wherever they are built.
 SOURCE_DATE_EPOCH ?= $(shell git log -1 --format=%ct 2>/dev/null || \
-  dpkg-parsechangelog -l packaging/changelog -S Timestamp 2>/dev/null)
+  dpkg-parsechangelog -l debian/changelog -S Timestamp 2>/dev/null)
 SUDO := $(shell [ "$$(id -u)" = 0 ] || echo sudo)
 
 # Installs whichever of the given Debian packages are missing; silent when none is.
@@ -116,15 +122,23 @@ fuzz: deps
 	@cmake --build --preset fuzz
 	@bash tests/fuzz/run.sh build/fuzz $(FUZZ_SECONDS)
 
+# The directories make install made, for make uninstall to take away again.
+INSTALLED_DIRECTORIES := build/release/installed-directories
+
 # The program and its manual page under PREFIX (staged under DESTDIR when it is set);
-# installs no packages, so whatever builds it must be there already.
+# installs no packages, so whatever builds it must be there already. The directories it
+# makes are noted first, from the same install in a scratch directory.
 install:
 	@$(call configure,release)
 	@cmake --build --preset release
+	@stage=$$(mktemp -d) && trap 'rm -rf "$$stage"' EXIT && \
+	DESTDIR="$$stage" cmake --install build/release --prefix "$(PREFIX)" >/dev/null && \
+	bash packaging/install_directories.sh note $(INSTALLED_DIRECTORIES) "$$stage" "$(DESTDIR)" "$(PREFIX)"
 	@DESTDIR="$(DESTDIR)" cmake --install build/release --prefix "$(PREFIX)" --strip
 
 # Removes what make install put under the same PREFIX and DESTDIR: the files the same
-# install gives in a scratch directory, then the package's own directories once empty.
+# install gives in a scratch directory, then the package's own directories once empty, and
+# the directories make install made once empty (never one that holds anything else).
 uninstall:
 	@$(call configure,release)
 	@cmake --build --preset release
@@ -138,7 +152,8 @@ uninstall:
 	(cd "$$stage" && find . -depth -type d -path '*/share/doc/tavolin*' | sed 's|^\.||') | \
 	while IFS= read -r dir; do \
 	  [ ! -d "$(DESTDIR)$$dir" ] || rmdir --ignore-fail-on-non-empty -- "$(DESTDIR)$$dir" || exit 1; \
-	done
+	done && \
+	bash packaging/install_directories.sh remove $(INSTALLED_DIRECTORIES) "$(DESTDIR)" "$(PREFIX)"
 
 # A Debian package of the program, its manual page, the README with its pictures, the
 # copyright and the changelog, in build/release. TAVOLIN_MAINTAINER="Name <address>" names

@@ -62,6 +62,9 @@ done
 echo "running the steps end to end through a pty ..." >&2
 "$build/bench/steps_through_pty" "$build/tavolin" 1000 1000000 >>"$rows" || status=1
 
+echo "running the export of a long account ..." >&2
+"$build/bench/export_steps" "$build/tavolin" 1000000 >>"$rows" || status=1
+
 echo "running the idle measurement ..." >&2
 bash "$here/idle.sh" "$build/tavolin" >>"$rows" || status=1
 

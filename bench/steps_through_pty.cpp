@@ -16,11 +16,11 @@
 #include <cstdlib>
 #include <cstring>
 #include <filesystem>
-#include <random>
 #include <string>
 #include <vector>
 
 #include "account/account_files.h"
+#include "long_account.h"
 
 namespace fs = std::filesystem;
 

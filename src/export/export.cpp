@@ -4,14 +4,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <unordered_map>
+#include <new>
 
 #include "account/account_files.h"
+#include "account/account_reader.h"
 #include "account/entries.h"
 #include "account/entry_texts.h"
 #include "export/formats.h"
 #include "export/periods.h"
 #include "platform/directory.h"
+#include "platform/durable_steps.h"
 #include "platform/files.h"
 #include "platform/io_codes.h"
 #include "platform/machine.h"
@@ -24,23 +26,21 @@ namespace {
 constexpr DayNumber LastCalendarDay = 876581;
 constexpr size_t LinesPerEntry = 3;
 
-struct LoadedFile {
-    CheckEntry* Head = nullptr;  // the list as the reader builds it: the last entry first
-};
-
 std::string LineFault(size_t line, const std::string& why) {
     return "line " + std::to_string(line) + ": " + why;
 }
 
 // The line from at up to its CR, and at moved past the CR and an LF after it: the
-// reader's idea of a line.
-std::string_view TakeLine(std::string_view text, size_t& at) {
+// reader's idea of a line. False when the text may go on past its end: no CR in it yet,
+// or a CR last, whose LF may follow.
+bool TakeLine(std::string_view text, bool final, size_t& at, std::string_view& line) {
     size_t cr = text.find('\r', at);
+    if (!final && (cr == std::string_view::npos || cr + 1 == text.size())) return false;
     size_t end = cr == std::string_view::npos ? text.size() : cr;
-    std::string_view line = text.substr(at, end - at);
+    line = text.substr(at, end - at);
     at = end == text.size() ? end : end + 1;
     if (at < text.size() && text[at] == '\n') ++at;
-    return line;
+    return true;
 }
 
 // The one token of a number line, without the blanks around it; empty when the line
@@ -54,78 +54,196 @@ std::string_view LoneToken(std::string_view line) {
     return line;
 }
 
-// shown is the name the messages give the file.
-bool ReadAccountFile(const std::string& name, const std::string& shown, LoadedFile& file,
-                     std::string& whyNot) {
-    TextChannel channel;
-    channel.Bind(name);
-    channel.OpenRead();
-    int code = IoResult();
-    if (code != 0) {
-        channel.Close();
-        IoResult();
-        whyNot = shown + ": " + IoErrorText(code);
-        return false;
+// The form of an account file checked a piece at a time: whole entries of three lines.
+struct FormCheck {
+    size_t Line = 0;     // the lines taken so far
+    size_t Entries = 0;  // the entries taken so far
+    std::string Fault;   // the first line that is not of the form, once found
+
+    // Takes the whole entries at the start of text (the end of the file when final),
+    // and gives how many characters they hold.
+    size_t Take(std::string_view text, bool final) {
+        // The two number lines after the check number: a day number, then an amount.
+        struct NumberLine {
+            const char* What;
+            bool (*Reads)(std::string_view token);
+            const char* Fault;
+        };
+        static constexpr NumberLine Numbers[] = {
+            {"the date",
+             [](std::string_view token) {
+                 int32_t day = 0;
+                 return IntegerTextValue(token, day);
+             },
+             "the date is not a day number"},
+            {"the amount",
+             [](std::string_view token) {
+                 double amount = 0;
+                 return RealTextValue(token, amount);
+             },
+             "the amount is not a number"},
+        };
+        size_t at = 0, taken = 0;
+        std::string_view line;
+        while (at < text.size()) {
+            // A check number longer than the form allows is too long however it ends.
+            size_t cr = text.find('\r', at);
+            if ((cr == std::string_view::npos ? text.size() : cr) - at > CheckNoLength) {
+                Fault = LineFault(Line + 1, "more than " + std::to_string(CheckNoLength) +
+                                                " characters for a check number");
+                return taken;
+            }
+            if (!TakeLine(text, final, at, line)) return taken;
+            for (size_t n = 0; n < 2; ++n) {
+                if (at == text.size() && final) {
+                    Fault = LineFault(Line + 2 + n,
+                                      std::string("the file ends before ") + Numbers[n].What);
+                    return taken;
+                }
+                if (!TakeLine(text, final, at, line)) return taken;
+                std::string_view token = LoneToken(line);
+                if (token.empty() || !Numbers[n].Reads(token)) {
+                    Fault = LineFault(Line + 2 + n, Numbers[n].Fault);
+                    return taken;
+                }
+            }
+            Line += LinesPerEntry;
+            ++Entries;
+            taken = at;
+        }
+        return taken;
     }
-    std::string fault = AccountFormFault(channel.UnreadText());
+};
+
+// An open channel's text up to its Ctrl-Z, or its end, checked for the form a piece at a
+// time; the entries counted. False with the reason when the form fails or the reading.
+bool CheckForm(TextChannel& channel, const std::string& shown, size_t& entries,
+               std::string& whyNot) {
+    FormCheck check;
+    for (;;) {
+        std::string_view text = channel.Buffered();
+        bool final = channel.AllRead();
+        size_t mark = text.find(char(EndOfFileMark));
+        if (mark != std::string_view::npos) {
+            text = text.substr(0, mark);
+            final = true;
+        }
+        size_t taken = check.Take(text, final);
+        if (!check.Fault.empty()) {
+            whyNot = shown + ": not an account file (" + check.Fault + ")";
+            return false;
+        }
+        if (final) break;
+        channel.SkipRead(taken);
+        if (!channel.ReadMore() && !channel.AllRead()) break;
+    }
     if (int failed = channel.ReadFailure()) {
-        channel.Close();
         IoResult();
         whyNot = shown + ": " + IoErrorText(failed);
         return false;
     }
-    if (!fault.empty()) {
-        channel.Close();
-        whyNot = shown + ": not an account file (" + fault + ")";
-        return false;
-    }
-    EntryListHead = CurrentEntry = nullptr;
-    ReadResult result = ReadEntries(channel, true);
-    channel.Close();
-    IoResult();
-    file.Head = EntryListHead;
-    if (result.OutOfMemory) {
-        ReleaseEntries(file.Head);
-        file.Head = EntryListHead = CurrentEntry = nullptr;
-        whyNot = shown + ": " + IoErrorText(IoNoMemory);
-        return false;
-    }
-    EntryListHead = CurrentEntry = nullptr;
-
-    // The form is whole three-line entries, so an entry's place from the end of the file
-    // tells the line of its date.
-    size_t count = size_t(CountEntries(file.Head)), fromEnd = 0;
-    for (const CheckEntry* entry = file.Head; entry != nullptr; entry = entry->Next, ++fromEnd) {
-        if (entry->Date >= 0 && entry->Date <= LastCalendarDay) continue;
-        size_t line = (count - 1 - fromEnd) * LinesPerEntry + 2;
-        whyNot = shown + ": not an account file (" +
-                 LineFault(line, "day " + std::to_string(entry->Date) + " is no calendar date") +
-                 ")";
-        ReleaseEntries(file.Head);
-        file.Head = nullptr;
-        return false;
-    }
+    entries = check.Entries;
     return true;
 }
 
-using TextsOfEntries = std::unordered_map<const CheckEntry*, std::string>;
+// Opens the file for reading; false with the reason when it cannot be.
+bool OpenAccountFile(TextChannel& channel, const std::string& name, const std::string& shown,
+                     std::string& whyNot) {
+    channel.Bind(name);
+    channel.OpenRead();
+    int code = IoResult();
+    if (code == 0) return true;
+    channel.Close();
+    IoResult();
+    whyNot = shown + ": " + IoErrorText(code);
+    return false;
+}
 
-// The texts beside the file name, on the entries of its list from head. A texts file
-// that cannot be read leaves them out, with a note.
-void AddTextsOf(const std::string& name, const std::string& shown, const CheckEntry* head,
-                TextsOfEntries& texts, std::vector<std::string>& notes) {
-    TextsInFileOrder reader;
-    int code = 0;
-    if (!reader.Open(name, code)) return;
-    if (code != 0) {
-        notes.push_back(TextsNameFor(shown) + ": " + IoErrorText(code) + "; texts left out");
-        return;
+// The file's form checked, then its entries counted as the account reader takes them,
+// each with a calendar date; a piece of the file in memory at a time. shown is the name
+// the messages give the file.
+bool CountAccountFile(const std::string& name, const std::string& shown, size_t& entries,
+                      std::string& whyNot) {
+    TextChannel channel;
+    if (!OpenAccountFile(channel, name, shown, whyNot)) return false;
+    bool ok = CheckForm(channel, shown, entries, whyNot);
+    channel.Close();
+    IoResult();
+    if (!ok || !OpenAccountFile(channel, name, shown, whyNot)) return false;
+    size_t read = 0, undated = 0;
+    DayNumber undatedDay = 0;
+    auto count = [&](const CheckEntry& entry) {
+        ++read;
+        // The last entry without a calendar date is the one named, as a reading from the
+        // end finds it.
+        if (entry.Date < 0 || entry.Date > LastCalendarDay) {
+            undated = read;
+            undatedDay = entry.Date;
+        }
+    };
+    ScanEntriesWith(channel, count);
+    int failed = channel.ReadFailure();
+    channel.Close();
+    IoResult();
+    entries = read;
+    if (failed != 0) {
+        whyNot = shown + ": " + IoErrorText(failed);
+        return false;
     }
-    std::vector<const CheckEntry*> fileOrder;
-    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next)
-        fileOrder.push_back(entry);
-    for (auto it = fileOrder.rbegin(); it != fileOrder.rend(); ++it)
-        if (const std::string* text = reader.See(**it)) texts[*it] = *text;
+    if (undated == 0) return true;
+    whyNot = shown + ": not an account file (" +
+             LineFault((undated - 1) * LinesPerEntry + 2,
+                       "day " + std::to_string(undatedDay) + " is no calendar date") +
+             ")";
+    return false;
+}
+
+// The file's entries as rows behind those of the files before, read once more now that
+// they are known to be room of them.
+// An entry's text, by its row's Order.
+struct RowText {
+    uint64_t Order = 0;
+    std::string Text;
+};
+
+bool ReadAccountRows(const std::string& name, const std::string& shown, Clearing mark, size_t room,
+                     std::vector<ExportRow>& rows, std::vector<RowText>& texts,
+                     std::vector<std::string>& notes, std::string& whyNot) {
+    // The texts beside the file go with its entries; a texts file that cannot be read
+    // leaves them out, with a note.
+    TextsInFileOrder beside;
+    int textsCode = 0;
+    bool withTexts = beside.Open(name, textsCode);
+    if (withTexts && textsCode != 0) {
+        notes.push_back(TextsNameFor(shown) + ": " + IoErrorText(textsCode) + "; texts left out");
+        withTexts = false;
+    }
+    TextChannel channel;
+    if (!OpenAccountFile(channel, name, shown, whyNot)) return false;
+    size_t first = rows.size(), firstText = texts.size(), read = 0;
+    auto keep = [&](const CheckEntry& entry) {
+        if (read++ >= room) return;
+        rows.push_back(EntryRow(entry, mark, rows.size()));
+        if (!withTexts) return;
+        if (const std::string* text = beside.See(entry)) texts.push_back({rows.back().Order, *text});
+    };
+    ScanEntriesWith(channel, keep);
+    int failed = channel.ReadFailure();
+    channel.Close();
+    IoResult();
+    if (failed == 0 && read == room) return true;
+    whyNot = shown + ": " + (failed != 0 ? IoErrorText(failed) : "it changed while it was read");
+    rows.resize(first);
+    texts.resize(firstText);
+    return false;
+}
+
+// The text of a row, from the texts sorted by Order; empty for none.
+std::string_view TextOf(const std::vector<RowText>& texts, const ExportRow& row) {
+    auto found = std::lower_bound(texts.begin(), texts.end(), row.Order,
+                                  [](const RowText& text, uint64_t order) { return text.Order < order; });
+    return found != texts.end() && found->Order == row.Order ? std::string_view(found->Text)
+                                                              : std::string_view();
 }
 
 bool Put(std::FILE* out, std::string_view text) {
@@ -139,11 +257,6 @@ struct NamedFile {
     PeriodPlace Place;
     Clearing Mark = Clearing::Unknown;
 };
-
-std::string BaseName(const std::string& name) {
-    size_t slash = name.rfind('/');
-    return slash == std::string::npos ? name : name.substr(slash + 1);
-}
 
 std::string DirectoryPart(const std::string& name) {
     size_t slash = name.rfind('/');
@@ -239,36 +352,35 @@ std::vector<std::string> AccountsOf(const std::vector<ExportRow>& rows) {
     for (const ExportRow& row : rows) {
         if (row.Kind == RowKind::Carried) continue;
         add(CheckingAccount);
-        add(row.Kind == RowKind::Difference ? AdjustmentAccount : OtherAccount(row.Entry->CheckNo));
+        add(row.Kind == RowKind::Difference ? AdjustmentAccount : OtherAccount(row.CheckNo));
     }
     return accounts;
 }
 
 bool WriteRows(ExportFormat format, const std::vector<ExportRow>& rows,
-               const TextsOfEntries& texts, std::FILE* out) {
+               const std::vector<RowComment>& comments, const std::vector<RowText>& texts,
+               std::FILE* out) {
     if (format == ExportFormat::Csv) {
         if (!Put(out, CsvHeader)) return false;
     } else {
         std::vector<std::string> accounts = AccountsOf(rows);
         if (!accounts.empty() && !Put(out, JournalDeclarations(accounts))) return false;
     }
+    std::string text;
     for (const ExportRow& row : rows) {
-        std::string text;
         if (row.Kind == RowKind::Posted) {
-            auto found = texts.find(row.Entry);
-            std::string_view said = found == texts.end() ? std::string_view() : found->second;
-            text = format == ExportFormat::Journal ? JournalTransaction(*row.Entry, row.Mark, said)
-                                                   : CsvRecord(*row.Entry, row.Mark, said);
+            std::string_view said = TextOf(texts, row);
+            text = format == ExportFormat::Journal ? JournalTransaction(row.Entry(), row.Mark, said)
+                                                   : CsvRecord(row.Entry(), row.Mark, said);
         } else if (row.Kind == RowKind::Carried) {
-            if (format == ExportFormat::Journal) text = JournalComment(row.Comment) + "\n";
+            text = format == ExportFormat::Journal ? JournalComment(CommentOf(comments, row)) + "\n"
+                                                   : std::string();
         } else if (format == ExportFormat::Journal) {
-            text =
-                JournalDifference(row.Date, row.Mark, row.Amount, AdjustmentAccount, row.Comment);
+            text = JournalDifference(row.Date(), row.Mark, row.Amount, AdjustmentAccount,
+                                     CommentOf(comments, row));
         } else {
-            CheckEntry difference;
+            CheckEntry difference = row.Entry();
             difference.CheckNo = BalanceCode;
-            difference.Date = row.Date;
-            difference.Amount = row.Amount;
             text = CsvRecord(difference, row.Mark);
         }
         if (!Put(out, text)) return false;
@@ -293,27 +405,9 @@ bool ExportFormatFromName(std::string_view name, ExportFormat& format) {
 std::string AccountFormFault(std::string_view text) {
     size_t mark = text.find(char(EndOfFileMark));
     if (mark != std::string_view::npos) text = text.substr(0, mark);
-    size_t at = 0, line = 0;
-    while (at < text.size()) {
-        std::string_view checkNo = TakeLine(text, at);
-        ++line;
-        if (checkNo.size() > CheckNoLength)
-            return LineFault(line, "more than " + std::to_string(CheckNoLength) +
-                                       " characters for a check number");
-        if (at == text.size()) return LineFault(line + 1, "the file ends before the date");
-        int32_t day = 0;
-        std::string_view token = LoneToken(TakeLine(text, at));
-        ++line;
-        if (token.empty() || !IntegerTextValue(token, day))
-            return LineFault(line, "the date is not a day number");
-        if (at == text.size()) return LineFault(line + 1, "the file ends before the amount");
-        double amount = 0;
-        token = LoneToken(TakeLine(text, at));
-        ++line;
-        if (token.empty() || !RealTextValue(token, amount))
-            return LineFault(line, "the amount is not a number");
-    }
-    return {};
+    FormCheck check;
+    check.Take(text, true);
+    return check.Fault;
 }
 
 bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, std::FILE* out,
@@ -332,19 +426,49 @@ bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, s
     // The current account is named with its directory, which may not be where the user is.
     std::string directory = names.empty() ? CurrentDirectory() : std::string();
 
-    std::vector<Period> periods;
-    TextsOfEntries texts;
-    std::vector<std::string> textNotes;
+    // Each file twice: its form checked and its entries counted, then its entries kept
+    // as rows in room made for all of them, so that a long account never takes twice its
+    // room while it grows.
+    struct Counted {
+        std::string Name, Shown;
+        Clearing Mark;
+        size_t Entries = 0;
+    };
+    std::vector<std::vector<Counted>> counted;
+    size_t total = 0;
     bool ok = true;
     for (size_t p = 0; ok && p < named.size(); ++p) {
-        periods.emplace_back();
+        counted.emplace_back();
         for (size_t i = 0; ok && i < named[p].size(); ++i) {
             const NamedFile& name = named[p][i];
-            LoadedFile file;
-            std::string shown = directory.empty() ? name.Name : directory + "/" + name.Name;
-            ok = ReadAccountFile(name.Name, shown, file, whyNot);
-            if (ok) periods.back().push_back({BaseName(name.Name), name.Mark, file.Head});
-            if (ok) AddTextsOf(name.Name, shown, file.Head, texts, textNotes);
+            Counted file{name.Name, directory.empty() ? name.Name : directory + "/" + name.Name,
+                         name.Mark};
+            ok = CountAccountFile(file.Name, file.Shown, file.Entries, whyNot);
+            total += file.Entries;
+            counted.back().push_back(file);
+        }
+    }
+    std::vector<ExportRow> rows;
+    std::vector<Period> periods;
+    std::vector<RowText> texts;
+    std::vector<std::string> textNotes;
+    if (ok) {
+        try {
+            rows.reserve(total + named.size());
+        } catch (const std::bad_alloc&) {
+            ok = false;
+            whyNot = IoErrorText(IoNoMemory);
+        }
+    }
+    if (ok) {
+        for (const std::vector<Counted>& files : counted) {
+            periods.emplace_back();
+            for (const Counted& file : files) {
+                size_t first = rows.size();
+                ok = ok && ReadAccountRows(file.Name, file.Shown, file.Mark, file.Entries, rows,
+                                           texts, textNotes, whyNot);
+                periods.back().push_back({BaseOf(file.Name), file.Mark, first, rows.size()});
+            }
         }
     }
     // What is read is all there is to it: the output, which may wait on a pager, keeps
@@ -352,13 +476,15 @@ bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, s
     UnshareWholeAccount();
     if (ok) {
         std::vector<std::string> found;
-        ok = WriteRows(format, ExportRows(periods, found), texts, out);
+        std::vector<RowComment> comments;
+        OrderExportRows(rows, periods, comments, found);
+        std::sort(texts.begin(), texts.end(),
+                  [](const RowText& a, const RowText& b) { return a.Order < b.Order; });
+        ok = WriteRows(format, rows, comments, texts, out);
         if (std::fflush(out) != 0 || std::ferror(out)) ok = false;
         if (!ok) whyNot = "writing the export: " + IoErrorText(IoCodeFromErrno(errno));
         if (ok) notes.insert(notes.end(), found.begin(), found.end());
         if (ok) notes.insert(notes.end(), textNotes.begin(), textNotes.end());
     }
-    for (const Period& period : periods)
-        for (const PeriodFile& file : period) ReleaseEntries(const_cast<CheckEntry*>(file.Head));
     return ok;
 }

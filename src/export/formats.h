@@ -1,6 +1,7 @@
 // One entry as a transaction of a ledger/hledger journal and as a CSV record.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -9,7 +10,7 @@
 
 // What is known of an entry's clearing: only an account that has been balanced (it has
 // an uncleared file) tells cleared entries from uncleared ones.
-enum class Clearing { Unknown, Cleared, Uncleared };
+enum class Clearing : uint8_t { Unknown, Cleared, Uncleared };
 
 // The transaction, ending with a blank line. Its description is the entry's text (UTF-8)
 // where it has one, else the word for its code.

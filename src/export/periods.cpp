@@ -28,25 +28,6 @@ std::string Dollars(double amount) {
     return "$" + CentsText(amount);
 }
 
-// The entries of a list in file order.
-std::vector<const CheckEntry*> InFileOrder(const CheckEntry* head) {
-    std::vector<const CheckEntry*> entries;
-    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next)
-        entries.push_back(entry);
-    std::reverse(entries.begin(), entries.end());
-    return entries;
-}
-
-// The earliest carried balance of the period's files, the first file's among equal dates.
-const CheckEntry* PeriodCarriedEntry(const Period& period) {
-    const CheckEntry* found = nullptr;
-    for (const PeriodFile& file : period) {
-        const CheckEntry* entry = CarriedForwardEntry(file.Head);
-        if (entry != nullptr && (found == nullptr || entry->Date < found->Date)) found = entry;
-    }
-    return found;
-}
-
 // The note of a difference: what the file carries, the total before it and the posting.
 std::string DifferenceNote(const std::string& file, const std::string& carries,
                            const std::string& upTo, const std::string& total, double difference) {
@@ -89,74 +70,100 @@ bool SamePeriod(const PeriodPlace& a, const PeriodPlace& b) {
     return !EarlierPeriod(a, b) && !EarlierPeriod(b, a);
 }
 
-std::vector<ExportRow> ExportRows(const std::vector<Period>& periods,
-                                  std::vector<std::string>& notes) {
-    std::vector<ExportRow> rows;
+static_assert(sizeof(ExportRow) == 24, "every entry of the account waits in one");
+
+ExportRow EntryRow(const CheckEntry& entry, Clearing mark, uint64_t count) {
+    ExportRow row;
+    row.Order = ExportRow::OrderOf(entry.Date, 2 * count + 1);
+    row.Amount = entry.Amount;
+    row.CheckNo = entry.CheckNo;
+    row.Mark = mark;
+    return row;
+}
+
+void OrderExportRows(std::vector<ExportRow>& rows, const std::vector<Period>& periods,
+                     std::vector<RowComment>& comments, std::vector<std::string>& notes) {
     // What the rows of the periods so far post, which is the last one's own total.
     double totalBefore = 0;
     DayNumber lastDate = 0;
     for (size_t p = 0; p < periods.size(); ++p) {
         const Period& period = periods[p];
-        const CheckEntry* carried = p == 0 ? nullptr : PeriodCarriedEntry(period);
+        // The earliest BAL of the period, the first file's and the first in its file
+        // among equal dates.
+        size_t carried = rows.size();
+        for (const PeriodFile& file : period)
+            for (size_t i = file.First; p > 0 && i < file.End; ++i)
+                if (rows[i].CheckNo == BalanceCode &&
+                    (carried == rows.size() || rows[i].Date() < rows[carried].Date()))
+                    carried = i;
         std::string upTo = p == 0 || periods[p - 1].empty() ? "" : periods[p - 1].front().Name;
         std::string totalCents = CentsText(totalBefore), totalText = "$" + totalCents;
 
-        size_t first = rows.size();
         double periodTotal = 0;
         bool dated = false;
-        DayNumber earliest = 0;
+        DayNumber earliest = 0, latest = lastDate;
         for (const PeriodFile& file : period) {
-            for (const CheckEntry* entry : InFileOrder(file.Head)) {
-                ExportRow row;
-                row.Entry = entry;
-                row.Date = entry->Date;
-                row.Mark = file.Mark;
-                row.Amount = entry->Amount;
-                if (!dated || entry->Date < earliest) earliest = entry->Date;
+            for (size_t i = file.First; i < file.End; ++i) {
+                ExportRow& row = rows[i];
+                DayNumber date = row.Date();
+                if (!dated || date < earliest) earliest = date;
                 dated = true;
-                if (entry == carried) {
-                    std::string head = file.Name + " " + IsoDateText(entry->Date) + " (BAL) " +
-                                       Dollars(entry->Amount);
-                    double difference = PostedAmount(entry->Amount) - totalBefore;
-                    if (CentsText(entry->Amount) == totalCents || CentsText(difference) == "0.00") {
+                latest = std::max(latest, date);
+                if (i == carried) {
+                    std::string head =
+                        file.Name + " " + IsoDateText(date) + " (BAL) " + Dollars(row.Amount);
+                    double difference = PostedAmount(row.Amount) - totalBefore;
+                    if (CentsText(row.Amount) == totalCents || CentsText(difference) == "0.00") {
                         row.Kind = RowKind::Carried;
                         row.Amount = 0;
-                        row.Comment = head + " carries forward the total up to " + upTo;
+                        comments.push_back(
+                            {row.Order, head + " carries forward the total up to " + upTo});
                     } else {
-                        row.Kind = RowKind::Difference;
-                        row.Amount = difference;
-                        row.Comment = head + " differs from the total up to " + upTo + ", " +
-                                      totalText + ", by " + Dollars(difference);
                         notes.push_back(DifferenceNote(
                             file.Name,
-                            "the carried balance " + Dollars(entry->Amount) + " differs from", upTo,
+                            "the carried balance " + Dollars(row.Amount) + " differs from", upTo,
                             totalText, difference));
+                        row.Kind = RowKind::Difference;
+                        row.Amount = difference;
+                        comments.push_back({row.Order, head + " differs from the total up to " +
+                                                           upTo + ", " + totalText + ", by " +
+                                                           Dollars(difference)});
                     }
                 }
                 periodTotal += PostedAmount(row.Amount);
-                rows.push_back(row);
             }
         }
         // Nothing carries the total forward: the period starts from nothing, as the
         // program sees it, and the total before is taken back.
-        if (p > 0 && carried == nullptr && totalCents != "0.00" && !period.empty()) {
+        if (p > 0 && carried == rows.size() && totalCents != "0.00" && !period.empty()) {
             ExportRow row;
             row.Kind = RowKind::Difference;
-            row.Date = dated ? earliest : lastDate;
+            row.Order = ExportRow::OrderOf(dated ? earliest : lastDate, 2 * period.front().First);
             row.Mark = period.front().Mark;
             row.Amount = -totalBefore;
             const std::string& name = period.front().Name;
-            row.Comment = name + " carries no balance (BAL) forward from the total up to " + upTo +
-                          ", " + totalText;
+            comments.push_back({row.Order, name +
+                                               " carries no balance (BAL) forward from the total "
+                                               "up to " +
+                                               upTo + ", " + totalText});
             notes.push_back(
                 DifferenceNote(name, "no carried balance (BAL) for", upTo, totalText, row.Amount));
             periodTotal += row.Amount;
-            rows.insert(rows.begin() + long(first), row);
+            rows.push_back(row);
         }
         totalBefore += periodTotal;
-        for (size_t i = first; i < rows.size(); ++i) lastDate = std::max(lastDate, rows[i].Date);
+        lastDate = latest;
     }
-    std::stable_sort(rows.begin(), rows.end(),
-                     [](const ExportRow& a, const ExportRow& b) { return a.Date < b.Date; });
-    return rows;
+    std::sort(rows.begin(), rows.end(),
+              [](const ExportRow& a, const ExportRow& b) { return a.Order < b.Order; });
+    std::sort(comments.begin(), comments.end(),
+              [](const RowComment& a, const RowComment& b) { return a.Order < b.Order; });
+}
+
+const std::string& CommentOf(const std::vector<RowComment>& comments, const ExportRow& row) {
+    static const std::string none;
+    auto found = std::lower_bound(
+        comments.begin(), comments.end(), row.Order,
+        [](const RowComment& comment, uint64_t order) { return comment.Order < order; });
+    return found != comments.end() && found->Order == row.Order ? found->Text : none;
 }

@@ -2,6 +2,7 @@
 // entries of several periods in one date order, each carried balance posted once.
 #pragma once
 
+#include <cstdint>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -27,38 +28,71 @@ bool EarlierPeriod(const PeriodPlace& a, const PeriodPlace& b);
 // account and its uncleared file.
 bool SamePeriod(const PeriodPlace& a, const PeriodPlace& b);
 
-struct PeriodFile {
-    std::string Name;  // as the journal's comments and the notes give it
-    Clearing Mark = Clearing::Unknown;
-    const CheckEntry* Head = nullptr;  // as the reader builds the list: the last entry first
-};
-// One period's files in file order: an archive, or the current account and its
-// uncleared file.
-using Period = std::vector<PeriodFile>;
-
-enum class RowKind {
+enum class RowKind : uint8_t {
     Posted,      // the entry as it stands
     Carried,     // a carried balance that the periods before have posted already: a comment
     Difference,  // a carried balance that is not the total before it: the difference alone
 };
 
+// One row of the export between the reading and the writing, kept small, since every
+// entry of every file is one: the whole account waits in these while it is put in date
+// order. What a row writes beyond the entry's own fields (its comment) is kept apart.
 struct ExportRow {
+    // The date above the row's place: rows sorted by it are in date order and, within a
+    // day, in the order read. An entry's place is odd; the even place before a period's
+    // first entry is for the difference a period without a carried balance posts.
+    uint64_t Order = 0;
+    double Amount = 0;  // what is posted: the entry's amount or the difference
+    CheckNoText CheckNo;
     RowKind Kind = RowKind::Posted;
-    const CheckEntry* Entry = nullptr;  // the entry, or the carried balance; null when a
-                                        // period carries none
-    DayNumber Date = 0;
     Clearing Mark = Clearing::Unknown;
-    double Amount = 0;    // what is posted: the entry's amount or the difference
-    std::string Comment;  // of Carried and Difference: the files and the amounts
+
+    static constexpr int PlaceBits = 40;
+    static uint64_t OrderOf(DayNumber date, uint64_t place) {
+        return uint64_t(date) << PlaceBits | place;
+    }
+    DayNumber Date() const { return DayNumber(Order >> PlaceBits); }
+    // The entry the row stands for, as the formats write one.
+    CheckEntry Entry() const {
+        CheckEntry entry;
+        entry.CheckNo = CheckNo;
+        entry.Date = Date();
+        entry.Amount = Amount;
+        return entry;
+    }
 };
 
-// The rows of the periods, given in their order, sorted by date and, within a day, in
-// the periods' and the files' order. A later period's carried balance (its earliest BAL)
-// is left as a comment when it is the total of the periods before to the cent, and
-// becomes the difference otherwise, with one line in notes. So the rows' amounts add up
-// to the last period's own total.
-std::vector<ExportRow> ExportRows(const std::vector<Period>& periods,
-                                  std::vector<std::string>& notes);
+// The row of the entry read as the count-th of the export, counted from 0.
+ExportRow EntryRow(const CheckEntry& entry, Clearing mark, uint64_t count);
+
+// A file of a period: the name the journal's comments and the notes give it, its
+// entries' clearing, and where its rows lie among the rows as read.
+struct PeriodFile {
+    std::string Name;
+    Clearing Mark = Clearing::Unknown;
+    size_t First = 0, End = 0;
+};
+// One period's files in file order: an archive, or the current account and its
+// uncleared file.
+using Period = std::vector<PeriodFile>;
+
+// The comment a carried balance or a difference writes, by the row's Order.
+struct RowComment {
+    uint64_t Order = 0;
+    std::string Text;
+};
+
+// Puts the rows of the periods, read in their order and each file's in file order, into
+// date order and, within a day, in the periods' and the files' order. A later period's
+// carried balance (its earliest BAL) is left as a comment when it is the total of the
+// periods before to the cent, and becomes the difference otherwise, with one line in
+// notes; a period without one takes the total before back on its first day. So the
+// rows' amounts add up to the last period's own total. rows needs room for one more row
+// a period, so that nothing moves while the rows are many.
+void OrderExportRows(std::vector<ExportRow>& rows, const std::vector<Period>& periods,
+                     std::vector<RowComment>& comments, std::vector<std::string>& notes);
+// The comment of a row that OrderExportRows gave one; empty for any other.
+const std::string& CommentOf(const std::vector<RowComment>& comments, const ExportRow& row);
 
 // The account a difference is posted against.
 inline constexpr const char* AdjustmentAccount = "Equity:Adjustments";

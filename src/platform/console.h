@@ -32,6 +32,9 @@ public:
     // A key within waitMs milliseconds (waitMs < 0: wait as long as it takes).
     virtual bool PollKey(KeyPress& key, int waitMs) = 0;
     virtual ClockReading ReadClock() = 0;
+    // How long a wait for a key may last while the screen shows the clock: until just
+    // after its next second. A console whose clock moves at each poll need not wait.
+    virtual int MsToNextSecond() { return 0; }
     virtual void Bell() {}
     // The keyboard lock flags byte has been written (Caps Lock 0x40, Num Lock 0x20).
     virtual void ApplyLockFlags(uint8_t /*flags*/) {}
@@ -40,9 +43,16 @@ public:
     // The screen goes back to the user; later text is written on the user's screen.
     virtual void HandBack() {}
     virtual void WriteThrough(std::string_view /*cp437*/) {}
-    // Ends the program with this exit code, the console put back as it was.
+    // Ends the program with this exit code, the console put back as it was; with
+    // BreakExitCode, killed by SIGINT instead.
     [[noreturn]] virtual void Exit(int code) = 0;
 };
+
+// The break's end: the status a shell gives a program that SIGINT ended, which is how the
+// break ends the program, so that a script or make running it stops as well.
+constexpr int BreakExitCode = 130;
+// Ends the process killed by SIGINT, its output flushed; for a console's Exit.
+[[noreturn]] void EndByInterrupt();
 
 // The console in use; set before InitScreenServices.
 void UseConsole(Console* console);

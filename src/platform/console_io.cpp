@@ -32,7 +32,7 @@ void HonourBreak() {
     // Seen even while an I/O error is pending.
     WriteScreenText("^C\r\n");
     PresentScreen();
-    ActiveConsole().Exit(255);
+    ActiveConsole().Exit(BreakExitCode);
     std::abort();  // a console's Exit does not come back
 }
 

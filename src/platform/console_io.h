@@ -21,6 +21,6 @@ uint8_t NextKey();
 // Line input: echoes printable keys, Backspace erases one, Esc all, Enter ends and moves
 // to the next row; extended keys are ignored; at most 126 characters.
 std::string ConsoleReadLine();
-// Echoes ^C and a line end, drops a printer job still open, and ends the program with
-// exit code 255 without the program's own shutdown.
+// Echoes ^C and a line end, drops a printer job still open, and ends the program as
+// SIGINT would (BreakExitCode), without the program's own shutdown.
 [[noreturn]] void HonourBreak();

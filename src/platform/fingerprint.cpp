@@ -9,7 +9,6 @@
 #include <memory>
 #include <new>
 
-#define XXH_INLINE_ALL
 #include <xxhash.h>
 
 #include "platform/io_codes.h"

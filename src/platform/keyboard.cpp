@@ -22,7 +22,6 @@ std::deque<KeyPress> TypeAhead;
 constexpr size_t TypeAheadLimit = 64;
 
 constexpr uint8_t BreakChar = 3;
-constexpr int PollWaitMs = 20;
 
 // Ctrl-C never reaches the program as a key: it asks for the break.
 bool IsBreak(const KeyPress& key) { return key.Char == BreakChar; }
@@ -77,7 +76,7 @@ bool KeyWaiting() {
     if (BreakRequested() || ScanPending || !TypeAhead.empty()) return true;
     PresentScreen();
     KeyPress key;
-    if (!ActiveConsole().PollKey(key, PollWaitMs)) return BreakRequested();
+    if (!ActiveConsole().PollKey(key, ActiveConsole().MsToNextSecond())) return BreakRequested();
     if (IsBreak(key)) {
         RequestBreak();
         return true;

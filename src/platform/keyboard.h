@@ -8,7 +8,8 @@
 // call); false, with nothing taken, once a break is requested.
 bool NextKeyOrBreak(uint8_t& code);
 // True when a key or a pending scan code waits; consumes nothing. On a terminal it waits
-// on the input for at most 20 ms, so a polling loop costs no CPU.
+// on the input until the clock's next second, so a polling loop that redraws the clock
+// wakes once a second and shows each second as it comes.
 bool KeyWaiting();
 // Forgets the keys typed ahead, a pending scan code and a requested break.
 void ResetKeyboard();
@@ -24,7 +25,7 @@ uint8_t ShiftFlags();
 void SetKeyboardFlagsByte(uint8_t flags);
 
 // The break key (Ctrl-C): the next NextKey or ConsoleWrite echoes ^C and a line end and
-// ends the program with exit code 255, without the program's own shutdown.
+// ends the program as SIGINT would (BreakExitCode), without the program's own shutdown.
 void RequestBreak();
 bool BreakRequested();
 // The break has been honoured.

@@ -41,26 +41,45 @@ constexpr int TypeAheadGapMs = 10;
 constexpr size_t ReadChunk = 4096;
 // A wait without end still wakes now and then to notice a break sent by a signal.
 constexpr int BreakCheckMs = 250;
-constexpr int BreakExitCode = 255;
+// A wait for the next second ends this much after it: the wait's own deadline is kept in
+// whole milliseconds, and the clock read on waking must show the new second.
+constexpr int PastTheSecondMs = 2;
+constexpr long NanosecondsPerMs = 1000000;
 
 // What a signal handler needs to put the terminal back: plain data written at start.
 struct Restorer {
     struct termios Modes {};
     bool HaveModes = false;
-    char Leave[256] = {};  // attributes off, cursor on, keypad off, normal screen
+    char Leave[256] = {};  // attributes off, cursor on, keypad off, normal screen or cleared
     size_t LeaveSize = 0;
     int OriginalLeds = -1;  // -1: not a virtual console
     volatile std::sig_atomic_t InCurses = 0;
 };
 Restorer Saved;
 
-void AddLeaveString(const char* capability) {
+bool HasCapability(const char* capability) {
     char* text = tigetstr(capability);
-    if (text == nullptr || text == reinterpret_cast<char*>(-1)) return;
-    size_t size = std::strlen(text);
-    if (Saved.LeaveSize + size >= sizeof Saved.Leave) return;
-    std::memcpy(Saved.Leave + Saved.LeaveSize, text, size);
-    Saved.LeaveSize += size;
+    return text != nullptr && text != reinterpret_cast<char*>(-1) && *text != '\0';
+}
+
+// A capability's bytes as written without curses: its padding ("$<50>", a delay for
+// terminals of old) is no text to send.
+std::string PlainCapability(const char* capability) {
+    if (!HasCapability(capability)) return {};
+    std::string text = tigetstr(capability);
+    for (size_t at = text.find("$<"); at != std::string::npos; at = text.find("$<", at)) {
+        size_t end = text.find('>', at);
+        if (end == std::string::npos) break;
+        text.erase(at, end + 1 - at);
+    }
+    return text;
+}
+
+void AddLeaveString(const char* capability) {
+    std::string text = PlainCapability(capability);
+    if (Saved.LeaveSize + text.size() >= sizeof Saved.Leave) return;
+    std::memcpy(Saved.Leave + Saved.LeaveSize, text.data(), text.size());
+    Saved.LeaveSize += text.size();
 }
 
 // Async-signal-safe: only write, tcsetattr and ioctl.
@@ -232,6 +251,7 @@ class TerminalConsole : public Console {
     void Show(const ScreenModel& model) override;
     bool PollKey(KeyPress& key, int waitMs) override;
     ClockReading ReadClock() override;
+    int MsToNextSecond() override;
     void Bell() override {
         if (Saved.InCurses) beep();
     }
@@ -254,6 +274,7 @@ class TerminalConsole : public Console {
     enum class Colours { None, Eight, Sixteen };
 
     SCREEN* Term = nullptr;
+    bool AlternateScreen = true;  // smcup/rmcup: the user's screen comes back by itself
     bool Utf8 = true;
     bool Ecma48 = false;  // the terminal takes CSI sequences (its cursor moves with them)
     Colours Palette = Colours::None;
@@ -272,6 +293,7 @@ class TerminalConsole : public Console {
     bool WroteThrough = false;
     bool ThroughEndsLine = false;
 
+    void EndCurses();
     void SetUpColours();
     void SetUpNarrowGlyphs();
     void SetUpKeys();
@@ -321,7 +343,10 @@ bool TerminalConsole::Start(std::string& whyNot) {
         AddLeaveString("sgr0");
         AddLeaveString("cnorm");
         AddLeaveString("rmkx");
-        AddLeaveString("rmcup");
+        // A terminal without a screen of its own for the program keeps the program's
+        // last screen when it ends: cleared, the farewell starts on a clean one.
+        AlternateScreen = HasCapability("rmcup");
+        AddLeaveString(AlternateScreen ? "rmcup" : "clear");
     }
     del_curterm(cur_term);
     if (!canMove) {
@@ -671,6 +696,13 @@ ClockReading TerminalConsole::ReadClock() {
     return ReadWallClock();
 }
 
+int TerminalConsole::MsToNextSecond() {
+    struct timespec now {};
+    clock_gettime(CLOCK_REALTIME, &now);
+    long left = 1000 * NanosecondsPerMs - now.tv_nsec;
+    return int((left + NanosecondsPerMs - 1) / NanosecondsPerMs) + PastTheSecondMs;
+}
+
 void TerminalConsole::ApplyLockFlags(uint8_t flags) {
     LockFlags = flags;
     if (Saved.OriginalLeds < 0) return;
@@ -681,11 +713,17 @@ void TerminalConsole::ApplyLockFlags(uint8_t flags) {
     ::ioctl(STDIN_FILENO, KDSKBLED, leds);
 }
 
+void TerminalConsole::EndCurses() {
+    endwin();
+    Saved.InCurses = 0;
+    if (AlternateScreen) return;
+    // Cleared with the cursor at the top, where the user's next lines start.
+    std::fputs(PlainCapability("clear").c_str(), stdout);
+    std::fflush(stdout);
+}
+
 void TerminalConsole::HandBack() {
-    if (Saved.InCurses) {
-        endwin();
-        Saved.InCurses = 0;
-    }
+    if (Saved.InCurses) EndCurses();
     HandedBack = true;
 }
 
@@ -707,10 +745,7 @@ void TerminalConsole::WriteThrough(std::string_view cp437) {
 }
 
 void TerminalConsole::Leave() {
-    if (Saved.InCurses) {
-        endwin();
-        Saved.InCurses = 0;
-    }
+    if (Saved.InCurses) EndCurses();
     if (Saved.OriginalLeds >= 0) ::ioctl(STDIN_FILENO, KDSKBLED, (unsigned long)Saved.OriginalLeds);
     if (Saved.HaveModes) ::tcsetattr(STDIN_FILENO, TCSADRAIN, &Saved.Modes);
     std::fflush(stdout);
@@ -724,6 +759,7 @@ void TerminalConsole::Exit(int code) {
     // The shell does not end the farewell's line as the old command interpreter did.
     if (WroteThrough && !ThroughEndsLine) std::fputc('\n', stdout);
     std::fflush(stdout);
+    if (code == BreakExitCode) EndByInterrupt();
     std::exit(code);
 }
 

@@ -1,5 +1,6 @@
-# Ctrl-C is the break key: exit code 255 at once, the terminal usable afterwards, both
-# from the menu's poll and from a line prompt that waits for a key.
+# Ctrl-C is the break key: the program ends at once, killed by SIGINT (status 130), the
+# terminal usable afterwards, both from the menu's poll and from a line prompt that waits
+# for a key.
 source "$(dirname "$0")/lib.sh" "$1"
 
 start_session
@@ -12,7 +13,7 @@ while IFS='|' read -r where menu_key prompt; do
         wait_for "$prompt"
     fi
     keys C-c
-    expect_eq "$(exit_code)" 255 "exit code of the break at $where"
+    expect_eq "$(exit_code)" 130 "exit code of the break at $where"
     wait_for "^C"
     expect_terminal_whole
     type_line clear

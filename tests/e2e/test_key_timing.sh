@@ -104,6 +104,6 @@ sleep 0.3
 expect_eq "$(listed_numbers | tail -1)" 53 "the last row after two pages turned"
 
 keys C-c
-expect_eq "$(exit_code)" 255 "exit code after the break"
+expect_eq "$(exit_code)" 130 "exit code after the break"
 expect_terminal_whole
 echo PASS

@@ -88,7 +88,7 @@ while read -r group how code; do
     expect_group_gone "$E2E_ROOT/$group" "the command after $how"
     expect_terminal_whole
 done <<'TABLE'
-group2 C-c 255
+group2 C-c 130
 group3 TERM 143
 group4 HUP 129
 TABLE

@@ -13,7 +13,7 @@ while read -r signal code; do
 done <<'TABLE'
 TERM 143
 HUP 129
-INT 255
+INT 130
 SEGV 139
 TABLE
 echo PASS

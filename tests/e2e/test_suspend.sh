@@ -34,8 +34,9 @@ while IFS='|' read -r how where; do
         expect_eq "$(pane_flag cursor_flag)" 1 "cursor while stopped ($how, $where)"
         expect_eq "$(pane_flag keypad_cursor_flag)" 0 "cursor keys mode while stopped ($how, $where)"
         rm -f "$E2E_ROOT/stty.stopped"
-        type_line "stty -g >'$E2E_ROOT/stty.stopped'; echo modes-noted"
-        wait_for "modes-noted"
+        # The answer differs from the line typed, which is on the screen before it runs.
+        type_line "stty -g >'$E2E_ROOT/stty.stopped'; echo modes-noted-\$((6 * 7))"
+        wait_for "modes-noted-42"
         expect_eq "$(cat "$E2E_ROOT/stty.stopped")" "$(cat "$E2E_ROOT/stty.before")" \
             "terminal modes while stopped ($how, $where)"
         type_line fg
@@ -50,7 +51,7 @@ while IFS='|' read -r how where; do
         keys -l 3
         wait_for "Check No.  123"
         keys C-c
-        expect_eq "$(exit_code)" 255 "exit code after the break ($how, $where)"
+        expect_eq "$(exit_code)" 130 "exit code after the break ($how, $where)"
     else
         quit_from_menu
     fi

@@ -55,6 +55,6 @@ colour answer|12|1b 5d 31 31 3b 72 67 62 3a 31 2f 32 2f 33 07|3|123
 TABLE
 
 keys C-c
-expect_eq "$(exit_code)" 255 "exit code after the break"
+expect_eq "$(exit_code)" 130 "exit code after the break"
 expect_terminal_whole
 echo PASS

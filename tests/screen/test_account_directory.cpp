@@ -3,9 +3,7 @@
 // start, stale temporary files go, files that are there but unreadable are never saved
 // over, and symbolic links are written through.
 #include <fcntl.h>
-#include <grp.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -31,6 +29,7 @@
 #include "shell/main_menu.h"
 #include "support/harness.h"
 #include "support/kill_points.h"
+#include "support/processes.h"
 
 namespace {
 

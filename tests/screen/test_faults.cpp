@@ -39,6 +39,7 @@
 #include "shell/main_menu.h"
 #include "support/harness.h"
 #include "support/kill_points.h"
+#include "support/processes.h"
 
 namespace {
 
@@ -250,10 +251,16 @@ TEST(RefusedSave, NoFileDescriptorLeft) {
     });
 }
 
+// Root writes into a read-only directory all the same, so as root the save is made as
+// nobody, who may still read the directory (100: there is no user nobody).
 TEST(RefusedSave, ReadOnlyDirectory) {
-    if (geteuid() == 0) GTEST_SKIP() << "root writes into a read-only directory all the same";
     ExpectEverySaveRefused(
-        "a read-only directory", [] { chmod(".", 0555); }, [] { chmod(".", 0755); });
+        "a read-only directory",
+        [] {
+            chmod(".", 0555);
+            if (geteuid() == 0 && !BecomeNobody()) _exit(100);
+        },
+        [] { chmod(".", 0755); });
 }
 
 // ---- Archiving stopped between its steps ----

@@ -2,6 +2,7 @@
 #include "support/processes.h"
 
 #include <poll.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -41,3 +42,4 @@ int ProcessesLeftInGroup(const std::string& groupIdText) {
     }
     return live;
 }
+

@@ -13,6 +13,7 @@
 #include "export/formats.h"
 #include "export/periods.h"
 #include "platform/io_codes.h"
+#include "platform/text_channel.h"
 #include "platform_fixture.h"
 #include "support/harness.h"
 
@@ -21,6 +22,26 @@ namespace {
 // 101 of -25.50 on 2 November 1990, then DEP of 500 on 5 November, as the writer puts them.
 const std::string TwoEntries =
     "101\r\n142750\r\n-2.5500000000E+01\r\nDEP\r\n142753\r\n 5.0000000000E+02\r\n";
+
+// A run of the export in a fresh directory: what it wrote, whether it succeeded, and why not.
+struct ExportRun {
+    bool Ok = false;
+    std::string Output;
+    std::vector<std::string> Notes;
+    std::string WhyNot;
+};
+
+ExportRun RunExport(ExportFormat format, const std::vector<std::string>& names = {}) {
+    ExportRun run;
+    std::FILE* out = std::tmpfile();
+    run.Ok = ExportAccount(format, names, out, run.Notes, run.WhyNot);
+    std::rewind(out);
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, out)) > 0;)
+        run.Output.append(chunk, got);
+    std::fclose(out);
+    return run;
+}
 
 struct FormCase {
     const char* Why;
@@ -36,6 +57,7 @@ TEST(Export, WhichTextsAreAccountFiles) {
         {"plain numbers with blanks around", "DEP\r\n  142753 \r\n\t25.50 \r\n", ""},
         {"a hex day and a lone point", "TELR\r\n$22D91\r\n.\r\n", ""},
         {"an empty check number", "\r\n142753\r\n0\r\n", ""},
+        {"a check number of five", "12345\r\n142753\r\n0\r\n", ""},
         {"CR alone ends a line, as for the reader", "DEP\r142753\r5\r", ""},
         {"nothing after Ctrl-Z counts", TwoEntries + "\x1Anot an entry", ""},
         {"lines ending in LF alone", "101\n142750\n-25.5\n",
@@ -58,7 +80,23 @@ TEST(Export, WhichTextsAreAccountFiles) {
         {"a CSV file", "date,number,code,amount,cleared\r\n1990-11-02,101,,-25.50,\r\n",
          "line 1: more than 5 characters for a check number"},
     };
-    for (const FormCase& c : cases) EXPECT_EQ(AccountFormFault(c.Text), c.Fault) << c.Why;
+    TempDir dir;
+    size_t defaultPiece = ReadPieceBytes;
+    for (const FormCase& c : cases) {
+        EXPECT_EQ(AccountFormFault(c.Text), c.Fault) << c.Why;
+        // The export checks a file as it reads it, a piece at a time: wherever the pieces
+        // end, it takes the same files and names the same line.
+        TempDir::Write("Tavol1.DAT", c.Text);
+        for (size_t piece : {size_t(1), size_t(2), size_t(3), size_t(6), size_t(7), defaultPiece}) {
+            ReadPieceBytes = piece;
+            ExportRun run = RunExport(ExportFormat::Csv, {"Tavol1.DAT"});
+            ReadPieceBytes = defaultPiece;
+            EXPECT_EQ(run.Ok, c.Fault.empty()) << c.Why << ", pieces of " << piece;
+            std::string refusal =
+                c.Fault.empty() ? "" : "Tavol1.DAT: not an account file (" + c.Fault + ")";
+            EXPECT_EQ(run.WhyNot, refusal) << c.Why << ", pieces of " << piece;
+        }
+    }
 }
 
 CheckEntry Entry(const std::string& checkNo, DayNumber date, double amount) {
@@ -201,26 +239,6 @@ TEST(Export, FormatNames) {
     EXPECT_EQ(format, ExportFormat::Csv);
     for (const char* name : {"", "CSV", "hledger", "ledger "})
         EXPECT_FALSE(ExportFormatFromName(name, format)) << name;
-}
-
-// A run of the export in a fresh directory: what it wrote, whether it succeeded, and why not.
-struct ExportRun {
-    bool Ok = false;
-    std::string Output;
-    std::vector<std::string> Notes;
-    std::string WhyNot;
-};
-
-ExportRun RunExport(ExportFormat format, const std::vector<std::string>& names = {}) {
-    ExportRun run;
-    std::FILE* out = std::tmpfile();
-    run.Ok = ExportAccount(format, names, out, run.Notes, run.WhyNot);
-    std::rewind(out);
-    char chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, out)) > 0;)
-        run.Output.append(chunk, got);
-    std::fclose(out);
-    return run;
 }
 
 // The dates of a CSV export, one per record, and the cleared column beside each.
@@ -404,24 +422,27 @@ struct FileItems {
     Items Entries;
 };
 
-// The lists of the files, built as the reader builds them, released at the end.
+// The rows of the files, made as the export reads them: the periods in their order, each
+// file's entries in file order.
 struct BuiltPeriods {
+    std::vector<ExportRow> Rows;
     std::vector<Period> Periods;
     explicit BuiltPeriods(const std::vector<std::vector<FileItems>>& given) {
+        size_t entries = 0;
+        for (const auto& files : given)
+            for (const FileItems& file : files) entries += file.Entries.size();
+        Rows.reserve(entries + given.size());
         for (const auto& files : given) {
             Periods.emplace_back();
             for (const FileItems& file : files) {
-                CheckEntry* head = nullptr;
+                size_t first = Rows.size();
                 for (const Item& item : file.Entries)
-                    head = new CheckEntry(item.CheckNo, item.Date, item.Amount, 0, nullptr, head);
-                Periods.back().push_back({file.Name, file.Mark, head});
+                    Rows.push_back(EntryRow(
+                        CheckEntry(item.CheckNo, item.Date, item.Amount, 0, nullptr, nullptr),
+                        file.Mark, Rows.size()));
+                Periods.back().push_back({file.Name, file.Mark, first, Rows.size()});
             }
         }
-    }
-    ~BuiltPeriods() {
-        for (const Period& period : Periods)
-            for (const PeriodFile& file : period)
-                ReleaseEntries(const_cast<CheckEntry*>(file.Head));
     }
 };
 
@@ -430,7 +451,7 @@ struct BuiltPeriods {
 std::string RowsText(const std::vector<ExportRow>& rows) {
     std::string text;
     for (const ExportRow& row : rows) {
-        text += IsoDateText(row.Date).substr(5) + " ";
+        text += IsoDateText(row.Date()).substr(5) + " ";
         text += row.Kind == RowKind::Posted ? "P" : row.Kind == RowKind::Carried ? "C" : "D";
         if (row.Mark == Clearing::Cleared) text += "*";
         if (row.Kind != RowKind::Carried) text += " " + CentsText(row.Amount);
@@ -528,15 +549,22 @@ TEST(Export, ACarriedBalanceIsPostedOnceAndItsDifferenceAlone) {
     };
     for (const CarriedCase& c : cases) {
         BuiltPeriods built(c.Periods);
-        std::vector<std::string> notes;
-        std::vector<ExportRow> rows = ExportRows(built.Periods, notes);
-        EXPECT_EQ(RowsText(rows), c.Rows) << c.Why;
-        EXPECT_EQ(notes, c.Notes) << c.Why;
-        // The amounts add up to the last period's own total, as the program has it.
-        double posted = 0, own = 0;
-        for (const ExportRow& row : rows) posted += row.Amount;
+        // The last period's own total, as the program has it, before the rows are ordered.
+        double own = 0;
         for (const PeriodFile& file : built.Periods.back())
-            for (const CheckEntry* e = file.Head; e != nullptr; e = e->Next) own += e->Amount;
+            for (size_t i = file.First; i < file.End; ++i) own += built.Rows[i].Amount;
+        std::vector<std::string> notes;
+        std::vector<RowComment> comments;
+        OrderExportRows(built.Rows, built.Periods, comments, notes);
+        EXPECT_EQ(RowsText(built.Rows), c.Rows) << c.Why;
+        EXPECT_EQ(notes, c.Notes) << c.Why;
+        // The amounts add up to that total, and every carried balance and difference
+        // has its comment.
+        double posted = 0;
+        for (const ExportRow& row : built.Rows) {
+            posted += row.Amount;
+            EXPECT_EQ(CommentOf(comments, row).empty(), row.Kind == RowKind::Posted) << c.Why;
+        }
         EXPECT_EQ(CentsText(posted), CentsText(own)) << c.Why;
     }
 }

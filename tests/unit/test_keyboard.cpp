@@ -142,7 +142,7 @@ int ExitCodeOf(const std::function<void()>& routine) {
     return -100;
 }
 
-TEST(Break, CtrlCEchoesAndEndsWith255) {
+TEST(Break, CtrlCEchoesAndEndsAsInterrupted) {
     struct Case {
         const char* Name;
         std::function<void()> Routine;
@@ -159,7 +159,7 @@ TEST(Break, CtrlCEchoesAndEndsWith255) {
         NextKey();
         run.Console.Keys("\x03").Keys("later");
         MoveCursor(5, 3);
-        EXPECT_EQ(ExitCodeOf(c.Routine), 255) << c.Name;
+        EXPECT_EQ(ExitCodeOf(c.Routine), BreakExitCode) << c.Name;
         EXPECT_EQ(Row(3).substr(4, 4), "^C  ") << c.Name;
         EXPECT_EQ(CursorColumn(), 1) << c.Name;
         EXPECT_EQ(CursorRow(), 4) << c.Name;
@@ -172,7 +172,7 @@ TEST(Break, RequestedBreakIsHonouredByTheNextWriteEvenWhileAnErrorIsPending) {
     FreshScreen run;
     RecordIoError(IoDeviceFault);
     RequestBreak();
-    EXPECT_EQ(ExitCodeOf([] { ConsoleWrite("never"); }), 255);
+    EXPECT_EQ(ExitCodeOf([] { ConsoleWrite("never"); }), BreakExitCode);
     EXPECT_EQ(Row(1).substr(0, 6), "^C    ");
     EXPECT_FALSE(run.Console.HandedBack);  // no shutdown steps
 }

@@ -187,7 +187,7 @@ TEST(Printer, BreakWhileWaitingEndsTheCommandAndTheProgram) {
     } catch (const ScriptEnded& ended) {
         exitCode = ended.ExitCode;
     }
-    EXPECT_EQ(exitCode, 255);
+    EXPECT_EQ(exitCode, BreakExitCode);
     EXPECT_EQ(ProcessesLeftInGroup(TempDir::Read("group")), 0);
 }
 
