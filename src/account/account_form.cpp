@@ -156,7 +156,7 @@ double WithSign(double magnitude, bool minus) {
 
 // The writer's own amount token, d.ddddddddddE+dd after an optional minus. False for any
 // other token.
-bool ReadWrittenAmount(std::string_view token, double& value) {
+bool ReadWritersAmount(std::string_view token, double& value) {
     bool negative = !token.empty() && token[0] == '-';
     if (negative) token.remove_prefix(1);
     if (token.size() != AmountFileWidth - 1 || !WrittenMagnitude(token.data(), value)) return false;
@@ -167,7 +167,7 @@ bool ReadWrittenAmount(std::string_view token, double& value) {
 double ReadReal(FormCursor& in) {
     std::string_view token = NextToken(in, RealTokenLength);
     double value = 0;
-    if (ReadWrittenAmount(token, value)) return value;
+    if (ReadWritersAmount(token, value)) return value;
     if (!RealTextValue(token, value) && !token.empty()) Note(in, FormFault::OutOfStep);
     return value;
 }

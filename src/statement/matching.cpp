@@ -29,8 +29,9 @@ constexpr int64_t FarApart = 1 << 30;
 // far more than a real statement has in a few days.
 constexpr size_t SplitCandidates = 64;
 
-// The digits of a check number without leading zeros, or "" when the text is no number.
-// A CheckNo with blanks around its digits is still that number.
+// The digits of a check number without leading zeros (empty for a number of zeros alone);
+// false when the text is no number. A CheckNo with blanks around its digits is still that
+// number.
 bool NumberDigits(std::string_view text, std::string& digits) {
     while (!text.empty() && text.front() == ' ') text.remove_prefix(1);
     while (!text.empty() && text.back() == ' ') text.remove_suffix(1);
