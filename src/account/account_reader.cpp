@@ -49,26 +49,15 @@ int OpenCurrentAccount() {
     return code;
 }
 
-namespace {
-// The files found not to be read whole in this run, and why.
-std::map<std::string, FormFault, std::less<>> FaultsFound;
-}  // namespace
-
 FormFault FormFaultFound(std::string_view name) {
-    auto found = FaultsFound.find(name);
-    return found == FaultsFound.end() ? FormFault::None : found->second;
-}
-
-void ForgetFormFaults() {
-    FaultsFound.clear();
+    return FormFault(ProtectionDetail(name));
 }
 
 int FinishReading(TextChannel& channel, const ReadResult& result) {
     int code = channel.ReadFailure();
     channel.Close();
     if (code == 0 && result.Fault != FormFault::None) {
-        ProtectFile(channel.Name(), IoNotReadWhole);
-        FaultsFound.emplace(channel.Name(), result.Fault);
+        ProtectFile(channel.Name(), IoNotReadWhole, int(result.Fault));
     }
     if (code == 0) return 0;
     IoResult();

@@ -33,10 +33,9 @@ int OpenCurrentAccount();
 // good opening, which leaves only part of the file (protected then), or 0 when the whole
 // file was read. A file with a form fault is protected too, with ProtectedForm.
 int FinishReading(TextChannel& channel, const ReadResult& result);
-// The fault of a file that FinishReading protected for it in this run (None when none),
-// and a fresh run's forgetting of them.
+// The fault of a file that FinishReading protected for it in this run (None when none):
+// the detail of its protection, which a fresh run forgets with it.
 FormFault FormFaultFound(std::string_view name);
-void ForgetFormFaults();
 
 template <class Visit>
 ReadResult ScanEntriesWith(TextChannel& channel, Visit& visit) {

@@ -8,16 +8,27 @@
 #include "platform/io_codes.h"
 
 namespace {
-std::map<std::string, int, std::less<>> ProtectedFiles;
+struct Protection {
+    int Code = 0;
+    int Detail = 0;
+};
+std::map<std::string, Protection, std::less<>> ProtectedFiles;
 }  // namespace
 
-void ProtectFile(std::string_view name, int code) {
-    ProtectedFiles.insert_or_assign(std::string(name), code != 0 ? code : IoAccessDenied);
+void ProtectFile(std::string_view name, int code, int detail) {
+    Protection& protection = ProtectedFiles[std::string(name)];
+    protection.Code = code != 0 ? code : IoAccessDenied;
+    if (protection.Detail == 0) protection.Detail = detail;
 }
 
 int FileProtection(std::string_view name) {
     auto found = ProtectedFiles.find(name);
-    return found == ProtectedFiles.end() ? 0 : found->second;
+    return found == ProtectedFiles.end() ? 0 : found->second.Code;
+}
+
+int ProtectionDetail(std::string_view name) {
+    auto found = ProtectedFiles.find(name);
+    return found == ProtectedFiles.end() ? 0 : found->second.Detail;
 }
 
 void ForgetProtectedFiles() {

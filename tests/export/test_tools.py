@@ -73,7 +73,8 @@ def tool(args, journal, cwd):
     for name in ("hledger", "ledger"):
         if shutil.which(name) is None:
             sys.exit("FAIL: %s is not installed (make deps installs it)" % name)
-    result = run(args + ["-f", "-"], cwd, stdin=journal)
+    # The entries' texts are UTF-8, which hledger reads only in a UTF-8 locale.
+    result = run(args + ["-f", "-"], cwd, env=dict(os.environ, LC_ALL="C.UTF-8"), stdin=journal)
     check(result.returncode == 0, "%s: code %d, %s" % (args, result.returncode, result.stderr))
     return result
 

@@ -83,7 +83,6 @@ ScreenRun::ScreenRun() {
     CurrentEntry = nullptr;
     AccountOpenResult = 0;
     ForgetProtectedFiles();
-    ForgetFormFaults();
     ForgetTypedRecord();
     ForgetSnapshot();
     SetPrinterDestination("printer.out");
