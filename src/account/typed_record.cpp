@@ -225,23 +225,22 @@ int PlainClose() {
 
 // The new account file, its texts and, withRecord, the record's removal, as one change.
 // Without a record or texts to change it is the plain save.
-int SaveOverAccount(bool& stuck, bool withRecord = true) {
-    stuck = false;
+ChangeOutcome SaveOverAccount(bool withRecord = true) {
     std::vector<ChangeStep> steps;
     if (int code = AddTextsStep(CurrentAccountName, EntryListHead, 0, steps); code != 0) {
         ChangeStep dropped;
         if (AccountFile.CloseKept(dropped.From, dropped.To) == 0) ::RemoveFile(dropped.From);
-        return code;
+        return {code};
     }
-    if (!withRecord && steps.empty()) return PlainClose();
+    if (!withRecord && steps.empty()) return {PlainClose()};
     ChangeStep account{ChangeStep::Kind::Replace, {}, {}};
     if (int code = AccountFile.CloseKept(account.From, account.To); code != 0) {
         DropTextsSteps(steps);
-        return code;
+        return {code};
     }
     steps.insert(steps.begin(), account);
     if (withRecord) steps.push_back(ChangeStep{ChangeStep::Kind::Remove, TypedRecordName, {}});
-    return CarryOutChange(AccountChangeNames(), steps, stuck);
+    return CarryOutChange(AccountChangeNames(), steps);
 }
 
 int Keep(const TypedChange& change) {
@@ -410,7 +409,9 @@ FoldResult FoldInto(const TypedRecord& record) {
         SaveEntries(EntryListHead);
         SecondFile.Close();
     }
-    folded.Code = SaveOverAccount(folded.Stuck);
+    ChangeOutcome saved = SaveOverAccount();
+    folded.Code = saved.Code;
+    folded.Stuck = saved.Stuck;
     ReleaseList();
     IoResult();
     return folded;
@@ -598,20 +599,19 @@ int KeepEditedEntry(long place, const CheckEntry& entry) {
     return Keep(change);
 }
 
-int CloseAccountSave(bool& stuck) {
-    stuck = false;
-    if (!Typed.File.IsOpen()) return SaveOverAccount(stuck, false);
+ChangeOutcome CloseAccountSave() {
+    if (!Typed.File.IsOpen()) return SaveOverAccount(false);
     Typed.File.Close();
     if (Typed.Keeping.Kept == 0) {
         // Nothing in the record can be folded twice: the plain save will do, and the
         // empty record goes whatever its outcome.
-        int code = SaveOverAccount(stuck, false);
+        ChangeOutcome saved = SaveOverAccount(false);
         RemoveRecordFile();
-        return code;
+        return saved;
     }
-    int code = SaveOverAccount(stuck);
-    if (code != 0 && !stuck) HoldBackAccount();
-    return code;
+    ChangeOutcome saved = SaveOverAccount();
+    if (saved.Code != 0 && !saved.Stuck) HoldBackAccount();
+    return saved;
 }
 
 int KeepRegisterChange(const TypedChange& change, const RegisterLine& line) {

@@ -28,6 +28,7 @@
 #include <vector>
 
 #include "account/entries.h"
+#include "platform/change_record.h"
 #include "platform/fingerprint.h"
 
 enum class TypedKind { Adding, Editing, Register };
@@ -85,9 +86,9 @@ int KeepRegisterChange(const TypedChange& change, const RegisterLine& line);
 // Closes AccountFile after Create and the writes of the operation's save and puts the
 // new file in place: with changes kept in the record, the new file and the record's
 // removal are one change of the change record, so that no kill folds a change twice.
-// 0 when saved. On a failure the record stays for the next start and the account file
-// is held back for the rest of the run; stuck as CarryOutChange says.
-int CloseAccountSave(bool& stuck);
+// Code 0 when saved. On a failure the record stays for the next start and the account
+// file is held back for the rest of the run; Stuck as CarryOutChange says.
+ChangeOutcome CloseAccountSave();
 // How much of what was typed in the operation the record holds, for the failure report.
 struct TypedKeeping {
     size_t Typed = 0;  // changes typed since the operation began

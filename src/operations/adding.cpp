@@ -70,25 +70,6 @@ bool ReadEntry() {
     return true;
 }
 
-// sorted is false when the sort had no memory: the save then fails like any other.
-void SaveAccount(bool sorted) {
-    // A code left pending would silence the writes and commit an empty file.
-    IoResult();
-    int code = IoNoMemory;
-    bool stuck = false;
-    if (sorted) {
-        AccountFile.Bind(CurrentAccountName);
-        AccountFile.Create();
-        AccountSums sums;
-        bool readsBack =
-            SaveEntries(EntryListHead, [&sums](const CheckEntry& entry) { sums.Add(entry); });
-        code = CloseAccountSave(stuck);
-        if (code == 0) sums.Keep(AccountFile, readsBack);
-    }
-    ClearTextWindow();
-    ReleaseList();
-    if (code != 0) ReportTypedSaveFailure(code, stuck);
-}
 }  // namespace
 
 void AddEntries() {
@@ -127,5 +108,5 @@ void AddEntries() {
 
     UseWorkingWindow();
     HideTextCursor();
-    SaveAccount(SortByCheckNumber());
+    SaveTypedAccount(SortByCheckNumber());
 }

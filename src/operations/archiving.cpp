@@ -228,8 +228,9 @@ void ArchiveAccount() {
         steps.push_back(ChangeStep{ChangeStep::Kind::Move, TextsNameFor(UnclearedName),
                                    TextsNameFor(CurrentAccountName)});
     steps.push_back(uncleared);
-    bool stuck = false;
-    int code = CarryOutChange(AccountChangeNames(), steps, stuck);
+    ChangeOutcome outcome = CarryOutChange(AccountChangeNames(), steps);
+    int code = outcome.Code;
+    bool stuck = outcome.Stuck;
     if (code != 0 && !stuck) {
         Refuse("Tavol1.DAT COULD NOT BE RENAMED - NOTHING ARCHIVED");
         return;

@@ -431,7 +431,9 @@ bool SaveSplit() {
     if (code == 0) {
         std::vector<ChangeStep> steps{uncleared, cleared};
         steps.insert(steps.end(), texts.begin(), texts.end());
-        code = CarryOutChange(AccountChangeNames(), steps, stuck);
+        ChangeOutcome outcome = CarryOutChange(AccountChangeNames(), steps);
+        code = outcome.Code;
+        stuck = outcome.Stuck;
     } else {
         DropTextsSteps(texts);
         if (!cleared.From.empty()) RemoveFile(cleared.From);

@@ -157,11 +157,10 @@ void SaveEditedAccount() {
         SaveEntries(EntryListHead, [&sums](const CheckEntry& entry) { sums.Add(entry); });
     ClearTextWindow();
     SecondFile.Close();
-    bool stuck = false;
-    int code = CloseAccountSave(stuck);
-    if (code == 0) sums.Keep(AccountFile, readsBack);
+    ChangeOutcome saved = CloseAccountSave();
+    if (saved.Code == 0) sums.Keep(AccountFile, readsBack);
     ReleaseList();
-    if (code != 0) ReportTypedSaveFailure(code, stuck);
+    if (saved.Code != 0) ReportTypedSaveFailure(saved.Code, saved.Stuck);
 }
 }  // namespace
 

@@ -4,8 +4,10 @@
 #include "account/account_files.h"
 #include "account/account_names.h"
 #include "frame/frame.h"
+#include "account/account_writer.h"
 #include "frame/pause.h"
 #include "operations/account_loading.h"
+#include "operations/totals.h"
 #include "platform/console_io.h"
 #include "platform/directory.h"
 #include "platform/durable_steps.h"
@@ -74,6 +76,24 @@ void ReportNotKept(int code, TypedKind kind) {
                 "Tavol.TYP keeps " + std::to_string(keeping.Kept) + " of the " +
                     std::to_string(keeping.Typed) + " typed; " + save +
                     " now to save them all");
+}
+
+void SaveTypedAccount(bool sorted) {
+    // A code left pending would silence the writes and commit an empty file.
+    IoResult();
+    ChangeOutcome saved{IoNoMemory};
+    if (sorted) {
+        AccountFile.Bind(CurrentAccountName);
+        AccountFile.Create();
+        AccountSums sums;
+        bool readsBack =
+            SaveEntries(EntryListHead, [&sums](const CheckEntry& entry) { sums.Add(entry); });
+        saved = CloseAccountSave();
+        if (saved.Code == 0) sums.Keep(AccountFile, readsBack);
+    }
+    ClearTextWindow();
+    ReleaseList();
+    if (saved.Code != 0) ReportTypedSaveFailure(saved.Code, saved.Stuck);
 }
 
 void ReportTypedSaveFailure(int code, bool stuck) {

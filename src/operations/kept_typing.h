@@ -22,6 +22,11 @@ std::string NotKeptWarning();
 // on at its next prompt (the register's own key to save is named for it).
 void ReportNotKept(int code, TypedKind kind);
 
+// The save of adding's QUIT, the register's as well, from the list sorted (false when the
+// sort had no memory: the save then fails like any other), with what was typed kept in
+// the typed record until it lands; a failure is reported as ReportTypedSaveFailure says.
+// The list is released.
+void SaveTypedAccount(bool sorted);
 // After CloseAccountSave failed: the refusal in colour 12 on row 10 of the working
 // window, what became of what was typed on row 11, then the continue pause.
 void ReportTypedSaveFailure(int code, bool stuck);

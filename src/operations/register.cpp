@@ -527,23 +527,7 @@ void SaveRegister(Register& reg) {
     HideTextCursor();
     ReleaseFlaggedEntries();
     ShowSortingNotice();
-    bool sorted = SortKeepingTexts(EntryListHead);
-    // A code left pending would silence the writes and commit an empty file.
-    IoResult();
-    int code = IoNoMemory;
-    bool stuck = false;
-    if (sorted) {
-        AccountFile.Bind(CurrentAccountName);
-        AccountFile.Create();
-        AccountSums sums;
-        bool readsBack =
-            SaveEntries(EntryListHead, [&sums](const CheckEntry& entry) { sums.Add(entry); });
-        code = CloseAccountSave(stuck);
-        if (code == 0) sums.Keep(AccountFile, readsBack);
-    }
-    ClearTextWindow();
-    ReleaseList();
-    if (code != 0) ReportTypedSaveFailure(code, stuck);
+    SaveTypedAccount(SortKeepingTexts(EntryListHead));
 }
 }  // namespace
 

@@ -363,8 +363,8 @@ int ObserveFile(const std::string& name, RecordedFile& file) {
     return code;
 }
 
-int CarryOutChange(const ChangeRecordNames& names, const std::vector<ChangeStep>& steps,
-                   bool& stuck) {
+namespace {
+int CarryOut(const ChangeRecordNames& names, const std::vector<ChangeStep>& steps, bool& stuck) {
     stuck = false;
     int refusal = 0;
     for (const ChangeStep& step : steps) {
@@ -436,7 +436,7 @@ int CarryOutChange(const ChangeRecordNames& names, const std::vector<ChangeStep>
     return code;
 }
 
-int FinishRecordedChange(const ChangeRecordNames& names, std::string& why) {
+int FinishRecorded(const ChangeRecordNames& names, std::string& why) {
     why.clear();
     if (!NameTaken(names.Record)) return 0;
     ChangeRecordContent content;
@@ -486,6 +486,21 @@ int FinishRecordedChange(const ChangeRecordNames& names, std::string& why) {
     if (code != 0) Protect(content, code);
     UnlockChanges();
     return code;
+}
+
+}  // namespace
+
+ChangeOutcome CarryOutChange(const ChangeRecordNames& names,
+                             const std::vector<ChangeStep>& steps) {
+    ChangeOutcome outcome;
+    outcome.Code = CarryOut(names, steps, outcome.Stuck);
+    return outcome;
+}
+
+RecordedChangeOutcome FinishRecordedChange(const ChangeRecordNames& names) {
+    RecordedChangeOutcome outcome;
+    outcome.Code = FinishRecorded(names, outcome.Reason);
+    return outcome;
 }
 
 void RemoveStaleTemporaries(const ChangeRecordNames& names) {

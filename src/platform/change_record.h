@@ -9,20 +9,29 @@
 #include "platform/change_record_form.h"
 #include "platform/change_record_names.h"
 
-// Carries out the change. 0 when it landed whole. Otherwise the failure's code, and
-// stuck false when nothing changed (the change's temporary files are gone), or stuck true
-// when it stopped part-way: the record stays for the next start to finish, and every file
-// the change names is protected for the rest of the run.
-int CarryOutChange(const ChangeRecordNames& names, const std::vector<ChangeStep>& steps,
-                   bool& stuck);
+// What a change came to: Code 0 when it landed whole, else the failure's code; then Stuck
+// false when nothing changed (the change's temporary files are gone), or true when it
+// stopped part-way: the record stays for the next start to finish, and every file the
+// change names is protected for the rest of the run.
+struct ChangeOutcome {
+    int Code = 0;
+    bool Stuck = false;
+};
+// Carries out the change.
+ChangeOutcome CarryOutChange(const ChangeRecordNames& names,
+                             const std::vector<ChangeStep>& steps);
 
+// What the start made of a recorded change: Code 0 when there was none or it is done;
+// else the record stays, every file it names is protected, Code is the failure's
+// (IoUntrusted for a record that cannot be trusted, IoChangedSince for a file that is not
+// as recorded), and Reason says what stopped it in a few words.
+struct RecordedChangeOutcome {
+    int Code = 0;
+    std::string Reason;
+};
 // At start, under the lock: a recorded change is carried out to its end, each step only
-// once every file it touches is as the record says. 0 when there was none or it is done.
-// Otherwise the record stays, every file it names is protected, and why says what stopped
-// it in a few words (the record cannot be read, cannot be trusted, or a file is not as
-// recorded); the code is that of the failure, IoUntrusted for a record that cannot be
-// trusted, IoChangedSince for a file that is not as recorded.
-int FinishRecordedChange(const ChangeRecordNames& names, std::string& why);
+// once every file it touches is as the record says.
+RecordedChangeOutcome FinishRecordedChange(const ChangeRecordNames& names);
 // At start, after FinishRecordedChange: removes the temporary files that killed saves
 // left in the account directory (none while a record still needs them).
 void RemoveStaleTemporaries(const ChangeRecordNames& names);

@@ -14,11 +14,11 @@ std::string UnfinishedChangeReason;
 
 void FinishChangeAtStart() {
     UnfinishedChangeReason.clear();
-    std::string why;
-    if (int code = FinishRecordedChange(AccountChangeNames(), why); code != 0) {
+    RecordedChangeOutcome outcome = FinishRecordedChange(AccountChangeNames());
+    if (outcome.Code != 0) {
         ProtectFile(CurrentAccountName, IoChangeUnfinished);
         ProtectFile(UnclearedName, IoChangeUnfinished);
-        UnfinishedChangeReason = why.empty() ? IoErrorText(code) : why;
+        UnfinishedChangeReason = outcome.Reason.empty() ? IoErrorText(outcome.Code) : outcome.Reason;
     }
 }
 

@@ -513,9 +513,9 @@ TEST(RecordedChange, StepsThatCouldPassForDoneAreRefused) {
         run.WriteFile(".Tavol1.DAT.123456", "new a");
         run.WriteFile(".NOV90.DAT.123456", "new b");
         fs::create_symlink("gone.DAT", "NOV90-1.DAT");
-        bool stuck = true;
-        EXPECT_EQ(CarryOutChange(AccountChangeNames(), c.Steps, stuck), c.Code) << c.Name;
-        EXPECT_FALSE(stuck) << c.Name;
+        ChangeOutcome outcome = CarryOutChange(AccountChangeNames(), c.Steps);
+        EXPECT_EQ(outcome.Code, c.Code) << c.Name;
+        EXPECT_FALSE(outcome.Stuck) << c.Name;
         EXPECT_EQ(run.ReadFile(CurrentAccountName), "a") << c.Name;
         EXPECT_EQ(run.ReadFile("NOV90.DAT"), "b") << c.Name;
         EXPECT_EQ(run.ReadFile("notes.txt"), "c") << c.Name;
