@@ -172,10 +172,10 @@ void ResetRun(ScriptedConsole& console) {
     Screen = ScreenModel{};
     InitScreenServices();
     IoResult();
-    LastKey = '0';
-    QuitConfirmed = false;
-    AccountBalanced = false;
-    SavedKeyboardFlags = 0;
+    RunState.LastKey = '0';
+    RunState.QuitConfirmed = false;
+    RunState.AccountBalanced = false;
+    RunState.SavedKeyboardFlags = 0;
     TodayText = TodayTexts{};
     EntryListHead = nullptr;
     CurrentEntry = nullptr;

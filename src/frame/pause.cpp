@@ -17,7 +17,7 @@ void ContinuePrompt() {
     do {
         DrawStatusLine();
     } while (!KeyWaiting());
-    LastKey = NextKey();
+    RunState.LastKey = NextKey();
     SetForeground(15);
     UseWorkingWindow();
 }

@@ -4,21 +4,18 @@
 
 #include "platform/keyboard.h"
 
-uint8_t LastKey = '0';
-bool QuitConfirmed = false;
-bool AccountBalanced = false;
-uint8_t SavedKeyboardFlags = 0;
+RunStateRecord RunState;
 
 namespace {
 constexpr uint8_t CursorMask = 0xD0;
 }  // namespace
 
 uint8_t TypingModeFlags() {
-    return (SavedKeyboardFlags & 0xF0) | NumLockBit | CapsLockBit;
+    return (RunState.SavedKeyboardFlags & 0xF0) | NumLockBit | CapsLockBit;
 }
 
 uint8_t CursorModeFlags() {
-    return (SavedKeyboardFlags & 0xF0 & CursorMask) | CapsLockBit;
+    return (RunState.SavedKeyboardFlags & 0xF0 & CursorMask) | CapsLockBit;
 }
 
 void EnterTypingMode() {

@@ -3,10 +3,14 @@
 
 #include <cstdint>
 
-extern uint8_t LastKey;  // the last key read; '0' stands for no key
-extern bool QuitConfirmed;
-extern bool AccountBalanced;
-extern uint8_t SavedKeyboardFlags;
+// The run's state that several screens share; a fresh run starts from a fresh record.
+struct RunStateRecord {
+    uint8_t LastKey = '0';  // the last key read; '0' stands for no key
+    bool QuitConfirmed = false;
+    bool AccountBalanced = false;
+    uint8_t SavedKeyboardFlags = 0;
+};
+extern RunStateRecord RunState;
 
 // Caps Lock on, Num Lock on; Insert and Scroll Lock as at start.
 uint8_t TypingModeFlags();

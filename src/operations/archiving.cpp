@@ -169,7 +169,7 @@ void ArchiveAccount() {
     // The uncleared file is what balancing leaves behind, so it also stands for a
     // balancing done in an earlier run.
     bool unclearedThere = FileExists(UnclearedName);
-    if (!AccountBalanced && !unclearedThere) {
+    if (!RunState.AccountBalanced && !unclearedThere) {
         Refuse("ACCOUNT MUST BE BALANCED PRIOR TO ARCHIVAL");
         return;
     }
@@ -184,7 +184,7 @@ void ArchiveAccount() {
             return;
         }
         // Without it the uncleared entries are gone; balancing must be possible again.
-        AccountBalanced = false;
+        RunState.AccountBalanced = false;
         Refuse("UNCLEARED FILE Tavol3.DAT NOT FOUND - BALANCE ACCOUNT AGAIN");
         return;
     }
@@ -235,7 +235,7 @@ void ArchiveAccount() {
         Refuse("Tavol1.DAT COULD NOT BE RENAMED - NOTHING ARCHIVED");
         return;
     }
-    AccountBalanced = false;
+    RunState.AccountBalanced = false;
     EndStatementPeriod();
     if (stuck) {
         ReportUnfinishedChange(code);

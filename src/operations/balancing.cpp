@@ -29,10 +29,7 @@
 bool BalanceAborted = false;
 int RowCount = 0;
 int LastRow = 16;
-bool StatementTaken = false;
-double StatementBalance = 0;
-DayNumber StatementFileEnd = 0;
-DayNumber PeriodBeforeStatementEnd = 0;
+StatementStateRecord StatementState;
 
 namespace {
 constexpr int ListLeft = 2, ListTop = 5, ListRight = 79, ListBottom = 21;
@@ -59,9 +56,6 @@ constexpr int StatementLeft = 2, StatementRight = 79, StatementScreenRow = 4;
 constexpr int PromptColumn = 19;  // screen column 20
 // A minus sign just before the digits, as every other screen writes it.
 constexpr const char* StatementPicture = "#######.##";
-
-// The end of the statement file of the balancing saved last, until archiving.
-DayNumber BalancedStatementEnd = 0;
 
 // A note or a refusal stands on row 4 until the next key.
 bool RowFourPassing = false;
@@ -203,10 +197,10 @@ void OnStatementRow(Draw draw) {
 }
 
 void DrawStatementLine() {
-    std::string statement = FormatNumberPicture(StatementPicture, StatementBalance);
+    std::string statement = FormatNumberPicture(StatementPicture, StatementState.Balance);
     double clearedSum = ClearedBalance();
     std::string cleared = FormatNumberPicture(StatementPicture, clearedSum);
-    std::string difference = FormatNumberPicture(StatementPicture, StatementBalance - clearedSum);
+    std::string difference = FormatNumberPicture(StatementPicture, StatementState.Balance - clearedSum);
     // Judged as shown, so that a sum a hair off a whole cent still agrees.
     bool agrees = difference == FormatNumberPicture(StatementPicture, 0);
     struct Piece {
@@ -246,8 +240,8 @@ void AskStatementBalance() {
         ShowLineCursor();
         std::string typed;
         if (ReadSignedAmount(typed)) {
-            StatementBalance = AmountFromText(typed);
-            StatementTaken = true;
+            StatementState.Balance = AmountFromText(typed);
+            StatementState.Taken = true;
             DrawStatementLine();
         } else {
             RestoreScreenBlock(StatementLeft, StatementScreenRow, StatementRight,
@@ -348,7 +342,7 @@ void ToggleTag() {
 }
 
 void DrawRowFour() {
-    if (StatementTaken) {
+    if (StatementState.Taken) {
         DrawStatementLine();
         return;
     }
@@ -453,10 +447,9 @@ bool SaveSplit() {
 }  // namespace
 
 void EndStatementPeriod() {
-    StatementTaken = false;
-    StatementBalance = 0;
-    PeriodBeforeStatementEnd = BalancedStatementEnd;
-    BalancedStatementEnd = 0;
+    DayNumber balancedEnd = StatementState.BalancedEnd;
+    StatementState = StatementStateRecord{};
+    StatementState.PeriodBeforeEnd = balancedEnd;
 }
 
 void BalanceAccount() {
@@ -466,14 +459,14 @@ void BalanceAccount() {
     EnterCursorMode();
     // An uncleared file from an earlier run still holds the entries tagged then;
     // balancing again would overwrite them.
-    if (AccountBalanced || FileExists(UnclearedName)) {
+    if (RunState.AccountBalanced || FileExists(UnclearedName)) {
         ShowMessage("ACCOUNT ALREADY BALANCED", 12);
         EnterTypingMode();
         return;
     }
     BalanceAborted = false;
     RowFourPassing = false;
-    StatementFileEnd = 0;
+    StatementState.FileEnd = 0;
     ForgetStatementChoices();
     ClearTextWindow();
     LoadAccount();
@@ -485,7 +478,7 @@ void BalanceAccount() {
     DrawTitles();
     // The statement balance outlives one balancing of its period, so the line is back at
     // once.
-    if (StatementTaken) DrawStatementLine();
+    if (StatementState.Taken) DrawStatementLine();
     UseListWindow();
     RowCount = 0;
     LastRow = 16;
@@ -493,8 +486,8 @@ void BalanceAccount() {
     TagUnclearedEntries(statementFile);
     UseWorkingWindow();
     if (!BalanceAborted && SaveSplit()) {
-        AccountBalanced = true;
-        BalancedStatementEnd = StatementFileEnd;
+        RunState.AccountBalanced = true;
+        StatementState.BalancedEnd = StatementState.FileEnd;
     }
     ReleaseList();
     EnterTypingMode();
@@ -528,7 +521,7 @@ void TagUnclearedEntries(const std::string& statementFile) {
                 break;
             case KeyTag:
                 ToggleTag();
-                if (StatementTaken) OnStatementRow(DrawStatementLine);
+                if (StatementState.Taken) OnStatementRow(DrawStatementLine);
                 break;
             case KeyStatement:
                 AskStatementBalance();

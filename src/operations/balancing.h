@@ -8,15 +8,21 @@
 extern bool BalanceAborted;
 extern int RowCount;
 extern int LastRow;
-// The statement's ending balance, typed with F2 or from the statement file; kept for the
-// rest of the period in this run only, in no file. A file read replaces it.
-extern bool StatementTaken;
-extern double StatementBalance;
-// The last day of the statement file read in this balancing; 0 when none was read.
-extern DayNumber StatementFileEnd;
-// The last day of the statement file the period before was balanced with, when this run
-// balanced it from a file and archived it; 0 when not known.
-extern DayNumber PeriodBeforeStatementEnd;
+// What the run knows of the bank's statement, in this run only, in no file.
+struct StatementStateRecord {
+    // The statement's ending balance, typed with F2 or from the statement file; kept for
+    // the rest of the period. A file read replaces it.
+    bool Taken = false;
+    double Balance = 0;
+    // The last day of the statement file read in this balancing; 0 when none was read.
+    DayNumber FileEnd = 0;
+    // The end of the statement file of the balancing saved last, until archiving.
+    DayNumber BalancedEnd = 0;
+    // The last day of the statement file the period before was balanced with, when this
+    // run balanced it from a file and archived it; 0 when not known.
+    DayNumber PeriodBeforeEnd = 0;
+};
+extern StatementStateRecord StatementState;
 // Archiving ends the period, and with it the statement balance.
 void EndStatementPeriod();
 

@@ -59,7 +59,7 @@ void MorePrompt() {
     do {
         DrawStatusLine();
     } while (!KeyWaiting());
-    LastKey = NextKey();
+    RunState.LastKey = NextKey();
     // Blank the listing from the next row down, which takes the pause line away.
     SetTextWindow(2, ListRow + 2, 79, 21);
     ClearTextWindow();

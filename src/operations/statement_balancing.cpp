@@ -304,7 +304,7 @@ StatementFileResult TakeStatementFile(const std::string& given) {
 
     MatchResult result;
     MatchOptions options;
-    options.PeriodBeforeEnd = PeriodBeforeStatementEnd;
+    options.PeriodBeforeEnd = StatementState.PeriodBeforeEnd;
     // The entries before the file keep their tags: listing them would only cost memory.
     options.ListBeforeFile = false;
     if (!SettleStatementDates(statement, TodayText.Day, EntryListHead, archives.Archives, reason) ||
@@ -314,11 +314,11 @@ StatementFileResult TakeStatementFile(const std::string& given) {
     ApplyMatchTags(result, EntryListHead);
     TakeBankTexts(statement, result);
     // The file's balance replaces any before it, known or not.
-    StatementTaken = result.BalanceKnown;
-    StatementBalance = result.BalanceKnown ? result.StatementBalance : 0;
-    StatementFileEnd = 0;
+    StatementState.Taken = result.BalanceKnown;
+    StatementState.Balance = result.BalanceKnown ? result.StatementBalance : 0;
+    StatementState.FileEnd = 0;
     for (const StatementLine& line : statement.Lines)
-        StatementFileEnd = std::max(StatementFileEnd, line.Date);
+        StatementState.FileEnd = std::max(StatementState.FileEnd, line.Date);
 
     StatementFileResult outcome;
     outcome.Outcome = StatementFileOutcome::Matched;

@@ -77,7 +77,7 @@ void StartUp() {
     SetBackground(0);
     HideTextCursor();
     ClearTextWindow();
-    SavedKeyboardFlags = ShiftFlags();
+    RunState.SavedKeyboardFlags = ShiftFlags();
     EnterTypingMode();
     // Under the lock main took: a change that a crash stopped is finished before anything
     // is read, and only then do the temporary files of killed saves go.
@@ -87,8 +87,8 @@ void StartUp() {
     FoldTypedRecord(TypedKeptWhy, TypedKeptKind);
     // An uncleared file left by an earlier run means that run balanced the account:
     // balancing again would overwrite the entries tagged then.
-    AccountBalanced = FileExists(UnclearedName);
-    QuitConfirmed = false;
+    RunState.AccountBalanced = FileExists(UnclearedName);
+    RunState.QuitConfirmed = false;
 }
 
 void DrawMainMenu() {
@@ -106,8 +106,8 @@ void DrawMainMenu() {
 }
 
 void PollMenuKey() {
-    LastKey = '0';
-    if (KeyWaiting()) LastKey = NextKey();
+    RunState.LastKey = '0';
+    if (KeyWaiting()) RunState.LastKey = NextKey();
 }
 
 void ConfirmQuit() {
@@ -117,12 +117,12 @@ void ConfirmQuit() {
     ConsoleWrite(CenterText("Do you realy want to Quit  Y/N ", ' ', 77));
     while (!KeyWaiting()) {
     }
-    LastKey = NextKey();
-    QuitConfirmed = LastKey == 'Y' || LastKey == 'y';
+    RunState.LastKey = NextKey();
+    RunState.QuitConfirmed = RunState.LastKey == 'Y' || RunState.LastKey == 'y';
 }
 
 void ShutDown() {
-    SetKeyboardFlagsByte(SavedKeyboardFlags);
+    SetKeyboardFlagsByte(RunState.SavedKeyboardFlags);
     if (SavedScreen != nullptr)
         RestoreScreenBlock(1, 1, ScreenColumns, ScreenRows, true, SavedScreen);
     RestoreCursor(SavedCursorPosition, SavedCursorShape);
@@ -140,9 +140,9 @@ void RunMainMenu() {
         do {
             DrawStatusLine();
             PollMenuKey();
-            if (LastKey >= '1' && LastKey <= '8') RunMenuChoice(LastKey);
-        } while (LastKey == '0');
-    } while (!QuitConfirmed);
+            if (RunState.LastKey >= '1' && RunState.LastKey <= '8') RunMenuChoice(RunState.LastKey);
+        } while (RunState.LastKey == '0');
+    } while (!RunState.QuitConfirmed);
 }
 
 int RunTavolin() {

@@ -70,7 +70,7 @@ TEST(StartUp, ABalancedAccountWithLookalikeEntriesKeepsItsUnclearedFile) {
     ASSERT_EQ(run.RunProgram(), 0);
     EXPECT_EQ(run.ReadFile(UnclearedName), telr);
     EXPECT_EQ(run.ReadFile(CurrentAccountName), cleared);
-    EXPECT_TRUE(AccountBalanced);
+    EXPECT_TRUE(RunState.AccountBalanced);
 }
 
 const Items Account = {{"BAL", Day(1, 11, 1990), 500},
@@ -102,7 +102,7 @@ TEST(RecordedChange, AWholeRecordIsCarriedOut) {
     EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes({Account[0], Account[2]}));
     EXPECT_EQ(run.ReadFile(UnclearedName), AccountBytes({Account[1]}));
     EXPECT_EQ(run.Leftovers(), Names{});
-    EXPECT_TRUE(AccountBalanced);
+    EXPECT_TRUE(RunState.AccountBalanced);
 }
 
 // A rename that fails after the first one has been made: the record stays, nothing in
@@ -122,7 +122,7 @@ TEST(RecordedChange, AChangeStuckPartWayIsFinishedByTheNextStart) {
     DiskStepHook = nullptr;
     EXPECT_TRUE(
         Shows(run, "Change NOT finished: access denied - it completes at the next start", 12));
-    EXPECT_FALSE(AccountBalanced);
+    EXPECT_FALSE(RunState.AccountBalanced);
     ASSERT_TRUE(run.Exists(ChangeRecordName));
 
     // Adding in the same run must not put a new current account where the record's goes:
@@ -139,7 +139,7 @@ TEST(RecordedChange, AChangeStuckPartWayIsFinishedByTheNextStart) {
     EXPECT_EQ(run.ReadFile(CurrentAccountName), AccountBytes({Account[0], Account[2]}));
     EXPECT_EQ(run.ReadFile(UnclearedName), AccountBytes({Account[1]}));
     EXPECT_EQ(run.Leftovers(), Names{});
-    EXPECT_TRUE(AccountBalanced);
+    EXPECT_TRUE(RunState.AccountBalanced);
 }
 
 TEST(StartUp, TemporaryFilesOfKilledSavesGoAndNothingElse) {
@@ -237,10 +237,10 @@ TEST(Unreadable, RefusedAndNeverSavedOver) {
             run.Console.Keys("x");
             if (!run.Run(EditEntries) || !Shows(run, refusal, 12)) failures |= 4;
             run.Console.Keys("x");
-            if (!run.Run(BalanceAccount) || !Shows(run, refusal, 12) || AccountBalanced)
+            if (!run.Run(BalanceAccount) || !Shows(run, refusal, 12) || RunState.AccountBalanced)
                 failures |= 8;
             run.WriteFile(UnclearedName, AccountBytes({Account[1]}));
-            AccountBalanced = true;
+            RunState.AccountBalanced = true;
             run.Console.Keys("x");
             if (!run.Run(ArchiveAccount) || !Shows(run, notSaved, 12)) failures |= 16;
             _exit(failures);

@@ -26,7 +26,7 @@ struct BalancedRun : ScreenRun {
     BalancedRun() {
         WriteFile("Tavol1.DAT", Cleared);
         WriteFile("Tavol3.DAT", Uncleared);
-        AccountBalanced = true;
+        RunState.AccountBalanced = true;
     }
 };
 
@@ -60,7 +60,7 @@ TEST(Archiving, NameFromThePreviousMonth) {
             << c.Name;
         EXPECT_FALSE(run.Exists("Tavol3.DAT")) << c.Name;
         EXPECT_EQ(run.Leftovers(), std::vector<std::string>{}) << c.Name;
-        EXPECT_FALSE(AccountBalanced) << c.Name;
+        EXPECT_FALSE(RunState.AccountBalanced) << c.Name;
         EXPECT_EQ(run.Text(2, 11, 78), Centred(SavedMessage(c.Name))) << c.Name;
         EXPECT_EQ(run.Attr(20, 11), 10) << c.Name;
         EXPECT_EQ(run.Text(29, 21, 23), "Hit any Key to Continue") << c.Name;
@@ -144,7 +144,7 @@ TEST(Archiving, CarryForwardAndTheNewAccount) {
         ScreenRun run;
         run.WriteFile("Tavol1.DAT", c.Current);
         run.WriteFile("Tavol3.DAT", c.Uncleared);
-        AccountBalanced = true;
+        RunState.AccountBalanced = true;
         run.Console.Keys("x");
         ASSERT_TRUE(run.Run(ArchiveAccount)) << c.Name;
         EXPECT_DOUBLE_EQ(CarryForwardSum, c.Sum) << c.Name;
@@ -175,7 +175,7 @@ TEST(Archiving, CarriesTheSumFromTheLastEntry) {
             }
             if (before == Before::BarThenChange) run.WriteFile("Tavol1.DAT", account);
             run.WriteFile("Tavol3.DAT", Uncleared);
-            AccountBalanced = true;
+            RunState.AccountBalanced = true;
             run.Console.Keys("x");
             ASSERT_TRUE(run.Run(ArchiveAccount));
             std::string carried = run.ReadFile("Tavol1.DAT");
@@ -261,7 +261,7 @@ TEST(Archiving, RefusalsMoveNothing) {
         EXPECT_EQ(std::filesystem::is_regular_file("Tavol1.DAT"), currentThere) << c.Name;
         EXPECT_FALSE(run.Exists("OCT90.DAT")) << c.Name;
         EXPECT_EQ(run.Leftovers(), std::vector<std::string>{}) << c.Name;
-        EXPECT_EQ(AccountBalanced, c.BalancedAfter) << c.Name;
+        EXPECT_EQ(RunState.AccountBalanced, c.BalancedAfter) << c.Name;
     }
 }
 
@@ -293,7 +293,7 @@ TEST(Archiving, BalanceThenArchiveFromTheMenu) {
     EXPECT_EQ(run.ReadFile("OCT90.DAT"), third + first);
     EXPECT_EQ(run.ReadFile("Tavol1.DAT"), second + EntryLines("BAL", today, 175));
     EXPECT_FALSE(run.Exists("Tavol3.DAT"));
-    EXPECT_FALSE(AccountBalanced);
+    EXPECT_FALSE(RunState.AccountBalanced);
 }
 
 }  // namespace

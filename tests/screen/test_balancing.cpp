@@ -235,7 +235,7 @@ TEST(Balancing, TaggingAndSaving) {
         EXPECT_EQ(run.ReadFile("Tavol1.DAT"), FileOf(c.Current)) << c.Name;
         EXPECT_EQ(run.ReadFile("Tavol3.DAT"), FileOf(c.Uncleared)) << c.Name;
         EXPECT_TRUE(run.Exists("Tavol3.DAT")) << c.Name;
-        EXPECT_TRUE(AccountBalanced) << c.Name;
+        EXPECT_TRUE(RunState.AccountBalanced) << c.Name;
         EXPECT_EQ(run.Console.KeysLeft(), 0u) << c.Name;
         EXPECT_EQ(ShownCheckNo(run, 1), "     ") << c.Name;  // the window is cleared
     }
@@ -270,7 +270,7 @@ TEST(Balancing, EscapeWritesNothing) {
     ASSERT_TRUE(run.Run(BalanceAccount));
     EXPECT_EQ(run.ReadFile("Tavol1.DAT"), account);
     EXPECT_FALSE(run.Exists("Tavol3.DAT"));
-    EXPECT_FALSE(AccountBalanced);
+    EXPECT_FALSE(RunState.AccountBalanced);
     EXPECT_FALSE(run.Exists("Tavol1.NEW"));
 }
 
@@ -284,7 +284,7 @@ TEST(Balancing, FailedSaveKeepsTheAccountWhole) {
     ASSERT_TRUE(run.Run(BalanceAccount));
     EXPECT_EQ(run.ReadFile("Tavol1.DAT"), account);
     EXPECT_TRUE(std::filesystem::is_directory("Tavol3.DAT"));
-    EXPECT_FALSE(AccountBalanced);
+    EXPECT_FALSE(RunState.AccountBalanced);
     EXPECT_NE(run.Row(11).find("Account NOT saved"), std::string::npos);
     EXPECT_EQ(run.Attr(run.Row(11).find("Account") + 1, 11), 12);
     EXPECT_EQ(run.Text(29, 21, 23), "Hit any Key to Continue");
@@ -309,7 +309,7 @@ TEST(Balancing, EmptyAccountSavesTwoEmptyFiles) {
     EXPECT_EQ(save.ReadFile("Tavol1.DAT"), "");
     EXPECT_TRUE(save.Exists("Tavol3.DAT"));
     EXPECT_EQ(save.ReadFile("Tavol3.DAT"), "");
-    EXPECT_TRUE(AccountBalanced);
+    EXPECT_TRUE(RunState.AccountBalanced);
 }
 
 TEST(Balancing, KeyboardInCursorModeWhileTheScreenRuns) {
@@ -345,7 +345,7 @@ TEST(Balancing, MissingAccountShowsTheNoticeOnly) {
               std::string::npos);
     EXPECT_FALSE(run.Exists("Tavol1.DAT"));
     EXPECT_FALSE(run.Exists("Tavol3.DAT"));
-    EXPECT_FALSE(AccountBalanced);
+    EXPECT_FALSE(RunState.AccountBalanced);
     EXPECT_EQ(run.Console.LockFlagsWritten.back(), TypingModeFlags());
 }
 
@@ -366,7 +366,7 @@ TEST(Balancing, RefusedOnceBalanced) {
         const std::string uncleared = FileOf({3});
         run.WriteFile("Tavol1.DAT", account);
         if (c.Uncleared) run.WriteFile("Tavol3.DAT", uncleared);
-        AccountBalanced = c.Flag;
+        RunState.AccountBalanced = c.Flag;
         run.Console.Keys("x");
         ASSERT_TRUE(run.Run(BalanceAccount)) << c.Name;
         EXPECT_EQ(run.Text(2, 11, 78),
@@ -400,7 +400,7 @@ TEST(Balancing, UnclearedFileFromAnEarlierRunAllowsArchiving) {
     ScreenRun run;
     run.WriteFile("Tavol1.DAT", FileOf({1, 2}));
     run.WriteFile("Tavol3.DAT", FileOf({3}));
-    ASSERT_FALSE(AccountBalanced);
+    ASSERT_FALSE(RunState.AccountBalanced);
     run.Console.Keys("xx");
     ASSERT_TRUE(run.Run([] {
         BalanceAccount();
@@ -568,8 +568,8 @@ TEST(BalancingStatement, SavingIsUnchanged) {
         ASSERT_TRUE(run.Run(BalanceAccount));
         EXPECT_EQ(run.ReadFile("Tavol1.DAT"), AccountBytes({SmallAccount[0], SmallAccount[1]}));
         EXPECT_EQ(run.ReadFile("Tavol3.DAT"), AccountBytes({SmallAccount[2]}));
-        EXPECT_TRUE(AccountBalanced);
-        EXPECT_EQ(StatementTaken, statement);
+        EXPECT_TRUE(RunState.AccountBalanced);
+        EXPECT_EQ(StatementState.Taken, statement);
     }
 }
 

@@ -291,7 +291,7 @@ TEST(CraftedRecord, IsKeptNamedAtStartAndNothingIsSaved) {
         EXPECT_NE(UnfinishedChangeReason.find(c.Reason), std::string::npos)
             << c.Name << ": " << UnfinishedChangeReason;
         EXPECT_EQ(Contents(run.Dir), before) << c.Name;
-        EXPECT_FALSE(AccountBalanced) << c.Name;
+        EXPECT_FALSE(RunState.AccountBalanced) << c.Name;
 
         // Nothing typed is saved over a file that the record may still need.
         // Adding says so before its first prompt.

@@ -268,7 +268,7 @@ TEST(EntryTexts, ArchivingMovesTheTextsWithTheirFiles) {
     run.WriteFile(UnclearedName, AccountBytes(uncleared));
     run.WriteFile("Tavol1.TXT", clearedTexts);
     run.WriteFile("Tavol3.TXT", unclearedTexts);
-    AccountBalanced = true;
+    RunState.AccountBalanced = true;
     run.Console.Keys("x");
     ASSERT_TRUE(run.Run(ArchiveAccount));
     EXPECT_EQ(ArchiveName, "OCT90.DAT");
@@ -283,7 +283,7 @@ TEST(EntryTexts, ArchivingMovesTheTextsWithTheirFiles) {
     taken.WriteFile(CurrentAccountName, AccountBytes(cleared));
     taken.WriteFile(UnclearedName, AccountBytes(uncleared));
     taken.WriteFile("OCT90.TXT", "someone's\n");
-    AccountBalanced = true;
+    RunState.AccountBalanced = true;
     taken.Console.Keys("x");
     ASSERT_TRUE(taken.Run(ArchiveAccount));
     EXPECT_EQ(ArchiveName, "OCT90-1.DAT");

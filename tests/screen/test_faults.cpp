@@ -219,7 +219,7 @@ void ExpectEverySaveRefused(const char* fault, const std::function<void()>& make
             int failures = (ended ? 0 : 1) | (given == 2 ? 0 : 2) |
                            (first != std::string::npos && run.Attr(int(first) + 1, 11) == 12 ? 0 : 4) |
                            (run.Row(21).find("Hit any Key to Continue") != std::string::npos ? 0 : 8) |
-                           (AccountBalanced ? 16 : 0) | (keptSaid == op.KeepsTyped ? 0 : 32);
+                           (RunState.AccountBalanced ? 16 : 0) | (keptSaid == op.KeepsTyped ? 0 : 32);
             _exit(failures);
         }
         int result = Reap(child);
@@ -329,7 +329,7 @@ struct ArchiveFixture : ScreenRun {
         WriteFile(CurrentAccountName, Cleared);
         WriteFile(UnclearedName, Uncleared);
         WriteFile("NOV90.DAT", AccountOf(5, 3));  // an earlier archive
-        AccountBalanced = true;
+        RunState.AccountBalanced = true;
         bool whole = true;
         Before = EveryEntryOnDisk(whole);
     }
@@ -495,7 +495,7 @@ std::string BalancingState(ScreenRun& run) {
     std::sort(both.begin(), both.end());
     std::sort(all.begin(), all.end());
     if (both != all) return "an entry is not in exactly one of the two files";
-    if (AccountBalanced != run.Exists(UnclearedName)) return "balanced, but no uncleared file";
+    if (RunState.AccountBalanced != run.Exists(UnclearedName)) return "balanced, but no uncleared file";
     const std::string current = run.ReadFile(CurrentAccountName);
     if (current == AccountBytes(a) && !run.Exists(UnclearedName)) return "before";
     if (current == AccountBytes({a[0], a[2], a[4]}) &&
@@ -523,10 +523,10 @@ std::string ArchivingState(ScreenRun& run) {
     if (run.ReadFile("NOV90.DAT") != EarlierArchive) return "the earlier archive changed";
     if (run.ReadFile(CurrentAccountName) == ArchiveCleared &&
         run.ReadFile(UnclearedName) == ArchiveUncleared && !run.Exists("NOV90-1.DAT") &&
-        AccountBalanced)
+        RunState.AccountBalanced)
         return "before";
     if (run.ReadFile("NOV90-1.DAT") != ArchiveCleared || run.Exists(UnclearedName) ||
-        AccountBalanced)
+        RunState.AccountBalanced)
         return "neither before nor after";
     const std::string current = run.ReadFile(CurrentAccountName);
     if (current.compare(0, ArchiveUncleared.size(), ArchiveUncleared) != 0)
@@ -543,7 +543,7 @@ const KillRun Archiving = {"archiving",
                                run.WriteFile(CurrentAccountName, ArchiveCleared);
                                run.WriteFile(UnclearedName, ArchiveUncleared);
                                run.WriteFile("NOV90.DAT", EarlierArchive);
-                               AccountBalanced = true;
+                               RunState.AccountBalanced = true;
                            },
                            [](ScreenRun& run) {
                                run.Console.Keys("x");
@@ -617,7 +617,7 @@ const KillRun ArchivingWithTexts = {"archiving with texts",
                                         run.WriteFile(UnclearedName, AccountBytes(UnclearedTexted));
                                         run.WriteFile("Tavol1.TXT", TextsOf(ArchiveTexted));
                                         run.WriteFile("Tavol3.TXT", TextsOf(UnclearedTexted));
-                                        AccountBalanced = true;
+                                        RunState.AccountBalanced = true;
                                     },
                                     Archiving.Work, ArchivingTextsState};
 
@@ -709,7 +709,7 @@ TEST(InterruptedArchive, AnObstacleStopsItWithNothingMoved) {
             bool ended = run.Run(ArchiveAccount);
             size_t at = run.Row(11).find(c.Refusal);
             bool refused = at != std::string::npos && run.Attr(int(at) + 1, 11) == 12;
-            _exit((ended ? 0 : 1) | (refused ? 0 : 2) | (AccountBalanced ? 0 : 4));
+            _exit((ended ? 0 : 1) | (refused ? 0 : 2) | (RunState.AccountBalanced ? 0 : 4));
         }
         // 1 did not end, 2 no refusal, 4 no longer balanced
         EXPECT_EQ(Reap(child), 0) << c.Name;

@@ -190,7 +190,7 @@ TEST(Listing, ExtendedKeyAtThePageLeavesItsSecondCodeForTheNextWait) {
     run.Console.Extended(Scan::Down);
     ASSERT_TRUE(run.Run(ListActivity));
     EXPECT_EQ(run.Console.KeysLeft(), 0u);
-    EXPECT_EQ(LastKey, Scan::Down);  // the continue pause took the second code
+    EXPECT_EQ(RunState.LastKey, Scan::Down);  // the continue pause took the second code
 }
 
 // A file changed after the summary bar read it is loaded whole again, as it now is.

@@ -487,20 +487,20 @@ std::string RunSession(Dice& dice, RandomKeys& keys, long until, Tally& tally) {
                 DrawStatusLine();
                 keys.AtMenu();
                 PollMenuKey();
-                if (LastKey < '1' || LastKey > '7') continue;
-                char choice = char(LastKey);
+                if (RunState.LastKey < '1' || RunState.LastKey > '7') continue;
+                char choice = char(RunState.LastKey);
                 where = std::string("choice ") + choice;
                 before = TakeSnapshot();
                 DayNumber today = TodayText.Day;
-                bool balanced = AccountBalanced;
+                bool balanced = RunState.AccountBalanced;
                 keys.Begin(choice);
                 RunMenuChoice(uint8_t(choice));
                 after = TakeSnapshot();
                 ++tally.Choices[choice];
                 if (after.Files != before.Files) ++tally.Changed[choice];
                 broken = CheckChoice(choice, before, after, today, TodayText.Day, balanced);
-            } while (broken.empty() && LastKey == '0' && keys.Total < until);
-            if (broken.empty() && QuitConfirmed) {
+            } while (broken.empty() && RunState.LastKey == '0' && keys.Total < until);
+            if (broken.empty() && RunState.QuitConfirmed) {
                 // The user quits and starts the program again on the same files.
                 where = "restart";
                 keys.Begin('S');

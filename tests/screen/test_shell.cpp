@@ -158,11 +158,11 @@ TEST(KeyboardModes, ValuesFromTheSavedFlags) {
     } cases[] = {{0x00, 0x60, 0x40}, {0xFF, 0xF0, 0xD0}, {0x9F, 0xF0, 0xD0}, {0x3C, 0x70, 0x50},
                  {0x20, 0x60, 0x40}, {0x40, 0x60, 0x40}};
     for (const Case& c : cases) {
-        SavedKeyboardFlags = c.Saved;
+        RunState.SavedKeyboardFlags = c.Saved;
         EXPECT_EQ(TypingModeFlags(), c.Typing) << int(c.Saved);
         EXPECT_EQ(CursorModeFlags(), c.Cursor) << int(c.Saved);
     }
-    SavedKeyboardFlags = 0;
+    RunState.SavedKeyboardFlags = 0;
 }
 
 TEST(StartUp, MissingAccountShowsTheNoticeBeforeTheMenu) {
@@ -221,7 +221,7 @@ TEST(StartUp, UnclearedFileMeansBalanced) {
     MenuRun run;
     run.WriteFile("Tavol3.DAT", "");
     run.RunProgram();
-    EXPECT_TRUE(AccountBalanced);
+    EXPECT_TRUE(RunState.AccountBalanced);
 }
 
 TEST(DateTexts, LongDateLineAndShortTexts) {
@@ -260,7 +260,7 @@ TEST(ContinuePause, BlinkingLineKeyAndWindowAfterwards) {
     EXPECT_EQ(run.Text(29, 21, 23), "Hit any Key to Continue");
     EXPECT_EQ(run.Attr(29, 21), Blink | 13);
     EXPECT_EQ(run.Char(28, 21), ' ');
-    EXPECT_EQ(LastKey, 0);  // an extended key ends the pause with 0; its code still waits
+    EXPECT_EQ(RunState.LastKey, 0);  // an extended key ends the pause with 0; its code still waits
     EXPECT_TRUE(KeyWaiting());
     EXPECT_EQ(NextKey(), 72);
     EXPECT_EQ(Screen.WindowTop, 2);

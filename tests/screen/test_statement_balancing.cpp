@@ -88,9 +88,9 @@ TEST(StatementFile, EveryFormatBalancesToZero) {
         EXPECT_EQ(run.Console.KeysLeft(), 0u);
         EXPECT_EQ(run.ReadFile("Tavol1.DAT"), AccountBytes(Without(Month, "103")));
         EXPECT_EQ(run.ReadFile("Tavol3.DAT"), AccountBytes({Check103}));
-        EXPECT_TRUE(AccountBalanced);
-        EXPECT_TRUE(StatementTaken);
-        EXPECT_DOUBLE_EQ(StatementBalance, 2459.75);
+        EXPECT_TRUE(RunState.AccountBalanced);
+        EXPECT_TRUE(StatementState.Taken);
+        EXPECT_DOUBLE_EQ(StatementState.Balance, 2459.75);
     }
 }
 
@@ -246,7 +246,7 @@ TEST(StatementFile, EscInAFieldLeavesTheScreenAsItWas) {
         Waiting after(Month);
         after.Until(c.Before + c.Field + Down + F9);
         EXPECT_EQ(Cells(after.Run, 1, 21), Cells(before.Run, 1, 21));
-        EXPECT_FALSE(StatementTaken && c.Before.empty());
+        EXPECT_FALSE(StatementState.Taken && c.Before.empty());
     }
 }
 
@@ -299,7 +299,7 @@ TEST(StatementFile, RefusalsShowUntilTheNextKey) {
         ASSERT_NE(at, std::string::npos) << row;
         EXPECT_EQ(waiting.Run.Attr(int(at) + 2, 4), 12);
         // Nothing of the file was taken.
-        EXPECT_FALSE(StatementTaken);
+        EXPECT_FALSE(StatementState.Taken);
         EXPECT_EQ(waiting.Run.Attr(28, 11), 7);
 
         Waiting next(Month);
@@ -643,7 +643,7 @@ TEST(StatementReview, WhatIsSaved) {
         EXPECT_EQ(run.Console.KeysLeft(), 0u);
         EXPECT_EQ(run.ReadFile("Tavol1.DAT"), AccountBytes(c.Current));
         EXPECT_EQ(run.ReadFile("Tavol3.DAT"), AccountBytes(c.Uncleared));
-        EXPECT_TRUE(AccountBalanced);
+        EXPECT_TRUE(RunState.AccountBalanced);
 
         Waiting back(Disagreeing);
         WriteReviewFiles(back.Run);
@@ -720,7 +720,7 @@ TEST(StatementReview, BalancingsEscDropsEverything) {
     EXPECT_EQ(run.Console.KeysLeft(), 0u);
     EXPECT_EQ(run.ReadFile("Tavol1.DAT"), account);
     EXPECT_FALSE(run.Exists("Tavol3.DAT"));
-    EXPECT_FALSE(AccountBalanced);
+    EXPECT_FALSE(RunState.AccountBalanced);
     EXPECT_TRUE(run.Leftovers().empty());
 }
 
@@ -807,7 +807,7 @@ TEST(StatementBalance, EndsWithItsPeriod) {
     bool taken = false;
     ASSERT_TRUE(run.Run([&] {
         BalanceAccount();
-        taken = StatementTaken;
+        taken = StatementState.Taken;
         ArchiveAccount();
         BalanceAccount();
         after = run.Text(2, 4, 77);
@@ -815,9 +815,9 @@ TEST(StatementBalance, EndsWithItsPeriod) {
     EXPECT_EQ(run.Console.KeysLeft(), 0u);
     EXPECT_TRUE(taken);
     EXPECT_EQ(after, std::string(77, ' '));
-    EXPECT_FALSE(StatementTaken);
+    EXPECT_FALSE(StatementState.Taken);
     // The statement's last day is where the period before ended.
-    EXPECT_EQ(PeriodBeforeStatementEnd, 154922);
+    EXPECT_EQ(StatementState.PeriodBeforeEnd, 154922);
 }
 
 // Bank text is UTF-8: shown in CP437, "?" for what it lacks.

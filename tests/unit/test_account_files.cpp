@@ -369,7 +369,7 @@ TEST(LoadAccount, ShowsTheNoticeForEveryFailure) {
         std::string row = ScreenRowText(Screen, 11);
         EXPECT_EQ(row.substr(1, 78), std::string(6, ' ') + notice + std::string(7, ' ')) << c.Name;
         EXPECT_EQ(Screen.Cells[10][10].Attr & 0x0F, 11) << c.Name;
-        EXPECT_EQ(LastKey, 'q') << c.Name;
+        EXPECT_EQ(RunState.LastKey, 'q') << c.Name;
         EXPECT_FALSE(IoErrorPending()) << c.Name;
     }
 }
