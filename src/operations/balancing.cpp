@@ -26,9 +26,6 @@
 #include "support/numbers.h"
 #include "support/text.h"
 
-bool BalanceAborted = false;
-int RowCount = 0;
-int LastRow = 16;
 StatementStateRecord StatementState;
 
 namespace {
@@ -57,8 +54,16 @@ constexpr int PromptColumn = 19;  // screen column 20
 // A minus sign just before the digits, as every other screen writes it.
 constexpr const char* StatementPicture = "#######.##";
 
-// A note or a refusal stands on row 4 until the next key.
-bool RowFourPassing = false;
+// The balancing screen's state: whether it was left without saving, the entries listed
+// and the last list row they fill, and whether a note or a refusal stands on row 4 until
+// the next key.
+struct BalancingRecord {
+    bool BalanceAborted = false;
+    int RowCount = 0;
+    int LastRow = 16;
+    bool RowFourPassing = false;
+};
+BalancingRecord Balancing;
 
 void DrawTitles() {
     SetForeground(7);
@@ -109,25 +114,25 @@ void ErasePointer(int row) {
 void DrawFirstPage() {
     if (CurrentEntry == nullptr) {
         DrawEndMarker();
-        LastRow = 0;
+        Balancing.LastRow = 0;
         return;
     }
     for (;;) {
-        ++RowCount;
+        ++Balancing.RowCount;
         SetForeground(7);
         DrawEntryRow(*CurrentEntry);
-        if (RowCount == LastRow) break;
+        if (Balancing.RowCount == Balancing.LastRow) break;
         if (CurrentEntry->Next != nullptr) {
             CurrentEntry = CurrentEntry->Next;
             continue;
         }
         DrawEndMarker();
-        --RowCount;
-        LastRow = RowCount;
+        --Balancing.RowCount;
+        Balancing.LastRow = Balancing.RowCount;
         break;
     }
     DrawPointer(1);
-    RowCount = 1;
+    Balancing.RowCount = 1;
     CurrentEntry = EntryListHead;
 }
 
@@ -135,7 +140,7 @@ void MoveDown() {
     if (CurrentEntry == nullptr || CurrentEntry->Next == nullptr) return;
     int row = CursorRow();
     CurrentEntry = CurrentEntry->Next;
-    if (RowCount == LastRow) {
+    if (Balancing.RowCount == Balancing.LastRow) {
         ErasePointer(row);
         SetForeground(RowColour(*CurrentEntry));
         MoveCursor(RowColumn, row + 1);
@@ -143,14 +148,14 @@ void MoveDown() {
         if (CurrentEntry->Next == nullptr) {
             DrawEndMarker();
             MoveCursor(RowColumn, CursorRow() - 1);
-            --RowCount;
-            LastRow = RowCount;
+            --Balancing.RowCount;
+            Balancing.LastRow = Balancing.RowCount;
         }
         MoveCursor(PointerColumn, CursorRow() - 1);
     } else {
         ErasePointer(row);
         MoveCursor(PointerColumn, row + 1);
-        ++RowCount;
+        ++Balancing.RowCount;
     }
     DrawPointer(CursorRow());
 }
@@ -161,11 +166,11 @@ void MoveUp() {
     if (row != 1) {
         ErasePointer(row);
         DrawPointer(row - 1);
-        --RowCount;
+        --Balancing.RowCount;
         CurrentEntry = CurrentEntry->Prev;
         return;
     }
-    RowCount = 1;
+    Balancing.RowCount = 1;
     CurrentEntry = CurrentEntry->Prev;
     // Rows 1 to 16 only: row 17 is where the line end of a drawn row lands.
     ScrollRegionDown(ListLeft, ListTop, ListRight, ListBottom - 1, 1);
@@ -289,10 +294,10 @@ void ShowPageAt(int target) {
     }
     int lastRow = row - 1;
     if (entry == nullptr && lastRow < PageRows) DrawEndMarker();
-    RowCount = target - top + 1;
-    LastRow = lastRow;
+    Balancing.RowCount = target - top + 1;
+    Balancing.LastRow = lastRow;
     CurrentEntry = EntryAt(target);
-    DrawPointer(RowCount);
+    DrawPointer(Balancing.RowCount);
 }
 
 void MovePage(uint8_t code) {
@@ -362,8 +367,8 @@ void RedrawList() {
     if (EntryListHead == nullptr) {
         SetBackground(0);
         ClearTextWindow();
-        RowCount = 0;
-        LastRow = PageRows;
+        Balancing.RowCount = 0;
+        Balancing.LastRow = PageRows;
         CurrentEntry = nullptr;
         DrawFirstPage();
         return;
@@ -394,7 +399,7 @@ void ReadStatementFileOnScreen(const std::string& path) {
             return;
         }
         DrawRowNote(result.Line, result.Outcome == StatementFileOutcome::Refused ? 12 : 11);
-        RowFourPassing = true;
+        Balancing.RowFourPassing = true;
     });
 }
 
@@ -464,8 +469,8 @@ void BalanceAccount() {
         EnterTypingMode();
         return;
     }
-    BalanceAborted = false;
-    RowFourPassing = false;
+    Balancing.BalanceAborted = false;
+    Balancing.RowFourPassing = false;
     StatementState.FileEnd = 0;
     ForgetStatementChoices();
     ClearTextWindow();
@@ -480,12 +485,12 @@ void BalanceAccount() {
     // once.
     if (StatementState.Taken) DrawStatementLine();
     UseListWindow();
-    RowCount = 0;
-    LastRow = 16;
+    Balancing.RowCount = 0;
+    Balancing.LastRow = 16;
     CurrentEntry = EntryListHead;
     TagUnclearedEntries(statementFile);
     UseWorkingWindow();
-    if (!BalanceAborted && SaveSplit()) {
+    if (!Balancing.BalanceAborted && SaveSplit()) {
         RunState.AccountBalanced = true;
         StatementState.BalancedEnd = StatementState.FileEnd;
     }
@@ -505,13 +510,13 @@ void TagUnclearedEntries(const std::string& statementFile) {
         MoveCursor(column, row);
         if (!KeyWaiting()) continue;
         code = ReadKeyCode();
-        if (RowFourPassing) {
-            RowFourPassing = false;
+        if (Balancing.RowFourPassing) {
+            Balancing.RowFourPassing = false;
             OnStatementRow(DrawRowFour);
         }
         switch (code) {
             case KeyAbort:
-                BalanceAborted = true;
+                Balancing.BalanceAborted = true;
                 break;
             case KeyDown:
                 MoveDown();
@@ -538,5 +543,5 @@ void TagUnclearedEntries(const std::string& statementFile) {
             default:
                 break;
         }
-    } while (code != KeySave && !BalanceAborted);
+    } while (code != KeySave && !Balancing.BalanceAborted);
 }

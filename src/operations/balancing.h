@@ -5,9 +5,6 @@
 
 #include "support/calendar.h"
 
-extern bool BalanceAborted;
-extern int RowCount;
-extern int LastRow;
 // What the run knows of the bank's statement, in this run only, in no file.
 struct StatementStateRecord {
     // The statement's ending balance, typed with F2 or from the statement file; kept for

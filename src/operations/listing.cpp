@@ -18,10 +18,15 @@
 #include "support/numbers.h"
 #include "support/text.h"
 
-int ListRow = 1;
-int RowsOnPage = 1;
-
 namespace {
+// The listing's state while it draws: the row the next listing row goes on, and the rows
+// of the page so far.
+struct ListingRecord {
+    int ListRow = 1;
+    int RowsOnPage = 1;
+};
+ListingRecord Listing;
+
 constexpr int ListingBottom = 19;
 
 void UseListingWindow() {
@@ -30,14 +35,14 @@ void UseListingWindow() {
 
 void ListEntry(const CheckEntry& entry) {
     SetForeground(7);
-    MoveCursor(26, ListRow);
+    MoveCursor(26, Listing.ListRow);
     ConsoleWrite(ListedCheckNo(entry.CheckNo));
     MoveCursor(CursorColumn() + 5, CursorRow());
     ConsoleWrite(ShortDateText(entry.Date));
     MoveCursor(CursorColumn() + 3, CursorRow());
     ConsoleWrite(ListedAmountText(entry.Amount));
     ConsoleWriteLine();
-    ListRow = CursorRow();
+    Listing.ListRow = CursorRow();
 }
 }  // namespace
 
@@ -61,7 +66,7 @@ void MorePrompt() {
     } while (!KeyWaiting());
     RunState.LastKey = NextKey();
     // Blank the listing from the next row down, which takes the pause line away.
-    SetTextWindow(2, ListRow + 2, 79, 21);
+    SetTextWindow(2, Listing.ListRow + 2, 79, 21);
     ClearTextWindow();
     UseListingWindow();
     SetForeground(15);
@@ -71,7 +76,7 @@ void ListActivity() {
     ClearTextWindow();
     ListedAccount account;
     if (!account.Open()) return;
-    ListRow = 1;
+    Listing.ListRow = 1;
     ResetTotals();
 
     MoveCursor(1, 1);
@@ -79,23 +84,23 @@ void ListActivity() {
     ConsoleWriteLine(CenterText("Check No.    Date       Amount ", ' ', 77));
 
     UseListingWindow();
-    RowsOnPage = 1;
+    Listing.RowsOnPage = 1;
     while (const CheckEntry* entry = account.Next()) {
         if (entry->Date > TodayText.Day) continue;
         ListEntry(*entry);
         CountEntry(*entry, CountRule::Screen);
-        if (++RowsOnPage == PageLimit) {
+        if (++Listing.RowsOnPage == PageLimit) {
             MorePrompt();
-            RowsOnPage = 0;
+            Listing.RowsOnPage = 0;
         }
     }
     if (account.Failed()) return;
 
-    MoveCursor(47, ListRow);
+    MoveCursor(47, Listing.ListRow);
     SetForeground(7);
     ConsoleWriteLine("-------");
-    ListRow = CursorRow();
-    MoveCursor(35, ListRow);
+    Listing.ListRow = CursorRow();
+    MoveCursor(35, Listing.ListRow);
     ConsoleWrite("TOTAL >>   ");
     SetForeground(EndBalanceColour());
     ConsoleWrite(FormatNumberPicture("#####.##", ActivityTotals.EndBalance));

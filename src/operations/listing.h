@@ -5,8 +5,6 @@
 
 #include "account/entries.h"
 
-extern int ListRow;
-extern int RowsOnPage;
 constexpr int PageLimit = 18;
 
 void ListActivity();
