@@ -15,6 +15,7 @@
 #include "account/typed_record.h"
 #include "frame/frame.h"
 #include "operations/account_loading.h"
+#include "operations/account_snapshot.h"
 #include "operations/register.h"
 #include "operations/totals.h"
 #include "platform/files.h"
@@ -80,8 +81,7 @@ void ForgetRegister() {
 
 // A start as a fresh run makes it: nothing known yet of the account's file.
 void StartToMenu() {
-    ForgetKnownSums();
-    ForgetLaidOut();
+    ForgetSnapshot();
     ForgetProtectedFiles();
     RunTavolin();
 }
