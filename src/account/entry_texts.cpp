@@ -11,6 +11,7 @@
 #include "account/account_names.h"
 #include "account/amount_file_text.h"
 #include "account/check_sort.h"
+#include "account/record_reader.h"
 #include "platform/cp437.h"
 #include "platform/files.h"
 #include "platform/io_codes.h"
@@ -54,38 +55,16 @@ uint64_t QuickKey(const CheckNoText& checkNo, DayNumber date) {
     return word ^ (uint64_t(uint32_t(date)) * 0x9e3779b97f4a7c15ull);
 }
 
-struct LineReader {
-    std::string_view In;
-    size_t At = 0;
-    bool Char(char c) { return At < In.size() && In[At] == c && (++At, true); }
-    bool Number(uint64_t& value, size_t most) {
-        size_t from = At;
-        value = 0;
-        while (At < In.size() && At - from < most && In[At] >= '0' && In[At] <= '9')
-            value = value * 10 + uint64_t(In[At++] - '0');
-        return At > from && (At >= In.size() || In[At] < '0' || In[At] > '9');
-    }
-};
-
 bool ParseLine(std::string_view line, EntryTextLine& out) {
-    LineReader in{line};
-    uint64_t length = 0, day = 0, ordinal = 0;
-    if (!in.Number(length, 1) || length > CheckNoLength || !in.Char(':')) return false;
-    if (line.size() - in.At < length) return false;
-    out.Key.CheckNo = CheckNoText(line.substr(in.At, length));
-    in.At += length;
-    if (!in.Char(' ')) return false;
-    bool negative = in.Char('-');
-    if (!in.Number(day, 10) || day > (negative ? 2147483648ull : 2147483647ull)) return false;
-    out.Key.Date = DayNumber(negative ? -int64_t(day) : int64_t(day));
-    if (!in.Char(' ') || line.size() - in.At < AmountFileWidth) return false;
-    out.Key.AmountText = std::string(line.substr(in.At, AmountFileWidth));
+    RecordReader in{line};
+    uint64_t ordinal = 0;
     double amount = 0;
-    std::string_view form = out.Key.AmountText;
-    if (!RealTextValue(form.front() == ' ' ? form.substr(1) : form, amount) ||
-        AmountFileText(amount) != out.Key.AmountText)
+    if (!in.Counted(out.Key.CheckNo) || !in.Char(' ') || !in.Day(out.Key.Date) ||
+        !in.Char(' '))
         return false;
-    in.At += AmountFileWidth;
+    out.Key.AmountText = std::string(line.substr(in.At, AmountFileWidth));
+    // Only the writer's own text of its amount finds the entry again.
+    if (!in.Amount(amount) || AmountFileText(amount) != out.Key.AmountText) return false;
     if (!in.Char(' ') || !in.Number(ordinal, 9) || ordinal == 0) return false;
     out.Key.Ordinal = uint32_t(ordinal);
     if (in.At == line.size()) {

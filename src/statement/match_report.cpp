@@ -58,21 +58,27 @@ std::string Record(MatchStatus status, const CheckEntry* entry, const StatementL
     return record + "\n";
 }
 
+// The account file open for reading on channel, or false with why; a missing file is no
+// account.
+bool OpenAccountFile(TextChannel& channel, const std::string& name, const std::string& shown,
+                     std::string& whyNot) {
+    channel.Bind(name);
+    IoResult();
+    channel.OpenRead();
+    int code = IoResult();
+    if (code == IoOk) return true;
+    channel.Close();
+    IoResult();
+    whyNot = shown + ": " + IoErrorText(code);
+    return false;
+}
+
 // The list of one account file, or false with why; a missing file is no account.
 bool LoadFile(const std::string& name, const std::string& shown, CheckEntry*& head,
               std::string& whyNot) {
     head = nullptr;
     TextChannel channel;
-    channel.Bind(name);
-    IoResult();
-    channel.OpenRead();
-    int code = IoResult();
-    if (code != IoOk) {
-        channel.Close();
-        IoResult();
-        whyNot = shown + ": " + IoErrorText(code);
-        return false;
-    }
+    if (!OpenAccountFile(channel, name, shown, whyNot)) return false;
     EntryListHead = CurrentEntry = nullptr;
     ReadResult read = ReadEntries(channel, true);
     int failed = read.OutOfMemory ? IoNoMemory : channel.ReadFailure();
@@ -106,16 +112,7 @@ std::string Shown(const std::string& name) {
 bool SieveAccount(const std::string& name, AccountSieve& sieve, std::vector<CheckEntry>& kept,
                   std::string& whyNot) {
     TextChannel channel;
-    channel.Bind(name);
-    IoResult();
-    channel.OpenRead();
-    int code = IoResult();
-    if (code != IoOk) {
-        channel.Close();
-        IoResult();
-        whyNot = Shown(name) + ": " + IoErrorText(code);
-        return false;
-    }
+    if (!OpenAccountFile(channel, name, Shown(name), whyNot)) return false;
     bool noMemory = false;
     auto visit = [&](const CheckEntry& entry) {
         if (noMemory || !sieve.Keep(entry)) return;

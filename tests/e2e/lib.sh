@@ -207,6 +207,19 @@ pass_missing_file_notice() {
 }
 
 # Quits from the main menu with Y and expects exit code 0; the argument names the check.
+# From the menu: adds one entry dated today (number, amount), then QUIT saves it.
+add_entry_and_quit() {
+    keys 2
+    wait_for "To Suspend Entries Type QUIT After Check No."
+    keys -l "$1"
+    keys Enter Enter
+    keys -l "$2"
+    keys Enter
+    keys -l QUIT
+    keys Enter
+    wait_for "SELECT OPTION"
+}
+
 quit_from_menu() {
     keys 7
     wait_for "Do you realy want to Quit  Y/N"

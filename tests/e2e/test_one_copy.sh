@@ -25,15 +25,7 @@ expect_eq "$(wc -c <"$E2E_ROOT/out")" 0 "output of the second copy"
 (cd "$E2E_WORK" && "$E2E_BIN" --help </dev/null | grep -q 'Tavol1.DAT') || fail "--help while locked"
 
 # The first copy still adds and saves.
-keys 2
-wait_for "To Suspend Entries Type QUIT After Check No."
-keys -l 101
-keys Enter Enter
-keys -l 12.50
-keys Enter
-keys -l QUIT
-keys Enter
-wait_for "SELECT OPTION"
+add_entry_and_quit 101 12.50
 expect_eq "$(tr -d '\r' <"$E2E_WORK/Tavol1.DAT" | sed -n 1p)" 101 "the first copy's entry"
 
 # Killed without a chance to clean up, it holds nothing: the next copy gets as far as

@@ -52,15 +52,7 @@ until [ -s "$E2E_ROOT/held" ]; do
 done
 type_line "clear; cd '$dir' && bash '$E2E_ROOT/run.sh' '$E2E_BIN'"
 wait_for "SELECT OPTION"
-keys 2
-wait_for "To Suspend Entries Type QUIT After Check No."
-keys -l 101
-keys Enter Enter
-keys -l 12.50
-keys Enter
-keys -l QUIT
-keys Enter
-wait_for "SELECT OPTION"
+add_entry_and_quit 101 12.50
 grep -q '^101' "$dir/Tavol1.DAT" || fail "the owner's entry was not saved"
 [ ! -e "$dir/Tavol.TYP" ] || fail "the typed record stayed"
 quit_from_menu "the owner's run beside nobody's lock"
