@@ -10,6 +10,7 @@
 #include "account/entry_texts.h"
 #include "account/short_date.h"
 #include "frame/frame.h"
+#include "frame/list_window.h"
 #include "frame/pause.h"
 #include "frame/state.h"
 #include "operations/account_loading.h"
@@ -300,26 +301,16 @@ void ShowPageAt(int target) {
     DrawPointer(Balancing.RowCount);
 }
 
+// PgDn, PgUp, Home and End: the pointer moves as in any list, a page being PageStep
+// entries; the page is then laid out round it by ShowPageAt.
 void MovePage(uint8_t code) {
-    if (CurrentEntry == nullptr) return;
-    int index = EntryIndex(CurrentEntry);
-    int count = int(CountEntries(EntryListHead));
-    int target = index;
-    switch (code) {
-        case KeyPageDown:
-            target = std::min(count, index + PageStep);
-            break;
-        case KeyPageUp:
-            target = std::max(1, index - PageStep);
-            break;
-        case KeyFirst:
-            target = 1;
-            break;
-        default:
-            target = count;
-            break;
-    }
-    ShowPageAt(target);
+    std::optional<ListMove> move = ListMoveOf(code);
+    if (CurrentEntry == nullptr || !move) return;
+    ListWindow list{size_t(CountEntries(EntryListHead)), PageRows};
+    list.Step = PageStep;
+    list.Current = size_t(EntryIndex(CurrentEntry) - 1);
+    list.Move(*move);
+    ShowPageAt(int(list.Current) + 1);
 }
 
 // The row's own colour says whether the entry is tagged, so the screen and the Flags

@@ -13,6 +13,7 @@
 #include "account/short_date.h"
 #include "account/typed_record.h"
 #include "frame/frame.h"
+#include "frame/list_window.h"
 #include "frame/state.h"
 #include "operations/account_loading.h"
 #include "operations/amount_field.h"
@@ -196,11 +197,32 @@ void DrawScreen(const Register& reg) {
     DrawRows(reg);
 }
 
+// The pointer and the rows shown, moved as a list window moves them; the rows change
+// under it, so the window is made from the register's at each move. End stops on the last
+// entry, above the row for a new one.
+ListWindow WindowOf(const Register& reg) {
+    ListWindow window{TotalRows(reg), ShownRows};
+    window.LastShort = 1;
+    window.Current = reg.Current;
+    window.Top = reg.Top;
+    return window;
+}
+
+void PutWindow(Register& reg, const ListWindow& window) {
+    reg.Current = window.Current;
+    reg.Top = window.Top;
+}
+
 void MoveTo(Register& reg, size_t row) {
-    size_t last = TotalRows(reg) - 1;
-    reg.Current = row > last ? last : row;
-    if (reg.Current < reg.Top) reg.Top = reg.Current;
-    if (reg.Current >= reg.Top + ShownRows) reg.Top = reg.Current + 1 - ShownRows;
+    ListWindow window = WindowOf(reg);
+    window.MoveTo(row);
+    PutWindow(reg, window);
+}
+
+void MoveBy(Register& reg, ListMove move) {
+    ListWindow window = WindowOf(reg);
+    window.Move(move);
+    PutWindow(reg, window);
 }
 
 uint8_t WaitForKey() {
@@ -567,15 +589,9 @@ void ShowRegister() {
         if (key == EscKey) break;
         if (key == 0) {
             uint8_t scan = NextKey();
-            size_t rows = TotalRows(reg);
-            if (scan == Scan::Up && reg.Current > 0) MoveTo(reg, reg.Current - 1);
-            if (scan == Scan::Down) MoveTo(reg, reg.Current + 1);
-            if (scan == Scan::PgUp) MoveTo(reg, reg.Current > ShownRows ? reg.Current - ShownRows : 0);
-            if (scan == Scan::PgDn) MoveTo(reg, reg.Current + ShownRows);
-            if (scan == Scan::Home) MoveTo(reg, 0);
-            if (scan == Scan::End) MoveTo(reg, rows >= 2 ? rows - 2 : 0);
+            if (std::optional<ListMove> move = ListMoveOf(scan)) MoveBy(reg, *move);
             if (scan == Scan::Ins) {
-                MoveTo(reg, rows - 1);
+                MoveTo(reg, TotalRows(reg) - 1);
                 DrawRows(reg);
                 ChangeRow(reg);
             }

@@ -7,6 +7,7 @@
 
 #include "account/short_date.h"
 #include "frame/frame.h"
+#include "frame/list_window.h"
 #include "operations/amount_field.h"
 #include "platform/console.h"
 #include "platform/console_io.h"
@@ -17,10 +18,9 @@
 #include "support/text.h"
 
 namespace {
-// The scan codes of the keys, by what they do here; Enter and Esc are characters.
-constexpr uint8_t KeyUp = Scan::Up, KeyDown = Scan::Down, KeyPageUp = Scan::PgUp,
-                  KeyPageDown = Scan::PgDn, KeyFirst = Scan::Home, KeyLast = Scan::End,
-                  KeyMark = Scan::F9, KeyCode = Scan::F4, KeyPair = Scan::F5, KeyTake = Scan::F6,
+// The scan codes of the keys, by what they do here, beside the list's moves; Enter and Esc
+// are characters.
+constexpr uint8_t KeyMark = Scan::F9, KeyCode = Scan::F4, KeyPair = Scan::F5, KeyTake = Scan::F6,
                   KeyApply = Scan::F1;
 constexpr uint8_t KeyEnter = 13, KeyEsc = 27;
 
@@ -50,29 +50,6 @@ bool Listed(MatchStatus status) {
     return Settles(status) || status == MatchStatus::Earlier ||
            status == MatchStatus::BeforePeriod;
 }
-
-// A pointer over a list shown ListRows at a time.
-struct Pager {
-    size_t Count = 0, Current = 0, Top = 0;
-    void Move(uint8_t code) {
-        if (Count == 0) return;
-        switch (code) {
-            case KeyUp: if (Current > 0) --Current; break;
-            case KeyDown: if (Current + 1 < Count) ++Current; break;
-            case KeyPageUp: Current = Current > size_t(ListRows) ? Current - ListRows : 0; break;
-            case KeyPageDown: Current = std::min(Count - 1, Current + ListRows); break;
-            case KeyFirst: Current = 0; break;
-            case KeyLast: Current = Count - 1; break;
-            default: break;
-        }
-        if (Current < Top) Top = Current;
-        if (Current >= Top + ListRows) Top = Current - ListRows + 1;
-    }
-    static bool Moves(uint8_t code) {
-        return code == KeyUp || code == KeyDown || code == KeyPageUp || code == KeyPageDown ||
-               code == KeyFirst || code == KeyLast;
-    }
-};
 
 void WriteAt(int column, int row, const std::string& text, int colour) {
     SetForeground(colour);
@@ -112,7 +89,7 @@ struct Review {
     const MatchResult& Result;
     std::vector<ReviewRow>& Rows;
     std::vector<CheckEntry*> Outstanding;  // the account's, for pairing by hand
-    Pager List;
+    ListWindow List{0, ListRows};
 
     const StatementLine& FirstLine(const ReviewRow& row) const {
         return Bank.Lines[row.Match->Lines.front()];
@@ -220,15 +197,14 @@ struct Review {
             return;
         }
         const StatementLine& line = FirstLine(row);
-        Pager pick;
-        pick.Count = free.size();
+        ListWindow pick{free.size(), ListRows};
         // The nearest amount first: the likeliest to be the same payment.
         int64_t wanted = AmountCents(line.Amount);
         for (size_t i = 0; i < free.size(); ++i)
             if (std::llabs(AmountCents(free[i]->Amount) - wanted) <
                 std::llabs(AmountCents(free[pick.Current]->Amount) - wanted))
                 pick.Current = i;
-        pick.Move(0);
+        pick.Show();
         DrawMessage("Pair " + ShortDateText(line.Date) + " " + TrimmedAmount(line.Amount) + " " +
                         Cp437FromUtf8(line.Text).substr(0, 30) + " with the entry",
                     11);
@@ -247,8 +223,8 @@ struct Review {
             }
             WriteAt(PointerColumn, FirstListRow + int(pick.Current - pick.Top), std::string(1, Pointer), 15);
             uint8_t code = WaitForCode();
-            if (Pager::Moves(code)) {
-                pick.Move(code);
+            if (std::optional<ListMove> move = ListMoveOf(code)) {
+                pick.Move(*move);
             } else if (code == KeyEnter || code == KeyPair) {
                 row.PairedWith = free[pick.Current];
                 row.Marked = false;
@@ -325,7 +301,7 @@ std::vector<ReviewRow> ReviewRows(const MatchResult& result) {
 bool ReviewStatement(const std::string& title, const Statement& statement,
                      const MatchResult& result, std::vector<ReviewRow>& rows) {
     std::vector<ReviewRow> original = rows;
-    Review review{statement, result, rows, {}, {}};
+    Review review{statement, result, rows, {}, {0, ListRows}};
     for (const MatchRow& row : result.Rows)
         if (row.Status == MatchStatus::Outstanding)
             for (const MatchedEntry& entry : row.Entries)
@@ -338,8 +314,8 @@ bool ReviewStatement(const std::string& title, const Statement& statement,
     for (;;) {
         uint8_t code = Review::WaitForCode();
         DrawMessage("", 7);
-        if (Pager::Moves(code)) {
-            review.List.Move(code);
+        if (std::optional<ListMove> move = ListMoveOf(code)) {
+            review.List.Move(*move);
             review.DrawList();
             continue;
         }
