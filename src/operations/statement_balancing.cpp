@@ -210,7 +210,7 @@ void ApplyReview(const Statement& statement, const std::vector<ReviewRow>& rows)
         for (size_t index : match.Lines) bank += statement.Lines[index].Amount;
         for (const MatchedEntry& matched : match.Entries) {
             if (matched.File != 0) continue;
-            CheckEntry* entry = const_cast<CheckEntry*>(matched.Entry);
+            CheckEntry* entry = matched.Entry;
             // A split's entries already add up to the bank's line: they are only cleared.
             if (match.Entries.size() == 1) entry->Amount = bank;
             entry->Flag = 0;

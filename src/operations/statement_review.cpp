@@ -305,7 +305,7 @@ bool ReviewStatement(const std::string& title, const Statement& statement,
     for (const MatchRow& row : result.Rows)
         if (row.Status == MatchStatus::Outstanding)
             for (const MatchedEntry& entry : row.Entries)
-                if (entry.File == 0) review.Outstanding.push_back(const_cast<CheckEntry*>(entry.Entry));
+                if (entry.File == 0) review.Outstanding.push_back(entry.Entry);
     for (ReviewRow& row : rows)
         if (row.Code.empty()) row.Code = DefaultLineCode(review.FirstLine(row), review.CheckOf(row));
     review.List.Count = rows.size();

@@ -61,7 +61,7 @@ std::string Lines(size_t count) {
 
 }  // namespace
 
-bool SettleStatementDates(Statement& statement, DayNumber today, const CheckEntry* accountHead,
+bool SettleStatementDates(Statement& statement, DayNumber today, CheckEntry* accountHead,
                           const std::vector<ArchiveEntries>& archives, std::string& reason) {
     return SettleStatementDates(
         statement, today,

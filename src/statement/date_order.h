@@ -19,7 +19,7 @@ constexpr DayNumber LongestStatementDays = 93;
 // match more of the account's entries and archives; with a note saying which was taken.
 // False, with a reason that names TAVOLIN_STATEMENT_DATES, where neither wins. A statement
 // whose order is known is left as it is.
-bool SettleStatementDates(Statement& statement, DayNumber today, const CheckEntry* accountHead,
+bool SettleStatementDates(Statement& statement, DayNumber today, CheckEntry* accountHead,
                           const std::vector<ArchiveEntries>& archives, std::string& reason);
 
 // The matching of one reading of the statement: false when it refuses the reading.

@@ -211,9 +211,9 @@ bool SieveAndMatch(const Statement& statement, bool beforeFile, const LoadedArch
                    std::string& whyNot) {
     AccountSieve sieve(statement, beforeFile);
     if (!SieveAccount(CurrentAccountName, sieve, entries, whyNot)) return false;
-    std::vector<const CheckEntry*> kept;
+    std::vector<CheckEntry*> kept;
     kept.reserve(entries.size());
-    for (const CheckEntry& entry : entries) kept.push_back(&entry);
+    for (CheckEntry& entry : entries) kept.push_back(&entry);
     MatchOptions options;
     options.ListBeforeFile = beforeFile;
     if (MatchSievedStatement(statement, sieve, kept, archives.Archives, result, reason, options))

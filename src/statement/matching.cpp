@@ -447,7 +447,7 @@ void ListLeftovers(Work& work, DayNumber firstDay) {
     }
 }
 
-void AddItem(Work& work, const CheckEntry* entry, int file, size_t order) {
+void AddItem(Work& work, CheckEntry* entry, int file, size_t order) {
     EntryItem item;
     item.Where = MatchedEntry{entry, file, order};
     item.Cents = AmountCents(entry->Amount);
@@ -456,9 +456,9 @@ void AddItem(Work& work, const CheckEntry* entry, int file, size_t order) {
 }
 
 // An archive's entries, from its list, in file order.
-void AddArchive(Work& work, const CheckEntry* head, int file) {
+void AddArchive(Work& work, CheckEntry* head, int file) {
     size_t from = work.Entries.size(), k = 0;
-    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next, ++k)
+    for (CheckEntry* entry = head; entry != nullptr; entry = entry->Next, ++k)
         if (!(entry->CheckNo == BalanceCode)) AddItem(work, entry, file, k);
     std::reverse(work.Entries.begin() + long(from), work.Entries.end());
     size_t count = k;
@@ -589,7 +589,7 @@ void DropRepeatedIds(Work& work) {
 
 // Everything but the refusals. sign turns every line's amount round when it is -1.
 Work Match(const Statement& statement, const AccountSieve& sieve, const CheckNumbers& checks,
-           const std::vector<const CheckEntry*>& kept,
+           const std::vector<CheckEntry*>& kept,
            const std::vector<ArchiveEntries>& archives, const MatchOptions& options, int sign) {
     Work work;
     work.ListBeforeFile = options.ListBeforeFile;
@@ -822,19 +822,19 @@ bool AccountSieve::Keep(const CheckEntry& entry) {
     return false;
 }
 
-bool MatchStatement(const Statement& statement, const CheckEntry* accountHead,
+bool MatchStatement(const Statement& statement, CheckEntry* accountHead,
                     const std::vector<ArchiveEntries>& archives, MatchResult& result,
                     std::string& reason, const MatchOptions& options) {
     AccountSieve sieve(statement, options.ListBeforeFile);
-    std::vector<const CheckEntry*> kept;
-    for (const CheckEntry* entry = accountHead; entry != nullptr; entry = entry->Next)
+    std::vector<CheckEntry*> kept;
+    for (CheckEntry* entry = accountHead; entry != nullptr; entry = entry->Next)
         if (sieve.Keep(*entry)) kept.push_back(entry);
     std::reverse(kept.begin(), kept.end());
     return MatchSievedStatement(statement, sieve, kept, archives, result, reason, options);
 }
 
 bool MatchSievedStatement(const Statement& statement, const AccountSieve& sieve,
-                          const std::vector<const CheckEntry*>& kept,
+                          const std::vector<CheckEntry*>& kept,
                           const std::vector<ArchiveEntries>& archives, MatchResult& result,
                           std::string& reason, const MatchOptions& options) {
     result = MatchResult{};
@@ -910,8 +910,6 @@ void ApplyMatchTags(const MatchResult& result, CheckEntry* accountHead) {
     // The result's account entries are the list's own: only theirs change.
     for (const MatchRow& row : result.Rows)
         for (const MatchedEntry& matched : row.Entries)
-            if (matched.File == 0) {
-                CheckEntry* entry = const_cast<CheckEntry*>(matched.Entry);
-                entry->Flag = TaggedAfterMatch(row.Status, *entry) ? 1 : 0;
-            }
+            if (matched.File == 0)
+                matched.Entry->Flag = TaggedAfterMatch(row.Status, *matched.Entry) ? 1 : 0;
 }

@@ -30,13 +30,15 @@ const char* MatchStatusName(MatchStatus status);
 // last entry read, as the account's list is.
 struct ArchiveEntries {
     std::string Name;
-    const CheckEntry* Head = nullptr;
+    CheckEntry* Head = nullptr;
 };
 
 // One entry as the matching found it: in the account (File 0) or in archive File - 1,
-// at place Order of its file (0 the first in the file).
+// at place Order of its file (0 the first in the file). Entry is the caller's own, in the
+// list the caller gave: the matching only reads it, and the caller changes its account's
+// entries through the result.
 struct MatchedEntry {
-    const CheckEntry* Entry = nullptr;
+    CheckEntry* Entry = nullptr;
     int File = 0;
     size_t Order = 0;
 };
@@ -88,7 +90,7 @@ struct MatchOptions {
 // False with the reason when the statement is refused: "already balanced" (every line is
 // in an archive) or "amounts appear reversed (credit card?)". The result does not depend
 // on the order of the statement's lines.
-bool MatchStatement(const Statement& statement, const CheckEntry* accountHead,
+bool MatchStatement(const Statement& statement, CheckEntry* accountHead,
                     const std::vector<ArchiveEntries>& archives, MatchResult& result,
                     std::string& reason, const MatchOptions& options = {});
 
@@ -120,7 +122,7 @@ class AccountSieve {
 // MatchStatement for an account given as the entries sieve kept, in file order; the
 // sieve has seen every entry of the account.
 bool MatchSievedStatement(const Statement& statement, const AccountSieve& sieve,
-                          const std::vector<const CheckEntry*>& kept,
+                          const std::vector<CheckEntry*>& kept,
                           const std::vector<ArchiveEntries>& archives, MatchResult& result,
                           std::string& reason, const MatchOptions& options);
 
