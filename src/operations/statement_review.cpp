@@ -89,7 +89,7 @@ struct Review {
     const MatchResult& Result;
     std::vector<ReviewRow>& Rows;
     std::vector<CheckEntry*> Outstanding;  // the account's, for pairing by hand
-    ListWindow List{0, ListRows};
+    ListWindow List;  // over Rows
 
     const StatementLine& FirstLine(const ReviewRow& row) const {
         return Bank.Lines[row.Match->Lines.front()];
@@ -301,14 +301,13 @@ std::vector<ReviewRow> ReviewRows(const MatchResult& result) {
 bool ReviewStatement(const std::string& title, const Statement& statement,
                      const MatchResult& result, std::vector<ReviewRow>& rows) {
     std::vector<ReviewRow> original = rows;
-    Review review{statement, result, rows, {}, {0, ListRows}};
+    Review review{statement, result, rows, {}, {rows.size(), ListRows}};
     for (const MatchRow& row : result.Rows)
         if (row.Status == MatchStatus::Outstanding)
             for (const MatchedEntry& entry : row.Entries)
                 if (entry.File == 0) review.Outstanding.push_back(entry.Entry);
     for (ReviewRow& row : rows)
         if (row.Code.empty()) row.Code = DefaultLineCode(review.FirstLine(row), review.CheckOf(row));
-    review.List.Count = rows.size();
     HideTextCursor();
     review.DrawScreen(title);
     for (;;) {
