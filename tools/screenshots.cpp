@@ -16,6 +16,7 @@
 #include "account/entry_texts.h"
 #include "frame/frame.h"
 #include "frame/state.h"
+#include "operations/balancing.h"
 #include "platform/console_io.h"
 #include "platform/io_codes.h"
 #include "platform/machine.h"
@@ -172,14 +173,10 @@ void ResetRun(ScriptedConsole& console) {
     Screen = ScreenModel{};
     InitScreenServices();
     IoResult();
-    RunState.LastKey = '0';
-    RunState.QuitConfirmed = false;
-    RunState.AccountBalanced = false;
-    RunState.SavedKeyboardFlags = 0;
+    RunState = RunStateRecord{};
+    StatementState = StatementStateRecord{};
     TodayText = TodayTexts{};
-    EntryListHead = nullptr;
-    CurrentEntry = nullptr;
-    AccountOpenResult = 0;
+    AccountState = AccountStateRecord{};
     ClosePrinterStream();
     SetPrinterDestination("printer.out");
 }
