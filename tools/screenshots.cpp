@@ -17,6 +17,7 @@
 #include "frame/frame.h"
 #include "frame/state.h"
 #include "operations/balancing.h"
+#include "operations/totals.h"
 #include "platform/console_io.h"
 #include "platform/io_codes.h"
 #include "platform/machine.h"
@@ -176,6 +177,7 @@ void ResetRun(ScriptedConsole& console) {
     RunState = RunStateRecord{};
     StatementState = StatementStateRecord{};
     TodayText = TodayTexts{};
+    ActivityTotals = ActivityTotalsRecord{};
     AccountState = AccountStateRecord{};
     ClosePrinterStream();
     SetPrinterDestination("printer.out");

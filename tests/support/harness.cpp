@@ -68,6 +68,7 @@ ScreenRun::ScreenRun() {
     RunState = RunStateRecord{};
     StatementState = StatementStateRecord{};
     TodayText = TodayTexts{};
+    ActivityTotals = ActivityTotalsRecord{};
     AccountState = AccountStateRecord{};
     ForgetProtectedFiles();
     ForgetTypedRecord();
