@@ -168,14 +168,16 @@ void BM_ListedFromLast(benchmark::State& state) {
     state.SetItemsProcessed(state.iterations() * int64_t(count));
 }
 
+// The totals a save keeps, over a loaded list.
 void BM_Totals(benchmark::State& state) {
     size_t count = size_t(state.range(0));
     Place();
     BuildList(Account(count));
     for (auto _ : state) {
-        ResetTotals();
-        AccumulateTotals(EntryListHead);
-        benchmark::DoNotOptimize(ActivityTotals);
+        AccountSums sums;
+        for (const CheckEntry* entry = EntryListHead; entry != nullptr; entry = entry->Next)
+            sums.Add(*entry);
+        benchmark::DoNotOptimize(sums.Totals());
     }
     Release();
     state.SetItemsProcessed(state.iterations() * int64_t(count));

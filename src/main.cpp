@@ -13,9 +13,7 @@
 #include "account/account_names.h"
 #include "account/typed_record.h"
 #include "export/export.h"
-#include "operations/path_field.h"
-#include "operations/register.h"
-#include "operations/statement_balancing.h"
+#include "frame/state.h"
 #include "platform/console_io.h"
 #include "platform/printer.h"
 #include "platform/run_lock.h"
@@ -270,7 +268,7 @@ int main(int argc, char** argv) {
         if (!here.empty()) *named = here + "/" + *named;
     }
     // And so is a name typed at F3.
-    TypedNamesFrom = CurrentDirectory();
+    RunState.TypedNamesFrom = CurrentDirectory();
 
     // Every file name is relative, so the account's directory becomes the current one.
     const char* fromEnvironment = std::getenv("TAVOLIN_DIR");
@@ -327,8 +325,8 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "tavolin: %s\n", whyNot.c_str());
         return 1;
     }
-    StatementFileAtStart = options.BalanceWith;
-    RegisterAtStart = options.Register;
+    RunState.StatementFileAtStart = options.BalanceWith;
+    RunState.RegisterAtStart = options.Register;
     UseConsole(console.get());
     InitScreenServices();
     console->Exit(RunTavolin());

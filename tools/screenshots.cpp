@@ -16,6 +16,8 @@
 #include "account/entry_texts.h"
 #include "frame/frame.h"
 #include "frame/state.h"
+#include "operations/balancing.h"
+#include "operations/totals.h"
 #include "platform/console_io.h"
 #include "platform/io_codes.h"
 #include "platform/machine.h"
@@ -172,14 +174,11 @@ void ResetRun(ScriptedConsole& console) {
     Screen = ScreenModel{};
     InitScreenServices();
     IoResult();
-    RunState.LastKey = '0';
-    RunState.QuitConfirmed = false;
-    RunState.AccountBalanced = false;
-    RunState.SavedKeyboardFlags = 0;
+    RunState = RunStateRecord{};
+    StatementState = StatementStateRecord{};
     TodayText = TodayTexts{};
-    EntryListHead = nullptr;
-    CurrentEntry = nullptr;
-    AccountOpenResult = 0;
+    ActivityTotals = ActivityTotalsRecord{};
+    AccountState = AccountStateRecord{};
     ClosePrinterStream();
     SetPrinterDestination("printer.out");
 }

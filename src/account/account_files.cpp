@@ -1,4 +1,5 @@
-// The two file channels of the account and the result of opening the current account.
+// The two file channels of the account, the protection of a file that could not be read,
+// and the share of the change lock for a reader.
 #include "account/account_files.h"
 
 #include "platform/directory.h"
@@ -10,7 +11,6 @@
 
 TextChannel AccountFile;
 TextChannel SecondFile;
-int16_t AccountOpenResult = 0;
 
 bool ProtectWhenUnreadable(const TextChannel& channel) {
     int code = channel.OpenCode();

@@ -14,7 +14,7 @@
 
 extern TextChannel AccountFile;
 extern TextChannel SecondFile;
-extern int16_t AccountOpenResult;
+extern int16_t& AccountOpenResult;  // a field of AccountState
 
 // Protects the file when its last open failed for any reason but "no such file"; true
 // when it did.

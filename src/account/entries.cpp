@@ -10,9 +10,6 @@
 
 static_assert(sizeof(CheckEntry) == 40, "an entry is one 40-byte record");
 
-CheckEntry* EntryListHead = nullptr;
-CheckEntry* CurrentEntry = nullptr;
-
 void* CheckEntry::operator new(size_t, const std::nothrow_t&) noexcept {
     return TakeEntryMemory();
 }

@@ -9,6 +9,7 @@
 #include <string>
 #include <string_view>
 
+#include "account/account_state.h"
 #include "support/calendar.h"
 
 constexpr size_t CheckNoLength = 5;
@@ -108,9 +109,10 @@ struct CheckEntry {
     static void operator delete(void* entry) noexcept;
 };
 
-// The list of the operation that runs: its head, and the entry being loaded or typed.
-extern CheckEntry* EntryListHead;
-extern CheckEntry* CurrentEntry;
+// The list of the operation that runs: its head, and the entry being loaded or typed
+// (fields of AccountState).
+extern CheckEntry*& EntryListHead;
+extern CheckEntry*& CurrentEntry;
 
 // A fresh entry, made the CurrentEntry; nullptr, with CurrentEntry as it was, when no
 // memory is left (the list has no limit of its own).

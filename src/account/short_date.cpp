@@ -126,10 +126,6 @@ DayNumber ParseShortDateOn(std::string_view typed, DayNumber today) {
     return date == NoDate ? today : date;
 }
 
-DayNumber ShortDateValue(const std::string& typed, DayNumber today) {
-    return ParseShortDateOn(typed, today);
-}
-
 void ParseShortDate(const std::string& typed, DayNumber today) {
     if (CurrentEntry != nullptr) CurrentEntry->Date = ParseShortDateOn(typed, today);
 }

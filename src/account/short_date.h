@@ -17,8 +17,6 @@ std::string ShortDateText(DayNumber n);
 DayNumber ParseShortDateOn(std::string_view typed, DayNumber today);
 // The same reading into the Date of CurrentEntry.
 void ParseShortDate(const std::string& typed, DayNumber today);
-// The same reading, returning the date.
-DayNumber ShortDateValue(const std::string& typed, DayNumber today);
 // The year ending in those two digits among the 89 years before todayYear and the 10
 // after: the window of typed dates, and of the years in archive names.
 int WindowedYear(int lastTwo, int todayYear);

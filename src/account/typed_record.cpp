@@ -642,12 +642,6 @@ bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
                 IoErrorText(folded.Code));
 }
 
-size_t TypedChangesPending() {
-    TypedRecord record;
-    uint32_t owner = 0;
-    return ReadPending(record, owner) == Pending::Changes ? record.Changes.size() : 0;
-}
-
 std::string TypedPendingNote() {
     TypedRecord record;
     uint32_t owner = 0;

@@ -109,8 +109,7 @@ void ForgetTypedRecord();
 // run, and why (one line) in whyKept.
 bool FoldTypedRecord(std::string& whyKept, TypedKind& kind);
 
-// How many typed changes a pending record holds that are not in the account yet (0 when
-// there is none), and a line that says so for readers of the account from the command
-// line, empty when there are none.
-size_t TypedChangesPending();
+// For readers of the account from the command line: a line that says how many typed
+// changes a pending record holds that are not in the account yet, or why it cannot be
+// told; empty when there are none.
 std::string TypedPendingNote();

@@ -8,7 +8,7 @@
 #include <cstring>
 
 #include "account/account_names.h"
-#include "account/carried_balance.h"
+#include "account/entries.h"
 #include "account/short_date.h"
 
 namespace {

@@ -451,7 +451,7 @@ void EndStatementPeriod() {
 void BalanceAccount() {
     // Read once, whatever becomes of this balancing.
     std::string statementFile;
-    statementFile.swap(StatementFileAtStart);
+    statementFile.swap(RunState.StatementFileAtStart);
     EnterCursorMode();
     // An uncleared file from an earlier run still holds the entries tagged then;
     // balancing again would overwrite them.

@@ -5,18 +5,18 @@
 #include <algorithm>
 #include <vector>
 
+#include "frame/state.h"
 #include "platform/console_io.h"
 #include "platform/cp437.h"
 #include "platform/keyboard.h"
 #include "platform/path_names.h"
 #include "platform/screen.h"
 
-std::string TypedNamesFrom;
-
 std::string TypedPath(const std::string& typed) {
     std::string path = ExpandHome(typed);
-    if (path.empty() || path.front() == '/' || TypedNamesFrom.empty()) return path;
-    return TypedNamesFrom + (TypedNamesFrom.back() == '/' ? "" : "/") + path;
+    const std::string& from = RunState.TypedNamesFrom;
+    if (path.empty() || path.front() == '/' || from.empty()) return path;
+    return from + (from.back() == '/' ? "" : "/") + path;
 }
 
 namespace {

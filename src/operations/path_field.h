@@ -9,10 +9,8 @@ enum class PathFieldKind {
     Digits,  // digits only, no completion
 };
 
-// Where a relative name typed in the field is taken from: the directory the program was
-// started in, as the command line takes names (empty: the current directory).
-extern std::string TypedNamesFrom;
-// A typed name as the path to open: "~" expanded, a relative name from TypedNamesFrom.
+// A typed name as the path to open: "~" expanded, a relative name from
+// RunState.TypedNamesFrom.
 std::string TypedPath(const std::string& typed);
 
 // Reads the field at (column, row) of the active window, width columns wide, in the

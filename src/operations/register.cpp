@@ -30,8 +30,6 @@
 #include "support/numbers.h"
 #include "support/text.h"
 
-bool RegisterAtStart = false;
-
 namespace {
 // Working window rows.
 constexpr int TitleRow = 1, HeadingRow = 2, FirstRow = 3, ShownRows = 17, HelpRow = 20;

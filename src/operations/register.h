@@ -2,7 +2,4 @@
 // one row per entry in date order with its text and the running balance, changed in place.
 #pragma once
 
-// Set by --register: the program starts on the register, then the menu.
-extern bool RegisterAtStart;
-
 void ShowRegister();

@@ -31,8 +31,6 @@
 #include "support/numbers.h"
 #include "support/text.h"
 
-std::string StatementFileAtStart;
-
 namespace {
 // Row 4 of the screen, row 3 of the working window.
 constexpr int PromptRow = 3, PromptColumn = 19, RowWidth = 77;
@@ -234,7 +232,7 @@ bool IsStatementName(const std::string& name) {
 
 std::string NewestStatementFile() {
     std::string here = CurrentDirectory();
-    std::string started = TypedNamesFrom.empty() ? here : TypedNamesFrom;
+    std::string started = RunState.TypedNamesFrom.empty() ? here : RunState.TypedNamesFrom;
     std::string newest;
     int64_t newestTime = 0;
     bool found = false;

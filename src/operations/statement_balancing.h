@@ -4,9 +4,6 @@
 
 #include <string>
 
-// The file --statement names: balancing reads it at once, as if F3 had been answered.
-extern std::string StatementFileAtStart;
-
 enum class StatementFileOutcome {
     Abandoned,  // Esc in a prompt: row 4 is as it was
     Refused,    // Line says why, for row 4 in colour 12 until the next key

@@ -100,11 +100,6 @@ void CountEntry(const CheckEntry& entry, CountRule rule) {
     CountAmount(ClassOf(entry.CheckNo, rule), entry.Amount);
 }
 
-void AccumulateTotals(const CheckEntry* head) {
-    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next)
-        CountEntry(*entry, CountRule::Screen);
-}
-
 int EndBalanceColour() {
     return ActivityTotals.EndBalance <= 0 ? 12 : 10;
 }

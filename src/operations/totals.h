@@ -76,7 +76,6 @@ CountClass ClassOf(const CheckNoText& code, CountRule rule);
 void CountAmount(CountClass kind, double amount);
 // CountAmount for each of them, from the last.
 void CountAmounts(const AmountsFromLast& amounts);
-void AccumulateTotals(const CheckEntry* head);
 int EndBalanceColour();
 void DrawSummaryBar();
 // The summary bar's totals for today and the sum of every amount whatever its date, of

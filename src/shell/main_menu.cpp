@@ -155,8 +155,8 @@ int RunTavolin() {
     // A file that a save would not write back whole is named before anything is typed.
     CheckAccountForms();
     CheckEntryTexts();
-    if (!StatementFileAtStart.empty()) RunMenuChoice('5');
-    if (RegisterAtStart) RunMenuChoice('8');
+    if (!RunState.StatementFileAtStart.empty()) RunMenuChoice('5');
+    if (RunState.RegisterAtStart) RunMenuChoice('8');
     RunMainMenu();
     ShutDown();
     return 0;

@@ -1,8 +1,6 @@
-// Text helpers over code page 437: centring in a line, upper and lower case with the
-// accented letters, copying into a plain buffer.
+// Text helpers over code page 437: centring in a line, upper case with the accented
+// letters, CSV fields.
 #include "support/text.h"
-
-#include <cstring>
 
 namespace {
 
@@ -34,11 +32,6 @@ std::string UpperText(const std::string& text) {
     std::string result(text);
     for (char& c : result) c = static_cast<char>(UpperChar(static_cast<uint8_t>(c)));
     return result;
-}
-
-void TextToZeroTerminated(const std::string& text, char* buffer) {
-    std::memcpy(buffer, text.data(), text.size());
-    buffer[text.size()] = '\0';
 }
 
 std::string CsvField(const std::string& text) {

@@ -1,4 +1,4 @@
-// Text helpers over code page 437 byte strings: centring, case, plain buffers.
+// Text helpers over code page 437 byte strings: centring, case, CSV fields.
 #pragma once
 
 #include <cstdint>
@@ -13,8 +13,6 @@ constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
 std::string CenterText(const std::string& text, char fill, uint8_t width);
 uint8_t UpperChar(uint8_t c);
 std::string UpperText(const std::string& text);
-// buffer holds at least text.size() + 1 bytes.
-void TextToZeroTerminated(const std::string& text, char* buffer);
 // A CSV field: as it is, or quoted with its quotes doubled when it holds a comma, a
 // quote or a line end.
 std::string CsvField(const std::string& text);

@@ -13,7 +13,7 @@
 int main(int argc, char** argv) {
     // The calendar's last day, so that no entry waits for its day.
     TodayText.Day = 876581;
-    ResetTotals();
+    AccountSums sums;
     for (int i = 1; i < argc; ++i) {
         TextChannel file;
         file.Bind(argv[i]);
@@ -24,10 +24,11 @@ int main(int argc, char** argv) {
         }
         EntryListHead = CurrentEntry = nullptr;
         ReadEntries(file, false);
-        AccumulateTotals(EntryListHead);
+        for (const CheckEntry* entry = EntryListHead; entry != nullptr; entry = entry->Next)
+            sums.Add(*entry);
         ReleaseEntries(EntryListHead);
         file.Close();
     }
-    std::printf("%.2f\n", ActivityTotals.EndBalance);
+    std::printf("%.2f\n", sums.Totals().EndBalance);
     return 0;
 }

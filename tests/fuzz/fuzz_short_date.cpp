@@ -68,13 +68,12 @@ void CheckWritten(DayNumber n, uint8_t ahead) {
     if (today == n) today = DayNumberFromDate(2, 1, int16_t(todayYear));
     if (todayYear < 1600 || todayYear > 3999) return;
     TodayText.Day = today;
-    FUZZ_CHECK(ShortDateValue(written, today) == n);
+    FUZZ_CHECK(ParseShortDateOn(written, today) == n);
 }
 
 void CheckTyped(DayNumber today, const std::string& typed) {
     TodayText.Day = today;
-    DayNumber date = ShortDateValue(typed, today);
-    FUZZ_CHECK(date == ParseShortDateOn(typed, today));
+    DayNumber date = ParseShortDateOn(typed, today);
     if (date == today) return;
     int16_t day, month, year;
     DateFromDayNumber(date, day, month, year);
@@ -143,7 +142,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     CheckEntry entry;
     CurrentEntry = &entry;
     ParseShortDate(typed, TodayText.Day);
-    FUZZ_CHECK(entry.Date == ShortDateValue(typed, TodayText.Day));
+    FUZZ_CHECK(entry.Date == ParseShortDateOn(typed, TodayText.Day));
     CurrentEntry = nullptr;
     return 0;
 }

@@ -301,9 +301,9 @@ TEST(Register, TheMenuAndTheOptionReachIt) {
     EXPECT_EQ(RowAt(run, 1).Number, "BAL");
     ScreenRun started;
     started.WriteFile(CurrentAccountName, AccountBytes(Account));
-    RegisterAtStart = true;
+    RunState.RegisterAtStart = true;
     EXPECT_EQ(started.RunProgram(), -1);
-    RegisterAtStart = false;
+    RunState.RegisterAtStart = false;
     EXPECT_EQ(RowAt(started, 1).Number, "BAL");
 }
 

@@ -197,7 +197,7 @@ TEST(StatementFile, NamesFromWhereTheProgramStarted) {
             std::filesystem::copy_file(source, name);
             Touch(name, age);
         }
-        TypedNamesFrom = waiting.Run.Dir + "/started";
+        RunState.TypedNamesFrom = waiting.Run.Dir + "/started";
         waiting.Until(c.Pressed);
         EXPECT_NE(waiting.Run.Row(4).find(c.Row4), std::string::npos) << waiting.Run.Row(4);
     }
@@ -835,14 +835,14 @@ TEST(StatementOption, StartsBalancingWithTheFileRead) {
     ScreenRun run;
     run.WriteFile("Tavol1.DAT", AccountBytes(Disagreeing));
     WriteReviewFiles(run);
-    StatementFileAtStart = run.Dir + "/march.ofx";
+    RunState.StatementFileAtStart = run.Dir + "/march.ofx";
     // The review first, then balancing; after its F1 the menu, and quitting.
     Script(run.Console, F6 + Down + F6 + Down + F4 + Down + F5 + Enter + F1);
     run.Console.Extended(Scan::F1).Keys("7Y");
     EXPECT_EQ(run.RunProgram(), 0);
     EXPECT_EQ(run.Console.KeysLeft(), 0u);
     EXPECT_EQ(run.ReadFile("Tavol3.DAT"), AccountBytes({Check103}));
-    EXPECT_TRUE(StatementFileAtStart.empty());
+    EXPECT_TRUE(RunState.StatementFileAtStart.empty());
 }
 
 TEST(StatementOption, RefusedOnceBalanced) {
@@ -850,7 +850,7 @@ TEST(StatementOption, RefusedOnceBalanced) {
     run.WriteFile("Tavol1.DAT", AccountBytes(Disagreeing));
     run.WriteFile("Tavol3.DAT", AccountBytes({Check103}));
     WriteReviewFiles(run);
-    StatementFileAtStart = run.Dir + "/march.ofx";
+    RunState.StatementFileAtStart = run.Dir + "/march.ofx";
     // The pause after the refusal is the first wait: its screen is kept, and a key ends it.
     std::string refusal;
     run.Console.Generator = [&](KeyPress& key) {

@@ -222,6 +222,16 @@ std::string AddedRecord(const std::string& account, const std::vector<TypedChang
 
 const TypedChange Check104{false, 0, "104", Day(5, 11, 1990), -9.99};
 
+// The count of typed changes that a reader of the account from the command line is told
+// of; 0 when the note tells none.
+size_t PendingToldToReaders() {
+    const std::string note = TypedPendingNote();
+    size_t digits = note.find_first_not_of("0123456789");
+    if (digits == 0 || digits == std::string::npos || note.compare(digits, 7, " typed ") != 0)
+        return 0;
+    return std::stoul(note.substr(0, digits));
+}
+
 TEST(TypedRecord, TheStartFoldsOnlyIntoTheFileItWasTypedFor) {
     const std::vector<FoundRecord> cases = {
         {"whole", [](const std::string& a) { return AddedRecord(a, {Check104}); }, true, true, "",
@@ -266,7 +276,7 @@ TEST(TypedRecord, TheStartFoldsOnlyIntoTheFileItWasTypedFor) {
         run.WriteFile(CurrentAccountName, account);
         const std::string record = c.Record(account);
         run.WriteFile(TypedRecordName, record);
-        EXPECT_EQ(TypedChangesPending(), c.Pending) << c.Name;
+        EXPECT_EQ(PendingToldToReaders(), c.Pending) << c.Name;
         EXPECT_EQ(TypedPendingNote().empty(), c.Pending == 0 && c.Removed) << c.Name;
         std::string why;
         TypedKind kind;

@@ -24,8 +24,6 @@
 #include "frame/frame.h"
 #include "frame/state.h"
 #include "operations/balancing.h"
-#include "operations/path_field.h"
-#include "operations/statement_balancing.h"
 #include "operations/account_snapshot.h"
 #include "operations/totals.h"
 #include "platform/change_record.h"
@@ -69,12 +67,9 @@ ScreenRun::ScreenRun() {
     IoResult();
     RunState = RunStateRecord{};
     StatementState = StatementStateRecord{};
-    TypedNamesFrom.clear();
-    StatementFileAtStart.clear();
     TodayText = TodayTexts{};
-    EntryListHead = nullptr;
-    CurrentEntry = nullptr;
-    AccountOpenResult = 0;
+    ActivityTotals = ActivityTotalsRecord{};
+    AccountState = AccountStateRecord{};
     ForgetProtectedFiles();
     ForgetTypedRecord();
     ForgetSnapshot();

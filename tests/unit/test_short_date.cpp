@@ -209,7 +209,7 @@ TEST(ParseShortDate, ReadsOnTheClocksToday) {
         ParseShortDate(c.Typed, TodayText.Day);
         CurrentEntry = nullptr;
         EXPECT_EQ(entry.Date, c.Expected) << c.Typed;
-        EXPECT_EQ(ShortDateValue(c.Typed, TodayText.Day), c.Expected) << c.Typed;
+        EXPECT_EQ(ParseShortDateOn(c.Typed, TodayText.Day), c.Expected) << c.Typed;
     }
 }
 
@@ -227,15 +227,15 @@ TEST(ShortDate, EveryDateFrom1600To2100ReadsBackNearItsOwnYear) {
     for (DayNumber n = 0; n <= Date(31, 12, 2100); ++n) {
         std::string text = ShortDateText(n);
         ASSERT_EQ(text.size(), 7u) << n;
-        ASSERT_EQ(ShortDateValue(text, n + 1), n) << text;
+        ASSERT_EQ(ParseShortDateOn(text, n + 1), n) << text;
     }
 }
 
 TEST(ShortDate, DatesOutsideTheWindowReadAHundredYearsOff) {
     Clock clock(22, 12, 2026);
-    EXPECT_EQ(ShortDateValue(ShortDateText(Date(31, 12, 1936)), TodayText.Day), Date(31, 12, 2036));
-    EXPECT_EQ(ShortDateValue(ShortDateText(Date(1, 1, 2037)), TodayText.Day), Date(1, 1, 1937));
-    EXPECT_EQ(ShortDateValue(ShortDateText(Date(15, 1, 1927)), TodayText.Day), Date(15, 1, 2027));
+    EXPECT_EQ(ParseShortDateOn(ShortDateText(Date(31, 12, 1936)), TodayText.Day), Date(31, 12, 2036));
+    EXPECT_EQ(ParseShortDateOn(ShortDateText(Date(1, 1, 2037)), TodayText.Day), Date(1, 1, 1937));
+    EXPECT_EQ(ParseShortDateOn(ShortDateText(Date(15, 1, 1927)), TodayText.Day), Date(15, 1, 2027));
 }
 
 }  // namespace

@@ -1,7 +1,6 @@
-// Text helpers: centring, the code page 437 case tables, plain buffers.
+// Text helpers: centring, the code page 437 case tables.
 #include <gtest/gtest.h>
 
-#include <cstring>
 #include <string>
 
 #include "support/text.h"
@@ -61,18 +60,6 @@ TEST(Text, UpperCharTable) {
         for (const auto& a : accented)
             if (a.From == c) expected = a.To;
         EXPECT_EQ(UpperChar(uint8_t(c)), expected) << "code " << c;
-    }
-}
-
-TEST(Text, TextToZeroTerminated) {
-    const std::string cases[] = {"", "5NOV90", std::string(255, 'x')};
-    for (const std::string& text : cases) {
-        char buffer[257];
-        std::memset(buffer, '?', sizeof buffer);
-        TextToZeroTerminated(text, buffer);
-        EXPECT_EQ(std::string(buffer, text.size()), text);
-        EXPECT_EQ(buffer[text.size()], '\0');
-        EXPECT_EQ(buffer[text.size() + 1], '?');  // nothing written past the zero
     }
 }
 
