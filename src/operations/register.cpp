@@ -4,11 +4,13 @@
 #include "operations/register.h"
 
 #include <algorithm>
+#include <new>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "account/account_files.h"
+#include "account/account_reader.h"
 #include "account/entry_texts.h"
 #include "account/short_date.h"
 #include "account/typed_record.h"
@@ -519,6 +521,43 @@ void LoadTagged(Register& reg) {
                      [](const CheckEntry* a, const CheckEntry* b) { return a->Date < b->Date; });
 }
 
+// The account read into the list (the file's last entry at the head), its texts placed
+// and its rows built in the same reading. A missing account starts empty, as adding
+// starts it; one that cannot be read whole is protected and left empty.
+void LoadAccountRows(Register& reg) {
+    if (OpenCurrentAccount() != 0) return;
+    TextsPlacing texts;
+    // A texts file that cannot be read is protected, and the screen then refuses.
+    texts.Open(CurrentAccountName);
+    // The shortest entry a save writes takes 24 characters.
+    reg.Rows.Start(TodayText.Day, size_t(AccountFile.OpenedSize() / 24 + 1));
+    bool outOfMemory = false;
+    auto keep = [&](const CheckEntry& read) {
+        if (outOfMemory) return;
+        auto* entry = new (std::nothrow)
+            CheckEntry(read.CheckNo, read.Date, read.Amount, 0, nullptr, EntryListHead);
+        if (entry == nullptr) {
+            outOfMemory = true;
+            return;
+        }
+        EntryListHead = entry;
+        texts.Offer(*entry);
+        outOfMemory = !reg.Rows.Add(entry);
+    };
+    ReadResult result = ScanEntriesWith(AccountFile, keep);
+    bool failed = FinishReading(AccountFile, result) != 0;
+    bool noMemory = outOfMemory || (!failed && !reg.Rows.Finish());
+    if (noMemory || failed) {
+        // The rows first: they clear what they wrote in the entries.
+        reg.Rows.Release();
+        ReleaseList();
+        // An empty register would be saved over the account.
+        if (noMemory) EndForNoMemory();
+        return;
+    }
+    texts.Place();
+}
+
 void SaveRegister(Register& reg) {
     reg.Rows.Release();
     ReleaseEntries(reg.TaggedHead);
@@ -538,23 +577,17 @@ void ShowRegister() {
     // protected, and refused here.
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
-    LoadAccountQuietly();
-    const std::string texts = TextsNameFor(CurrentAccountName);
-    if (!SavesAllowed({CurrentAccountName, texts.c_str()})) {
-        ReleaseList();
-        return;
-    }
-    // Each change is on disk before the next key, so a kill loses only the one typed.
-    if (!StartKeptTyping(TypedKind::Register)) {
-        ReleaseList();
-        return;
-    }
     Register reg;
-    reg.LoadedCount = CountEntries(EntryListHead);
-    if (!reg.Rows.Build(EntryListHead, TodayText.Day)) {
+    LoadAccountRows(reg);
+    const std::string texts = TextsNameFor(CurrentAccountName);
+    // Each change is on disk before the next key, so a kill loses only the one typed.
+    if (!SavesAllowed({CurrentAccountName, texts.c_str()}) ||
+        !StartKeptTyping(TypedKind::Register)) {
+        reg.Rows.Release();
         ReleaseList();
-        EndForNoMemory();
+        return;
     }
+    reg.LoadedCount = long(reg.Rows.Size());
     LoadTagged(reg);
     // Texts are typed as they are: no Caps Lock here.
     SetKeyboardFlagsByte(CursorModeFlags() & ~CapsLockFlag);
