@@ -398,8 +398,12 @@ bool TextsInFileOrder::Open(const std::string& accountName, int& code) {
     return true;
 }
 
-const std::string* TextsInFileOrder::See(const CheckEntry& entry) {
-    if (!Quick.MayHave(QuickKey(entry.CheckNo, entry.Date))) return nullptr;
+void TextsInFileOrder::ForgetSeen() {
+    Seen.clear();
+    Placed.assign(Lines.size(), false);
+}
+
+const std::string* TextsInFileOrder::Look(const CheckEntry& entry) {
     EntryTextKey key = ContentKey(entry);
     key.Ordinal = ++Seen[BaseKeyText(key)];
     auto found = ByKey.find(FullKeyText(key));

@@ -137,7 +137,12 @@ public:
     // code is why it cannot be read (0 when it can).
     bool Open(const std::string& accountName, int& code);
     // The entry's text; null when it has none.
-    const std::string* See(const CheckEntry& entry);
+    const std::string* See(const CheckEntry& entry) {
+        if (!Quick.MayHave(QuickTextKeys::KeyOf(entry.CheckNo, entry.Date))) return nullptr;
+        return Look(entry);
+    }
+    // The entries seen so far forgotten: a reading starts over.
+    void ForgetSeen();
     // The lines no entry took, so far, and the lines that are no text line.
     size_t Unplaced() const;
     size_t Unreadable() const { return UnreadableLines; }
@@ -149,6 +154,7 @@ private:
     QuickTextKeys Quick;
     std::vector<bool> Placed;
     size_t UnreadableLines = 0;
+    const std::string* Look(const CheckEntry& entry);
 };
 
 // For a save of accountName from the list at head, of the entries whose Flag is flag: the

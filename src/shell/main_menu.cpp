@@ -151,10 +151,12 @@ int RunTavolin() {
     RefreshDateTexts();
     ShowUnfinishedChange();
     if (!TypedKeptWhy.empty()) ReportTypedRecordKept(TypedKeptWhy, TypedKeptKind);
-    DrawSummaryBar();
+    // The texts check takes the summary bar's reading of the account as its own.
+    AccountTextsWatch texts;
+    DrawSummaryBarWatching(texts);
     // A file that a save would not write back whole is named before anything is typed.
     CheckAccountForms();
-    CheckEntryTexts();
+    CheckEntryTexts(texts);
     if (!StatementFileAtStart.empty()) RunMenuChoice('5');
     if (RegisterAtStart) RunMenuChoice('8');
     RunMainMenu();

@@ -172,6 +172,34 @@ TEST(EntryTexts, TextsWithoutTheirEntryAreSaidAndKept) {
                                         "Opening balance"}));
 }
 
+// The start's count of the texts that find no entry is the same however the summary bar
+// reads the account: laid out as the writer lays it (from its end), or with an entry
+// written by hand near its start (from its end, then again from its start).
+TEST(EntryTexts, TheStartCountsTheTextsWithoutEntryHoweverTheAccountIsRead) {
+    const std::string laidOut = LongAccountBytes(3000, Day(5, 11, 1990), 36) +
+                                EntryLines("777", Day(9, 11, 1990), -5);
+    const std::string byHand = "101\r\n" + std::to_string(Day(1, 11, 1990)) + "\r\n-12.25\r\n";
+    const std::string texts = TextLine("777", Day(9, 11, 1990), -5, 1, "Here") +
+                              TextLine("777", Day(9, 11, 1990), -5, 2, "Gone");
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+    } cases[] = {
+        {"laid out", laidOut},
+        {"an amount written by hand at its start", byHand + laidOut},
+    };
+    for (const Case& c : cases) {
+        ScreenRun run;
+        run.WriteFile(CurrentAccountName, c.Bytes);
+        run.WriteFile("Tavol1.TXT", texts);
+        EXPECT_EQ(run.RunProgram(), -1) << c.Name;
+        EXPECT_NE(run.ScreenDump().find("Tavol1.TXT: 1 text finds no entry - all kept"),
+                  std::string::npos)
+            << c.Name << "\n"
+            << run.ScreenDump();
+    }
+}
+
 // A texts file there that cannot be read: said at start, and no save goes over it.
 TEST(EntryTexts, AnUnreadableTextsFileIsSaidAndKept) {
     ScreenRun run;
