@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <new>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -24,6 +25,7 @@
 #include "platform/console.h"
 #include "platform/console_io.h"
 #include "platform/cp437.h"
+#include "platform/fingerprint.h"
 #include "platform/io_codes.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -521,11 +523,14 @@ void LoadTagged(Register& reg) {
                      [](const CheckEntry* a, const CheckEntry* b) { return a->Date < b->Date; });
 }
 
-// The account read into the list (the file's last entry at the head), its texts placed
-// and its rows built in the same reading. A missing account starts empty, as adding
-// starts it; one that cannot be read whole is protected and left empty.
-void LoadAccountRows(Register& reg) {
-    if (OpenCurrentAccount() != 0) return;
+// The account read into the list (the file's last entry at the head), its texts placed,
+// its rows built and its fingerprint taken, all in the same reading. A missing account
+// starts empty, as adding starts it; one that cannot be read whole is protected and left
+// empty. The fingerprint when the file was read whole.
+std::optional<FileFingerprint> LoadAccountRows(Register& reg) {
+    if (OpenCurrentAccount() != 0) return std::nullopt;
+    RunningChecksum sum;
+    AccountFile.SumReads(sum);
     TextsPlacing texts;
     // A texts file that cannot be read is protected, and the screen then refuses.
     texts.Open(CurrentAccountName);
@@ -545,6 +550,11 @@ void LoadAccountRows(Register& reg) {
         outOfMemory = !reg.Rows.Add(entry);
     };
     ReadResult result = ScanEntriesWith(AccountFile, keep);
+    // Whatever follows an end mark counts in the fingerprint too.
+    while (AccountFile.ReadMore()) AccountFile.SkipRead(AccountFile.Buffered().size());
+    std::optional<FileFingerprint> print;
+    if (sum && AccountFile.AllRead() && AccountFile.ReadFailure() == 0)
+        print = FileFingerprint{true, sum.Size(), sum.Sum()};
     bool failed = FinishReading(AccountFile, result) != 0;
     bool noMemory = outOfMemory || (!failed && !reg.Rows.Finish());
     if (noMemory || failed) {
@@ -553,9 +563,10 @@ void LoadAccountRows(Register& reg) {
         ReleaseList();
         // An empty register would be saved over the account.
         if (noMemory) EndForNoMemory();
-        return;
+        return std::nullopt;
     }
     texts.Place();
+    return print;
 }
 
 void SaveRegister(Register& reg) {
@@ -578,11 +589,11 @@ void ShowRegister() {
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
     Register reg;
-    LoadAccountRows(reg);
+    std::optional<FileFingerprint> read = LoadAccountRows(reg);
     const std::string texts = TextsNameFor(CurrentAccountName);
     // Each change is on disk before the next key, so a kill loses only the one typed.
     if (!SavesAllowed({CurrentAccountName, texts.c_str()}) ||
-        !StartKeptTyping(TypedKind::Register)) {
+        !StartKeptTyping(TypedKind::Register, read ? &*read : nullptr)) {
         reg.Rows.Release();
         ReleaseList();
         return;
