@@ -7,8 +7,6 @@
 #include <limits>
 #include <new>
 
-#include "platform/memory.h"
-
 namespace {
 constexpr uint64_t PlaceMask = 0xffffffffu;
 
@@ -52,25 +50,23 @@ void RegisterRows::Start(DayNumber today, size_t expected) {
     FirstDay = std::numeric_limits<DayNumber>::max();
     LastDay = std::numeric_limits<DayNumber>::min();
     // A guess from the file's size: what is not used of it is never touched.
-    AddingRoom = std::max<size_t>(expected, 1024);
-    Adding = static_cast<Added*>(MapArea(AddingRoom * sizeof(Added)));
-    if (Adding == nullptr) AddingRoom = 0;
+    Adding.emplace(expected);
+    AddingRoom = *Adding ? expected : 0;
 }
 
 bool RegisterRows::GrowAdding() {
     size_t room = std::max<size_t>(AddingRoom * 2, 1024);
-    auto* grown = static_cast<Added*>(MapArea(room * sizeof(Added)));
-    if (grown == nullptr) return false;
-    if (AddingCount != 0) std::memcpy(grown, Adding, AddingCount * sizeof(Added));
-    UnmapArea(Adding, AddingRoom * sizeof(Added));
-    Adding = grown;
+    ScratchArray<Added> grown(room);
+    if (!grown) return false;
+    if (AddingCount != 0) std::memcpy(grown.get(), Adding->get(), AddingCount * sizeof(Added));
+    Adding.reset();
+    Adding.emplace(std::move(grown));
     AddingRoom = room;
     return true;
 }
 
 void RegisterRows::DropAdding() {
-    UnmapArea(Adding, AddingRoom * sizeof(Added));
-    Adding = nullptr;
+    Adding.reset();
     AddingCount = AddingRoom = 0;
     LastAdded = nullptr;
 }
@@ -86,7 +82,7 @@ bool RegisterRows::Finish() {
     }
     if (!SortByDay()) {
         Rows.clear();
-        for (size_t i = 0; i < count; ++i) Rows.push_back(Adding[i].Slot);
+        for (size_t i = 0; i < count; ++i) Rows.push_back((*Adding)[i].Slot);
         std::sort(Rows.begin(), Rows.end(), SlotsBefore);
     }
     DropAdding();
@@ -126,12 +122,13 @@ bool RegisterRows::SortByDay() {
     } catch (const std::bad_alloc&) {
         return false;
     }
-    const Added* const end = Adding + count;
-    for (const Added* added = Adding; added != end; ++added) ++starts[size_t(added->Date - FirstDay) + 1];
+    const Added* const begin = Adding->get();
+    const Added* const end = begin + count;
+    for (const Added* added = begin; added != end; ++added) ++starts[size_t(added->Date - FirstDay) + 1];
     for (size_t day = 1; day < starts.size(); ++day) starts[day] += starts[day - 1];
     {
         std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
-        for (const Added* added = Adding; added != end; ++added) {
+        for (const Added* added = begin; added != end; ++added) {
             uint32_t at = next[size_t(added->Date - FirstDay)]++;
             Rows[at] = added->Slot;
             numbers[at] = added->Number;
@@ -156,7 +153,7 @@ bool RegisterRows::SortByDay() {
 
 void RegisterRows::Release() {
     for (uint32_t slot : Rows) EntryOf(slot).Prev = nullptr;
-    for (size_t i = 0; i < AddingCount; ++i) EntryOf(Adding[i].Slot).Prev = nullptr;
+    for (size_t i = 0; i < AddingCount; ++i) EntryOf((*Adding)[i].Slot).Prev = nullptr;
     DropAdding();
     std::vector<uint32_t>().swap(Rows);
     std::vector<double>().swap(BlockSum);

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "account/entries.h"
 #include "account/entry_pool.h"
+#include "account/scratch_array.h"
 
 // One day's entries stand in the order the account keeps them: by check number as the
 // save sorts them (codes before checks), those of the same number in the order they
@@ -25,12 +27,13 @@ public:
     void Start(DayNumber today, size_t expected);
     bool Add(CheckEntry* entry) {
         if (AddingCount == AddingRoom && !GrowAdding()) return false;
+        Added* adding = Adding->get();
         // Entries made one after another from the pool mostly stand one after another.
         uint32_t slot = LastAdded != nullptr && entry == LastAdded + 1 ? LastSlot + 1 : EntrySlotOf(entry);
         int32_t value;
         if (!PlainDecimalValue(entry->CheckNo, value)) value = CheckNumberValue(entry->CheckNo);
         uint32_t number = uint32_t(value) ^ 0x80000000u;
-        Adding[AddingCount++] = Added{entry->Date, slot, number};
+        adding[AddingCount++] = Added{entry->Date, slot, number};
         entry->Prev = reinterpret_cast<CheckEntry*>(uintptr_t(uint64_t(number) << 32 | NextPlace++));
         LastAdded = entry;
         LastSlot = slot;
@@ -81,8 +84,7 @@ private:
         uint32_t Slot;
         uint32_t Number;
     };
-    // In large pages of their own, handed back whole.
-    Added* Adding = nullptr;
+    std::optional<ScratchArray<Added>> Adding;
     size_t AddingCount = 0, AddingRoom = 0;
     const CheckEntry* LastAdded = nullptr;
     uint32_t LastSlot = 0;
