@@ -26,10 +26,11 @@ void CheckTexts(const char* name, TextsInFileOrder& check, bool present, int cod
                     "nothing will be saved over it");
         return;
     }
-    if (FileProtection(name) != 0) {
-        // A file not read whole finds none of its texts.
-        if (seen) check.ForgetSeen();
-    } else if (!seen) {
+    // What a reading that did not see the whole file saw does not count; and a file
+    // that was not read whole finds none of its texts.
+    bool protectedFile = FileProtection(name) != 0;
+    if (!seen || protectedFile) check.ForgetSeen();
+    if (!protectedFile && !seen) {
         TextChannel channel;
         channel.Bind(name);
         channel.OpenRead();
@@ -51,19 +52,16 @@ void CheckTexts(const char* name, TextsInFileOrder& check, bool present, int cod
 }
 }  // namespace
 
-AccountTextsWatch::AccountTextsWatch() {
-    Present = Texts.Open(CurrentAccountName, Code);
+EntryTextsWatch::EntryTextsWatch(const char* accountName) : AccountName(accountName) {
+    Present = Texts.Open(accountName, Code);
 }
 
-void AccountTextsWatch::Restart() {
+void EntryTextsWatch::Restart() {
     Texts.ForgetSeen();
 }
 
-void CheckEntryTexts(AccountTextsWatch& watched) {
-    CheckTexts(CurrentAccountName, watched.Texts, watched.Present, watched.Code,
-               watched.SawWholeFile);
-    TextsInFileOrder uncleared;
-    int code = 0;
-    bool present = uncleared.Open(UnclearedName, code);
-    CheckTexts(UnclearedName, uncleared, present, code, false);
+void CheckEntryTexts(EntryTextsWatch& account, EntryTextsWatch& uncleared) {
+    for (EntryTextsWatch* watched : {&account, &uncleared})
+        CheckTexts(watched->AccountName, watched->Texts, watched->Present, watched->Code,
+                   watched->SawWholeFile);
 }

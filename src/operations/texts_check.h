@@ -5,18 +5,20 @@
 #include "account/entry_texts.h"
 #include "operations/totals.h"
 
-// Tavol1.TXT read before the summary bar, so that the bar's reading of Tavol1.DAT is the
-// check's reading too (DrawSummaryBarWatching), rather than a second one.
-class AccountTextsWatch final : public EntryWatch {
+// A texts file read before a reading of its account file at start (the summary bar's of
+// Tavol1.DAT, the form check's of Tavol3.DAT), so that the check of the texts takes that
+// reading as its own rather than a second one.
+class EntryTextsWatch final : public EntryWatch {
   public:
-    AccountTextsWatch();
+    explicit EntryTextsWatch(const char* accountName);
     void See(const CheckEntry& entry) override {
         if (Present && Code == 0) Texts.See(entry);
     }
     void Restart() override;
 
   private:
-    friend void CheckEntryTexts(AccountTextsWatch& watched);
+    friend void CheckEntryTexts(EntryTextsWatch& account, EntryTextsWatch& uncleared);
+    const char* AccountName;
     TextsInFileOrder Texts;
     bool Present = false;
     int Code = 0;
@@ -24,6 +26,6 @@ class AccountTextsWatch final : public EntryWatch {
 
 // For Tavol1.TXT and Tavol3.TXT: a notice in colour 11 when some of its lines find no
 // entry in the file beside it, and a refusal when it is there and cannot be read (it is
-// then protected, and so are the saves that would write it). Tavol1.DAT's entries are
-// those watched when the watch saw the whole file; it is read here otherwise.
-void CheckEntryTexts(AccountTextsWatch& watched);
+// then protected, and so are the saves that would write it). The entries of an account
+// file are those its watch saw when it saw the whole file; the file is read here otherwise.
+void CheckEntryTexts(EntryTextsWatch& account, EntryTextsWatch& uncleared);

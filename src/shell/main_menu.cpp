@@ -151,12 +151,12 @@ int RunTavolin() {
     RefreshDateTexts();
     ShowUnfinishedChange();
     if (!TypedKeptWhy.empty()) ReportTypedRecordKept(TypedKeptWhy, TypedKeptKind);
-    // The texts check takes the summary bar's reading of the account as its own.
-    AccountTextsWatch texts;
-    DrawSummaryBarWatching(texts);
+    // The texts check takes the summary bar's and the form check's readings as its own.
+    EntryTextsWatch accountTexts(CurrentAccountName), unclearedTexts(UnclearedName);
+    DrawSummaryBarWatching(accountTexts);
     // A file that a save would not write back whole is named before anything is typed.
-    CheckAccountForms();
-    CheckEntryTexts(texts);
+    CheckAccountForms(unclearedTexts);
+    CheckEntryTexts(accountTexts, unclearedTexts);
     if (!StatementFileAtStart.empty()) RunMenuChoice('5');
     if (RegisterAtStart) RunMenuChoice('8');
     RunMainMenu();
