@@ -94,12 +94,19 @@ void BM_StartToTheMenu(benchmark::State& state) {
 
 void BM_RegisterOpens(benchmark::State& state) {
     Place();
+    // The run's first open takes memory the process never had, which some machines are
+    // slow to hand out the first time: shown on its own, beside the opens after it.
+    Clock::time_point first = Clock::now();
+    UntilWaiting(ShowRegister);
+    double firstMs = std::chrono::duration<double, std::milli>(Clock::now() - first).count();
+    ForgetRegister();
     for (auto _ : state) {
         UntilWaiting(ShowRegister);
         state.PauseTiming();
         ForgetRegister();
         state.ResumeTiming();
     }
+    state.counters["first_open_ms"] = firstMs;
     state.SetLabel("goal: within the start's time");
 }
 

@@ -49,10 +49,7 @@ std::string FullKeyText(const EntryTextKey& key) {
 
 // A quick first test, so that only entries that may have a text have their amount formatted.
 uint64_t QuickKey(const CheckNoText& checkNo, DayNumber date) {
-    uint64_t word = 0;
-    std::memcpy(&word, checkNo.data(), CheckNoLength);
-    word ^= uint64_t(checkNo.size()) << 40;
-    return word ^ (uint64_t(uint32_t(date)) * 0x9e3779b97f4a7c15ull);
+    return QuickTextKeys::KeyOf(checkNo, date);
 }
 
 bool ParseLine(std::string_view line, EntryTextLine& out) {
@@ -138,11 +135,6 @@ void QuickTextKeys::Add(uint64_t key) {
     Keys.insert(key);
 }
 
-bool QuickTextKeys::MayHave(uint64_t key) const {
-    size_t bit = BitOf(key);
-    return (Bits[bit / 64] >> (bit % 64) & 1) != 0 && Keys.count(key) != 0;
-}
-
 std::string TextsNameFor(std::string_view accountName) {
     if (accountName.size() <= DataSuffix.size() ||
         accountName.substr(accountName.size() - DataSuffix.size()) != DataSuffix)
@@ -224,34 +216,54 @@ std::string CleanEntryText(std::string_view utf8) {
     return out.substr(first, last - first + 1);
 }
 
-int PlaceTexts(const std::string& accountName, CheckEntry* head) {
+int TextsPlacing::Open(const std::string& accountName) {
+    *this = TextsPlacing{};
     ForgetTexts();
     State.PlacedFile = TextsNameFor(accountName);
     if (State.PlacedFile.empty()) return 0;
-    EntryTextsFile file;
     bool present = false;
-    if (int code = ReadTexts(State.PlacedFile, file, present); code != 0) {
+    if (int code = ReadTexts(State.PlacedFile, File, present); code != 0) {
         ProtectFile(State.PlacedFile, code);
         return code;
     }
-    State.Unreadable = std::move(file.Unreadable);
-    if (file.Lines.empty()) return 0;
+    State.Unreadable = std::move(File.Unreadable);
+    for (const EntryTextLine& line : File.Lines) Quick.Add(QuickKey(line.Key.CheckNo, line.Key.Date));
+    return 0;
+}
+
+void TextsPlacing::OfferList(const CheckEntry* head) {
+    size_t from = Offered.size();
+    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next) Offer(*entry);
+    // The list holds the file's last entry at its head.
+    std::reverse(Offered.begin() + long(from), Offered.end());
+}
+
+void TextsPlacing::Place() {
+    if (File.Lines.empty()) return;
     std::unordered_map<std::string, size_t> byKey;
-    QuickTextKeys quick;
-    std::vector<bool> placed(file.Lines.size(), false);
-    for (size_t i = 0; i < file.Lines.size(); ++i) {
-        // A second line of the same key has no entry of its own: it stays unplaced.
-        byKey.emplace(FullKeyText(file.Lines[i].Key), i);
-        quick.Add(QuickKey(file.Lines[i].Key.CheckNo, file.Lines[i].Key.Date));
-    }
-    EachWithOrdinal(head, 2, quick, [&](const CheckEntry* entry, const EntryTextKey& key) {
+    std::vector<bool> placed(File.Lines.size(), false);
+    // A second line of the same key has no entry of its own: it stays unplaced.
+    for (size_t i = 0; i < File.Lines.size(); ++i) byKey.emplace(FullKeyText(File.Lines[i].Key), i);
+    std::unordered_map<std::string, uint32_t> seen;
+    for (const CheckEntry* entry : Offered) {
+        EntryTextKey key = ContentKey(*entry);
+        key.Ordinal = ++seen[BaseKeyText(key)];
         auto found = byKey.find(FullKeyText(key));
-        if (found == byKey.end() || placed[found->second]) return;
+        if (found == byKey.end() || placed[found->second]) continue;
         placed[found->second] = true;
-        State.Texts[entry] = file.Lines[found->second].Text;
-    });
-    for (size_t i = 0; i < file.Lines.size(); ++i)
-        if (!placed[i]) State.Unplaced.push_back(std::move(file.Lines[i]));
+        State.Texts[entry] = File.Lines[found->second].Text;
+    }
+    for (size_t i = 0; i < File.Lines.size(); ++i)
+        if (!placed[i]) State.Unplaced.push_back(std::move(File.Lines[i]));
+    File = EntryTextsFile{};
+    std::vector<const CheckEntry*>().swap(Offered);
+}
+
+int PlaceTexts(const std::string& accountName, CheckEntry* head) {
+    TextsPlacing placing;
+    if (int code = placing.Open(accountName); code != 0) return code;
+    placing.OfferList(head);
+    placing.Place();
     return 0;
 }
 
@@ -386,8 +398,12 @@ bool TextsInFileOrder::Open(const std::string& accountName, int& code) {
     return true;
 }
 
-const std::string* TextsInFileOrder::See(const CheckEntry& entry) {
-    if (!Quick.MayHave(QuickKey(entry.CheckNo, entry.Date))) return nullptr;
+void TextsInFileOrder::ForgetSeen() {
+    Seen.clear();
+    Placed.assign(Lines.size(), false);
+}
+
+const std::string* TextsInFileOrder::Look(const CheckEntry& entry) {
     EntryTextKey key = ContentKey(entry);
     key.Ordinal = ++Seen[BaseKeyText(key)];
     auto found = ByKey.find(FullKeyText(key));

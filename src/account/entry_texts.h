@@ -88,14 +88,45 @@ bool SortKeepingTexts(CheckEntry* head);
 // a long account are passed over without a lookup.
 class QuickTextKeys {
 public:
+    // The pair as one number.
+    static uint64_t KeyOf(const CheckNoText& checkNo, DayNumber date) {
+        return checkNo.Key() ^ (uint64_t(uint32_t(date)) * 0x9e3779b97f4a7c15ull);
+    }
     void Add(uint64_t key);
-    bool MayHave(uint64_t key) const;
+    bool MayHave(uint64_t key) const {
+        size_t bit = BitOf(key);
+        return (Bits[bit / 64] >> (bit % 64) & 1) != 0 && Keys.count(key) != 0;
+    }
+    bool Empty() const { return Keys.empty(); }
 
 private:
     static constexpr int BitsShift = 48;  // 65536 bits
     std::vector<uint64_t> Bits = std::vector<uint64_t>(size_t(1) << (64 - BitsShift - 6));
     std::unordered_set<uint64_t> Keys;
     static size_t BitOf(uint64_t key) { return size_t((key ^ key >> 29) * 0xbf58476d1ce4e5b9ull >> BitsShift); }
+};
+
+// PlaceTexts for a reading that makes the list itself: the texts file read first, each
+// entry offered as it goes onto the list, in file order, then the texts placed. Only the
+// entries that may have a text are kept in the meantime.
+class TextsPlacing {
+public:
+    // The list's texts forgotten and the texts file beside accountName read: PlaceTexts'
+    // answer.
+    int Open(const std::string& accountName);
+    void Offer(const CheckEntry& entry) {
+        if (!Quick.Empty() && Quick.MayHave(QuickTextKeys::KeyOf(entry.CheckNo, entry.Date)))
+            Offered.push_back(&entry);
+    }
+    // Every entry of the list from head as a load leaves it (the file's last at the head).
+    void OfferList(const CheckEntry* head);
+    // The texts on the entries offered, which are the whole list.
+    void Place();
+
+private:
+    EntryTextsFile File;
+    QuickTextKeys Quick;
+    std::vector<const CheckEntry*> Offered;
 };
 
 // The texts of an account file read entry by entry, the entries handed to See in file
@@ -106,7 +137,12 @@ public:
     // code is why it cannot be read (0 when it can).
     bool Open(const std::string& accountName, int& code);
     // The entry's text; null when it has none.
-    const std::string* See(const CheckEntry& entry);
+    const std::string* See(const CheckEntry& entry) {
+        if (!Quick.MayHave(QuickTextKeys::KeyOf(entry.CheckNo, entry.Date))) return nullptr;
+        return Look(entry);
+    }
+    // The entries seen so far forgotten: a reading starts over.
+    void ForgetSeen();
     // The lines no entry took, so far, and the lines that are no text line.
     size_t Unplaced() const;
     size_t Unreadable() const { return UnreadableLines; }
@@ -118,6 +154,7 @@ private:
     QuickTextKeys Quick;
     std::vector<bool> Placed;
     size_t UnreadableLines = 0;
+    const std::string* Look(const CheckEntry& entry);
 };
 
 // For a save of accountName from the list at head, of the entries whose Flag is flag: the

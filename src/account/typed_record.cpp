@@ -540,12 +540,15 @@ bool ParseTypedRecord(std::string_view bytes, TypedRecord& record, bool& torn) {
     return true;
 }
 
-int StartTypedRecord(TypedKind kind) {
+int StartTypedRecord(TypedKind kind, const FileFingerprint* known) {
     ForgetTypedRecord();
     Typed.Kind = kind;
     if (int held = FileProtection(CurrentAccountName); held != 0) return held;
     FileFingerprint base;
-    if (int code = FingerprintFile(CurrentAccountName, base); code != 0) return code;
+    if (known != nullptr)
+        base = *known;
+    else if (int code = FingerprintFile(CurrentAccountName, base); code != 0)
+        return code;
     return Typed.File.Create(TypedRecordName, TypedHeaderText(kind, base));
 }
 

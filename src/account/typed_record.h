@@ -74,9 +74,10 @@ std::string TypedRegisterText(const TypedChange& change, const RegisterLine& lin
 bool ParseTypedRecord(std::string_view bytes, TypedRecord& record, bool& torn);
 
 // The record of the operation that runs. Start makes it after the load, with the
-// fingerprint of the account file; nothing is made when that file cannot be read or is
-// protected. 0 or the code of the failure, after which the operation goes on unrecorded.
-int StartTypedRecord(TypedKind kind);
+// fingerprint of the account file (read here unless the load gives it as known);
+// nothing is made when that file cannot be read or is protected. 0 or the code of the
+// failure, after which the operation goes on unrecorded.
+int StartTypedRecord(TypedKind kind, const FileFingerprint* known = nullptr);
 // Each is synced before it returns: 0, or the code of why it is not in the record (then
 // also remembered for the save's report).
 int KeepAddedEntry(const CheckEntry& entry);

@@ -190,7 +190,8 @@ void ReportUnfinishedChange(int code) {
     ShowRefusal("Change NOT finished: " + IoErrorText(code) + " - it completes at the next start");
 }
 
-void CheckAccountForms() {
+void CheckAccountForms(EntryWatch& uncleared) {
+    uncleared.SawWholeFile = false;
     for (const char* name : {CurrentAccountName, UnclearedName}) {
         // The summary bar has read the current account through already.
         if (FileProtection(name) == 0 && FormFaultFound(name) == FormFault::None &&
@@ -203,7 +204,9 @@ void CheckAccountForms() {
                 ProtectWhenUnreadable(AccountFile);
                 continue;
             }
-            FinishReading(AccountFile, ScanEntries(AccountFile, [](const CheckEntry&) {}));
+            ReadResult read =
+                ScanEntries(AccountFile, [&](const CheckEntry& entry) { uncleared.See(entry); });
+            uncleared.SawWholeFile = FinishReading(AccountFile, read) == 0;
         }
         FormFault fault = FormFaultFound(name);
         if (fault == FormFault::None) continue;

@@ -10,6 +10,7 @@
 #include "account/account_reader.h"
 #include "account/check_sort.h"
 #include "account/entries_from_last.h"
+#include "operations/totals.h"
 #include "platform/text_channel.h"
 
 // Loads the current account with Prev links into a fresh list, with colour 11 and the
@@ -73,8 +74,9 @@ void ReportUnreadable(const std::string& fileName, int code);
 void ReportUnfinishedChange(int code);
 
 // At start: reads Tavol1.DAT and Tavol3.DAT through, and protects each that its reader
-// could not take whole, with a notice that names the file and the reason.
-void CheckAccountForms();
+// could not take whole, with a notice that names the file and the reason. Each entry of
+// Tavol3.DAT read is handed to uncleared too.
+void CheckAccountForms(EntryWatch& uncleared);
 // Before an operation that saves the given files: false, with the refusal shown, when
 // one of them is protected, so that nothing is typed in vain.
 bool SavesAllowed(std::initializer_list<const char*> names);

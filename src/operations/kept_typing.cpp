@@ -32,8 +32,8 @@ std::string KeptText() {
 }
 }  // namespace
 
-bool StartKeptTyping(TypedKind kind) {
-    RecordNotMade = StartTypedRecord(kind);
+bool StartKeptTyping(TypedKind kind, const FileFingerprint* known) {
+    RecordNotMade = StartTypedRecord(kind, known);
     if (RecordNotMade == 0) return true;
     // The new account file is made beside its target: where that cannot be written
     // either, nothing typed could be kept at all.

@@ -11,7 +11,8 @@
 // directory cannot be written, where the save could not be made either: the operation
 // then does not start. When it cannot be made for another reason (a full disk), the
 // operation goes on, and DrawNotKeptNotice says so on its screens.
-bool StartKeptTyping(TypedKind kind);
+// The account file's fingerprint, when the load took it, spares a reading (StartTypedRecord).
+bool StartKeptTyping(TypedKind kind, const FileFingerprint* known = nullptr);
 // In colour 12 on rows 2 and 3 of the working window, while the operation's record could
 // not be made; nothing otherwise.
 void DrawNotKeptNotice();

@@ -4,11 +4,14 @@
 #include "operations/register.h"
 
 #include <algorithm>
+#include <new>
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
 
 #include "account/account_files.h"
+#include "account/account_reader.h"
 #include "account/entry_texts.h"
 #include "account/short_date.h"
 #include "account/typed_record.h"
@@ -23,6 +26,7 @@
 #include "platform/console.h"
 #include "platform/console_io.h"
 #include "platform/cp437.h"
+#include "platform/fingerprint.h"
 #include "platform/io_codes.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -539,6 +543,52 @@ void LoadTagged(Register& reg) {
                      [](const CheckEntry* a, const CheckEntry* b) { return a->Date < b->Date; });
 }
 
+// The account read into the list (the file's last entry at the head), its texts placed,
+// its rows built and its fingerprint taken, all in the same reading. A missing account
+// starts empty, as adding starts it; one that cannot be read whole is protected and left
+// empty. The fingerprint when the file was read whole.
+std::optional<FileFingerprint> LoadAccountRows(Register& reg) {
+    if (OpenCurrentAccount() != 0) return std::nullopt;
+    RunningChecksum sum;
+    AccountFile.SumReads(sum);
+    TextsPlacing texts;
+    // A texts file that cannot be read is protected, and the screen then refuses.
+    texts.Open(CurrentAccountName);
+    // The shortest entry a save writes takes 24 characters.
+    reg.Rows.Start(TodayText.Day, size_t(AccountFile.OpenedSize() / 24 + 1));
+    bool outOfMemory = false;
+    auto keep = [&](const CheckEntry& read) {
+        if (outOfMemory) return;
+        auto* entry = new (std::nothrow)
+            CheckEntry(read.CheckNo, read.Date, read.Amount, 0, nullptr, EntryListHead);
+        if (entry == nullptr) {
+            outOfMemory = true;
+            return;
+        }
+        EntryListHead = entry;
+        texts.Offer(*entry);
+        outOfMemory = !reg.Rows.Add(entry);
+    };
+    ReadResult result = ScanEntriesWith(AccountFile, keep);
+    // Whatever follows an end mark counts in the fingerprint too.
+    while (AccountFile.ReadMore()) AccountFile.SkipRead(AccountFile.Buffered().size());
+    std::optional<FileFingerprint> print;
+    if (sum && AccountFile.AllRead() && AccountFile.ReadFailure() == 0)
+        print = FileFingerprint{true, sum.Size(), sum.Sum()};
+    bool failed = FinishReading(AccountFile, result) != 0;
+    bool noMemory = outOfMemory || (!failed && !reg.Rows.Finish());
+    if (noMemory || failed) {
+        // The rows first: they clear what they wrote in the entries.
+        reg.Rows.Release();
+        ReleaseList();
+        // An empty register would be saved over the account.
+        if (noMemory) EndForNoMemory();
+        return std::nullopt;
+    }
+    texts.Place();
+    return print;
+}
+
 void SaveRegister(Register& reg) {
     reg.Rows.Release();
     ReleaseEntries(reg.TaggedHead);
@@ -558,23 +608,17 @@ void ShowRegister() {
     // protected, and refused here.
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
-    LoadAccountQuietly();
-    const std::string texts = TextsNameFor(CurrentAccountName);
-    if (!SavesAllowed({CurrentAccountName, texts.c_str()})) {
-        ReleaseList();
-        return;
-    }
-    // Each change is on disk before the next key, so a kill loses only the one typed.
-    if (!StartKeptTyping(TypedKind::Register)) {
-        ReleaseList();
-        return;
-    }
     Register reg;
-    reg.LoadedCount = CountEntries(EntryListHead);
-    if (!reg.Rows.Build(EntryListHead, TodayText.Day)) {
+    std::optional<FileFingerprint> read = LoadAccountRows(reg);
+    const std::string texts = TextsNameFor(CurrentAccountName);
+    // Each change is on disk before the next key, so a kill loses only the one typed.
+    if (!SavesAllowed({CurrentAccountName, texts.c_str()}) ||
+        !StartKeptTyping(TypedKind::Register, read ? &*read : nullptr)) {
+        reg.Rows.Release();
         ReleaseList();
-        EndForNoMemory();
+        return;
     }
+    reg.LoadedCount = long(reg.Rows.Size());
     LoadTagged(reg);
     // Texts are typed as they are: no Caps Lock here.
     SetKeyboardFlagsByte(CursorModeFlags() & ~CapsLockFlag);

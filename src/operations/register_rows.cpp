@@ -3,6 +3,8 @@
 #include "operations/register_rows.h"
 
 #include <algorithm>
+#include <cstring>
+#include <limits>
 #include <new>
 
 namespace {
@@ -41,16 +43,36 @@ uint64_t RegisterKeyOf(const CheckEntry& entry) {
     return uint64_t(value) << 32 | (KeyIn(entry) & PlaceMask);
 }
 
-bool RegisterRows::Build(CheckEntry* head, DayNumber today) {
+void RegisterRows::Start(DayNumber today, size_t expected) {
     Release();
     Today = today;
-    size_t count = 0;
-    DayNumber first = head == nullptr ? 0 : head->Date, last = first;
-    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next) {
-        ++count;
-        first = std::min(first, entry->Date);
-        last = std::max(last, entry->Date);
-    }
+    NextPlace = 0;
+    FirstDay = std::numeric_limits<DayNumber>::max();
+    LastDay = std::numeric_limits<DayNumber>::min();
+    // A guess from the file's size: what is not used of it is never touched.
+    Adding.emplace(expected);
+    AddingRoom = *Adding ? expected : 0;
+}
+
+bool RegisterRows::GrowAdding() {
+    size_t room = std::max<size_t>(AddingRoom * 2, 1024);
+    ScratchArray<Added> grown(room);
+    if (!grown) return false;
+    if (AddingCount != 0) std::memcpy(grown.get(), Adding->get(), AddingCount * sizeof(Added));
+    Adding.reset();
+    Adding.emplace(std::move(grown));
+    AddingRoom = room;
+    return true;
+}
+
+void RegisterRows::DropAdding() {
+    Adding.reset();
+    AddingCount = AddingRoom = 0;
+    LastAdded = nullptr;
+}
+
+bool RegisterRows::Finish() {
+    size_t count = AddingCount;
     try {
         Rows.reserve(count + SpareRows);
         BlockSum.reserve(count / BlockRows + SpareRows);
@@ -58,59 +80,81 @@ bool RegisterRows::Build(CheckEntry* head, DayNumber today) {
         Release();
         return false;
     }
-    size_t index = 0;
-    for (CheckEntry* entry = head; entry != nullptr; entry = entry->Next, ++index) {
-        SetKey(*entry, count - 1 - index);
-        SetKey(*entry, RegisterKeyOf(*entry));
-    }
-    NextPlace = uint32_t(count);
-    if (!SortByDay(head, count, first, last)) {
-        for (CheckEntry* entry = head; entry != nullptr; entry = entry->Next)
-            Rows.push_back(EntrySlotOf(entry));
+    if (!SortByDay()) {
+        Rows.clear();
+        for (size_t i = 0; i < count; ++i) Rows.push_back((*Adding)[i].Slot);
         std::sort(Rows.begin(), Rows.end(), SlotsBefore);
     }
+    DropAdding();
     SumBlocks(0, Rows.size());
     return true;
 }
 
-// The rows counted into their days, then each day put in order on its own: an account's
-// days are few beside its entries. False when its days are too far apart for a count.
-bool RegisterRows::SortByDay(CheckEntry* head, size_t count, DayNumber first, DayNumber last) {
-    if (count == 0) return true;
-    int64_t span = int64_t(last) - int64_t(first) + 1;
-    if (span > int64_t(count) * DaysPerEntry + 4096) return false;
-    std::vector<uint32_t> starts;
+bool RegisterRows::Build(CheckEntry* head, DayNumber today) {
+    std::vector<CheckEntry*> fileOrder;
     try {
-        starts.assign(size_t(span) + 1, 0);
+        for (CheckEntry* entry = head; entry != nullptr; entry = entry->Next) fileOrder.push_back(entry);
     } catch (const std::bad_alloc&) {
         return false;
     }
-    for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next)
-        ++starts[size_t(entry->Date - first) + 1];
+    Start(today, fileOrder.size());
+    for (size_t i = fileOrder.size(); i-- > 0;)
+        if (!Add(fileOrder[i])) {
+            Release();
+            return false;
+        }
+    return Finish();
+}
+
+// The rows counted into their days in file order, then each day put in order of its
+// numbers on its own: an account's days are few beside its entries. False when its days
+// are too far apart for a count.
+bool RegisterRows::SortByDay() {
+    size_t count = AddingCount;
+    if (count == 0) return true;
+    int64_t span = int64_t(LastDay) - int64_t(FirstDay) + 1;
+    if (span > int64_t(count) * DaysPerEntry + 4096) return false;
+    std::vector<uint32_t> starts, numbers;
+    try {
+        starts.assign(size_t(span) + 1, 0);
+        numbers.resize(count);
+        Rows.resize(count);
+    } catch (const std::bad_alloc&) {
+        return false;
+    }
+    const Added* const begin = Adding->get();
+    const Added* const end = begin + count;
+    for (const Added* added = begin; added != end; ++added) ++starts[size_t(added->Date - FirstDay) + 1];
     for (size_t day = 1; day < starts.size(); ++day) starts[day] += starts[day - 1];
-    Rows.resize(count);
-    std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
-    for (CheckEntry* entry = head; entry != nullptr; entry = entry->Next)
-        Rows[next[size_t(entry->Date - first)]++] = EntrySlotOf(entry);
-    // Each day by its keys, read once into a table of the day's own.
-    std::vector<std::pair<uint64_t, uint32_t>> day;
+    {
+        std::vector<uint32_t> next(starts.begin(), starts.end() - 1);
+        for (const Added* added = begin; added != end; ++added) {
+            uint32_t at = next[size_t(added->Date - FirstDay)]++;
+            Rows[at] = added->Slot;
+            numbers[at] = added->Number;
+        }
+    }
+    // A day's entries stand in file order now: a day as a saved file leaves it is in
+    // order of its numbers already. Another is sorted by number, then by that order.
+    std::vector<uint64_t> day;
+    std::vector<uint32_t> slots;
     for (size_t d = 0; d + 1 < starts.size(); ++d) {
-        if (starts[d + 1] - starts[d] < 2) continue;
-        day.clear();
-        for (uint32_t r = starts[d]; r < starts[d + 1]; ++r)
-            day.emplace_back(KeyIn(EntryOf(Rows[r])), Rows[r]);
-        // A day as a saved file leaves it is often in order already, or the reverse.
-        if (std::is_sorted(day.rbegin(), day.rend()))
-            std::reverse(day.begin(), day.end());
-        else if (!std::is_sorted(day.begin(), day.end()))
-            std::sort(day.begin(), day.end());
-        for (size_t i = 0; i < day.size(); ++i) Rows[starts[d] + i] = day[i].second;
+        uint32_t from = starts[d], to = starts[d + 1];
+        if (to - from < 2 || std::is_sorted(numbers.begin() + from, numbers.begin() + to)) continue;
+        size_t size = to - from;
+        day.resize(size);
+        slots.assign(Rows.begin() + from, Rows.begin() + to);
+        for (size_t i = 0; i < size; ++i) day[i] = uint64_t(numbers[from + i]) << 32 | i;
+        std::sort(day.begin(), day.end());
+        for (size_t i = 0; i < size; ++i) Rows[from + i] = slots[uint32_t(day[i])];
     }
     return true;
 }
 
 void RegisterRows::Release() {
     for (uint32_t slot : Rows) EntryOf(slot).Prev = nullptr;
+    for (size_t i = 0; i < AddingCount; ++i) EntryOf((*Adding)[i].Slot).Prev = nullptr;
+    DropAdding();
     std::vector<uint32_t>().swap(Rows);
     std::vector<double>().swap(BlockSum);
 }

@@ -4,10 +4,12 @@
 
 #include <cstddef>
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "account/entries.h"
 #include "account/entry_pool.h"
+#include "account/scratch_array.h"
 
 // One day's entries stand in the order the account keeps them: by check number as the
 // save sorts them (codes before checks), those of the same number in the order they
@@ -19,7 +21,28 @@
 // clears it.
 class RegisterRows {
 public:
-    // The list from head as loaded (its last entry in the file at the head), count long.
+    // The rows built while the account is read: Start, then Add for each entry in file
+    // order as it goes onto the list, then Finish. False from Add or Finish when there is
+    // no memory for the rows (Release then clears what was added).
+    void Start(DayNumber today, size_t expected);
+    bool Add(CheckEntry* entry) {
+        if (AddingCount == AddingRoom && !GrowAdding()) return false;
+        Added* adding = Adding->get();
+        // Entries made one after another from the pool mostly stand one after another.
+        uint32_t slot = LastAdded != nullptr && entry == LastAdded + 1 ? LastSlot + 1 : EntrySlotOf(entry);
+        int32_t value;
+        if (!PlainDecimalValue(entry->CheckNo, value)) value = CheckNumberValue(entry->CheckNo);
+        uint32_t number = uint32_t(value) ^ 0x80000000u;
+        adding[AddingCount++] = Added{entry->Date, slot, number};
+        entry->Prev = reinterpret_cast<CheckEntry*>(uintptr_t(uint64_t(number) << 32 | NextPlace++));
+        LastAdded = entry;
+        LastSlot = slot;
+        FirstDay = entry->Date < FirstDay ? entry->Date : FirstDay;
+        LastDay = entry->Date > LastDay ? entry->Date : LastDay;
+        return true;
+    }
+    bool Finish();
+    // The same for the list from head as loaded (its last entry in the file at the head).
     // False when there is no memory for the rows (the list is untouched then).
     bool Build(CheckEntry* head, DayNumber today);
     void Release();
@@ -54,10 +77,24 @@ private:
     std::vector<double> BlockSum;  // the sum of each block of rows
     DayNumber Today = 0;
     uint32_t NextPlace = 0;
+    // While the account is read: each entry's day, slot and number's part of its key, in
+    // file order, and the days they span.
+    struct Added {
+        DayNumber Date;
+        uint32_t Slot;
+        uint32_t Number;
+    };
+    std::optional<ScratchArray<Added>> Adding;
+    size_t AddingCount = 0, AddingRoom = 0;
+    const CheckEntry* LastAdded = nullptr;
+    uint32_t LastSlot = 0;
+    DayNumber FirstDay = 0, LastDay = 0;
+    bool GrowAdding();
+    void DropAdding();
     // The sums of the blocks that hold the rows from first to last (to the end when last
     // is past it).
     void SumBlocks(size_t first, size_t last);
-    bool SortByDay(CheckEntry* head, size_t count, DayNumber first, DayNumber last);
+    bool SortByDay();
 };
 
 // The order key an entry carries in Prev while it is a row.

@@ -14,38 +14,54 @@ namespace {
 std::string Counted(size_t count, const char* one, const char* many) {
     return std::to_string(count) + " " + (count == 1 ? one : many);
 }
+
+// One texts file against the entries of its account file: those already seen, or else
+// read here.
+void CheckTexts(const char* name, TextsInFileOrder& check, bool present, int code, bool seen) {
+    std::string texts = TextsNameFor(name);
+    if (!present) return;
+    if (code != 0) {
+        ProtectFile(texts, code);
+        ShowRefusal(texts + " cannot be read: " + IoErrorText(code),
+                    "nothing will be saved over it");
+        return;
+    }
+    // What a reading that did not see the whole file saw does not count; and a file
+    // that was not read whole finds none of its texts.
+    bool protectedFile = FileProtection(name) != 0;
+    if (!seen || protectedFile) check.ForgetSeen();
+    if (!protectedFile && !seen) {
+        TextChannel channel;
+        channel.Bind(name);
+        channel.OpenRead();
+        if (IoResult() == 0)
+            FinishReading(channel, ScanEntries(channel, [&](const CheckEntry& entry) {
+                              check.See(entry);
+                          }));
+        channel.Close();
+        IoResult();
+    }
+    size_t unplaced = check.Unplaced(), unreadable = check.Unreadable();
+    if (unplaced == 0 && unreadable == 0) return;
+    std::string what =
+        unplaced != 0 ? Counted(unplaced, "text finds", "texts find") + " no entry" : "";
+    if (unreadable != 0)
+        what += (what.empty() ? "" : ", ") +
+                Counted(unreadable, "line is no text", "lines are no texts");
+    ShowMessage(texts + ": " + what + " - all kept", 11);
+}
 }  // namespace
 
-void CheckEntryTexts() {
-    for (const char* name : {CurrentAccountName, UnclearedName}) {
-        std::string texts = TextsNameFor(name);
-        TextsInFileOrder check;
-        int code = 0;
-        if (!check.Open(name, code)) continue;
-        if (code != 0) {
-            ProtectFile(texts, code);
-            ShowRefusal(texts + " cannot be read: " + IoErrorText(code),
-                        "nothing will be saved over it");
-            continue;
-        }
-        if (FileProtection(name) == 0) {
-            TextChannel channel;
-            channel.Bind(name);
-            channel.OpenRead();
-            if (IoResult() == 0)
-                FinishReading(channel, ScanEntries(channel, [&](const CheckEntry& entry) {
-                                  check.See(entry);
-                              }));
-            channel.Close();
-            IoResult();
-        }
-        size_t unplaced = check.Unplaced(), unreadable = check.Unreadable();
-        if (unplaced == 0 && unreadable == 0) continue;
-        std::string what =
-            unplaced != 0 ? Counted(unplaced, "text finds", "texts find") + " no entry" : "";
-        if (unreadable != 0)
-            what += (what.empty() ? "" : ", ") +
-                    Counted(unreadable, "line is no text", "lines are no texts");
-        ShowMessage(texts + ": " + what + " - all kept", 11);
-    }
+EntryTextsWatch::EntryTextsWatch(const char* accountName) : AccountName(accountName) {
+    Present = Texts.Open(accountName, Code);
+}
+
+void EntryTextsWatch::Restart() {
+    Texts.ForgetSeen();
+}
+
+void CheckEntryTexts(EntryTextsWatch& account, EntryTextsWatch& uncleared) {
+    for (EntryTextsWatch* watched : {&account, &uncleared})
+        CheckTexts(watched->AccountName, watched->Texts, watched->Present, watched->Code,
+                   watched->SawWholeFile);
 }

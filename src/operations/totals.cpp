@@ -149,7 +149,9 @@ void AccountSums::Take(const AccountSnapshot& snapshot) {
     All = snapshot.Sum;
 }
 
-int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool forToday) {
+int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool forToday,
+                   EntryWatch* watch) {
+    if (watch) watch->SawWholeFile = false;
     // A file that stands as it was last read whole or saved has the sums it had then.
     const AccountSnapshot* known = opened ? SnapshotFor(*opened) : nullptr;
     if (known && known->Summed && (known->Today == sums.Day() || !forToday)) {
@@ -165,11 +167,17 @@ int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool f
     ReadResult result;
     EntriesFromLast reader(AccountFile);
     AccountSums fromLast = sums;
-    if (reader.EachFromLast([&fromLast](const CheckEntry& entry) { fromLast.Add(entry); }) ==
-        EntriesFromLast::Step::FirstReached) {
+    EntriesFromLast::Step step =
+        watch ? reader.EachFromLast([&](const CheckEntry& entry) {
+                    fromLast.Add(entry);
+                    watch->See(entry);
+                })
+              : reader.EachFromLast([&fromLast](const CheckEntry& entry) { fromLast.Add(entry); });
+    if (step == EntriesFromLast::Step::FirstReached) {
         sums = fromLast;
         found.LaidOut = true;
     } else {
+        if (watch) watch->Restart();
         AmountsFromLast kept;
         auto keep = [&](const CheckEntry& entry) {
             CountClass kind = entry.Date <= sums.Day() ? ClassOf(entry.CheckNo, CountRule::Screen)
@@ -179,6 +187,7 @@ int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool f
                 whole = false;
                 sums.AddAmount(entry.Amount, kind);
             }
+            if (watch) watch->See(entry);
         };
         result = ScanEntriesWith(AccountFile, keep);
         kept.FromLast([&sums](double amount, CountClass kind) { sums.AddAmount(amount, kind); });
@@ -189,6 +198,7 @@ int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool f
                      AccountFile.ReadFailure() == 0 && AccountFile.Identity(after) &&
                      after == *opened;
     int code = FinishReading(AccountFile, result);
+    if (watch) watch->SawWholeFile = code == 0;
     if (code != 0 || !unchanged) {
         ForgetSnapshot();
     } else {
@@ -202,14 +212,15 @@ int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool f
     return code;
 }
 
-void DrawSummaryBar() {
+namespace {
+void DrawBar(EntryWatch* watch) {
     ResetTotals();
     // No list is needed for the sums. They are added from the last entry of the file to
     // the first, the order of a loaded list, so that they come out to the last bit as
     // they always have.
     if (StartAccountScan()) {
         AccountSums sums;
-        int code = SumOpenAccount(sums, ScannedIdentity(), true);
+        int code = SumOpenAccount(sums, ScannedIdentity(), true, watch);
         ActivityTotals = sums.Totals();
         // No memory to keep the amounts: they were counted as they were read.
         if (code != 0 && code != IoNoMemory) {
@@ -233,4 +244,14 @@ void DrawSummaryBar() {
     }
 
     UseWorkingWindow();
+}
+}  // namespace
+
+void DrawSummaryBar() {
+    DrawBar(nullptr);
+}
+
+void DrawSummaryBarWatching(EntryWatch& watch) {
+    watch.SawWholeFile = false;
+    DrawBar(&watch);
 }

@@ -103,10 +103,28 @@ class AccountSums {
     ActivityTotalsRecord Counted;
     double All = 0;
 };
+// Another look at every entry of the sums' reading of the current account file, so that
+// it is read once: each entry handed to See in the order read (from the last or from the
+// first), and Restart when the reading starts over from the file's start.
+class EntryWatch {
+  public:
+    virtual void See(const CheckEntry& entry) = 0;
+    virtual void Restart() = 0;
+    // Set at the end of the reading: every entry of the file was seen, none twice.
+    bool SawWholeFile = false;
+
+  protected:
+    ~EntryWatch() = default;
+};
+
 // The sums of the current account file open on AccountFile (as opened, when it could be
 // told), which is closed after: its snapshot's while it stands as the snapshot found it
 // (for the totals, on the same day), else read from its end where its layout allows,
 // else from its start. A whole reading leaves the file's snapshot. 0, the code of a read
 // that failed (the file is then protected), or IoNoMemory when the amounts could not be
 // kept (the sums then added as they were read, not to the last bit).
-int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool forToday);
+// With watch, every entry read is handed to it too.
+int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool forToday,
+                   EntryWatch* watch = nullptr);
+// DrawSummaryBar, with watch handed every entry when the bar reads the file.
+void DrawSummaryBarWatching(EntryWatch& watch);

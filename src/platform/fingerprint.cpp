@@ -17,6 +17,24 @@ uint64_t Checksum(std::string_view bytes) {
     return XXH3_64bits(bytes.data(), bytes.size());
 }
 
+RunningChecksum::RunningChecksum() : State(XXH3_createState()) {
+    if (State != nullptr) XXH3_64bits_reset(State);
+}
+
+RunningChecksum::~RunningChecksum() {
+    XXH3_freeState(State);
+}
+
+void RunningChecksum::Add(std::string_view bytes) {
+    if (State == nullptr) return;
+    XXH3_64bits_update(State, bytes.data(), bytes.size());
+    Count += bytes.size();
+}
+
+uint64_t RunningChecksum::Sum() const {
+    return State != nullptr ? XXH3_64bits_digest(State) : 0;
+}
+
 int FingerprintFile(const std::string& name, FileFingerprint& print, bool followLinks) {
     print = FileFingerprint{};
     int fd =
@@ -32,29 +50,24 @@ int FingerprintFile(const std::string& name, FileFingerprint& print, bool follow
     }
     constexpr size_t Piece = 1 << 20;
     std::unique_ptr<char[]> buffer(new (std::nothrow) char[Piece]);
-    XXH3_state_t* state = XXH3_createState();
-    if (!buffer || state == nullptr) {
-        XXH3_freeState(state);
+    RunningChecksum sum;
+    if (!buffer || !sum) {
         ::close(fd);
         return IoOtherFailure;
     }
-    XXH3_64bits_reset(state);
     int code = 0;
-    uint64_t size = 0;
     for (;;) {
         ssize_t got = ::read(fd, buffer.get(), Piece);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) code = errno == EIO ? IoDiskRead : IoCodeFromErrno(errno);
         if (got <= 0) break;
-        XXH3_64bits_update(state, buffer.get(), size_t(got));
-        size += uint64_t(got);
+        sum.Add(std::string_view(buffer.get(), size_t(got)));
     }
     ::close(fd);
     if (code == 0) {
         print.Exists = true;
-        print.Size = size;
-        print.Sum = XXH3_64bits_digest(state);
+        print.Size = sum.Size();
+        print.Sum = sum.Sum();
     }
-    XXH3_freeState(state);
     return code;
 }

@@ -15,6 +15,27 @@ struct FileFingerprint {
 // A checksum of bytes, quick enough for a file of millions of entries.
 uint64_t Checksum(std::string_view bytes);
 
+struct XXH3_state_s;
+
+// The same checksum of bytes given a piece at a time, with their count: a reading of a
+// whole file gives its fingerprint without a second reading.
+class RunningChecksum {
+  public:
+    RunningChecksum();
+    ~RunningChecksum();
+    RunningChecksum(const RunningChecksum&) = delete;
+    RunningChecksum& operator=(const RunningChecksum&) = delete;
+    // False when there was no memory for it: Add then does nothing.
+    explicit operator bool() const { return State != nullptr; }
+    void Add(std::string_view bytes);
+    uint64_t Size() const { return Count; }
+    uint64_t Sum() const;
+
+  private:
+    XXH3_state_s* State;
+    uint64_t Count = 0;
+};
+
 // The fingerprint of a regular file, read through symbolic links unless followLinks is
 // false (a link is then "not a regular file"). 0, or the code of what kept it from being
 // read ("no such file" gives 0 with Exists false).

@@ -12,6 +12,7 @@
 
 #include "platform/durable_steps.h"
 #include "platform/fault_hooks.h"
+#include "platform/fingerprint.h"
 #include "platform/io_codes.h"
 #include "platform/protected_files.h"
 #include "platform/temporary_names.h"
@@ -66,6 +67,7 @@ void TextChannel::OpenRead() {
 
 int TextChannel::Open() {
     if (State != Mode::Closed) Close();
+    Summing = nullptr;
     ReleaseData();
     ReadDone = false;
     ReadCode = 0;
@@ -125,10 +127,17 @@ int TextChannel::ReadPiece() {
             ReadDone = true;
             return errno == EIO ? IoDiskRead : LastErrorCode();
         }
+        if (Summing != nullptr) Summing->Add(std::string_view(Data.get() + Filled, size_t(got)));
         Filled += size_t(got);
         if (got == 0) ReadDone = true;
         return 0;
     }
+}
+
+void TextChannel::SumReads(RunningChecksum& sum) {
+    if (State != Mode::Reading) return;
+    Summing = &sum;
+    sum.Add(std::string_view(Data.get(), Filled));
 }
 
 void TextChannel::ReleaseData() {
@@ -269,6 +278,7 @@ int TextChannel::Finish(bool commit) {
     if (State == Mode::Reading) {
         if (Fd >= 0) ::close(Fd);
         Fd = -1;
+        Summing = nullptr;
         ReleaseData();
         State = Mode::Closed;
         return 0;

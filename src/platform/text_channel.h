@@ -11,6 +11,8 @@
 
 #include "platform/io_codes.h"
 
+class RunningChecksum;
+
 // The null device: a channel bound to this name discards what is written and leaves no file.
 constexpr std::string_view NullDeviceName = "NUL";
 
@@ -91,6 +93,9 @@ class TextChannel {
     // before them fails as not read whole; the failure is left pending as ReadMore's.
     uint64_t OpenedSize() const { return SizeHint; }
     bool ReadAt(uint64_t offset, char* out, size_t size);
+    // Straight after OpenRead: every character the reading from the start reads (the
+    // first piece, then each ReadMore's, not ReadAt's) also goes to sum, until it closes.
+    void SumReads(RunningChecksum& sum);
     // The open file as it stands now; false when it cannot be told.
     bool Identity(FileIdentity& identity) const;
     // After Create, the file that the last Close or CloseKept finished writing, as it
@@ -124,6 +129,7 @@ class TextChannel {
     int LastOpenCode = 0;
     bool Dropped = false;  // text silenced by a pending code while writing
     std::optional<FileIdentity> WrittenAs;
+    RunningChecksum* Summing = nullptr;
     int ReadPiece();
     void ReleaseData();
     void Flush();

@@ -151,10 +151,12 @@ int RunTavolin() {
     RefreshDateTexts();
     ShowUnfinishedChange();
     if (!TypedKeptWhy.empty()) ReportTypedRecordKept(TypedKeptWhy, TypedKeptKind);
-    DrawSummaryBar();
+    // The texts check takes the summary bar's and the form check's readings as its own.
+    EntryTextsWatch accountTexts(CurrentAccountName), unclearedTexts(UnclearedName);
+    DrawSummaryBarWatching(accountTexts);
     // A file that a save would not write back whole is named before anything is typed.
-    CheckAccountForms();
-    CheckEntryTexts();
+    CheckAccountForms(unclearedTexts);
+    CheckEntryTexts(accountTexts, unclearedTexts);
     if (!RunState.StatementFileAtStart.empty()) RunMenuChoice('5');
     if (RunState.RegisterAtStart) RunMenuChoice('8');
     RunMainMenu();

@@ -172,6 +172,39 @@ TEST(EntryTexts, TextsWithoutTheirEntryAreSaidAndKept) {
                                         "Opening balance"}));
 }
 
+// The start's count of the texts that find no entry is the same however the start reads
+// the account file: laid out as the writer lays it (Tavol1.DAT from its end), with an entry
+// written by hand near its start (from its end, then again from its start), or Tavol3.DAT
+// as the check of its form reads it.
+TEST(EntryTexts, TheStartCountsTheTextsWithoutEntryHoweverTheFileIsRead) {
+    const std::string laidOut = LongAccountBytes(3000, Day(5, 11, 1990), 36) +
+                                EntryLines("777", Day(9, 11, 1990), -5);
+    const std::string byHand = "101\r\n" + std::to_string(Day(1, 11, 1990)) + "\r\n-12.25\r\n";
+    const std::string texts = TextLine("777", Day(9, 11, 1990), -5, 1, "Here") +
+                              TextLine("777", Day(9, 11, 1990), -5, 2, "Gone");
+    struct Case {
+        const char* Name;
+        const char* File;
+        std::string Bytes;
+    } cases[] = {
+        {"laid out", CurrentAccountName, laidOut},
+        {"an amount written by hand at its start", CurrentAccountName, byHand + laidOut},
+        {"uncleared", UnclearedName, laidOut},
+        {"uncleared with an amount written by hand", UnclearedName, byHand + laidOut},
+    };
+    for (const Case& c : cases) {
+        ScreenRun run;
+        if (c.File != CurrentAccountName) run.WriteFile(CurrentAccountName, AccountBytes(Account));
+        run.WriteFile(c.File, c.Bytes);
+        run.WriteFile(TextsNameFor(c.File), texts);
+        EXPECT_EQ(run.RunProgram(), -1) << c.Name;
+        EXPECT_NE(run.ScreenDump().find(TextsNameFor(c.File) + ": 1 text finds no entry - all kept"),
+                  std::string::npos)
+            << c.Name << "\n"
+            << run.ScreenDump();
+    }
+}
+
 // A texts file there that cannot be read: said at start, and no save goes over it.
 TEST(EntryTexts, AnUnreadableTextsFileIsSaidAndKept) {
     ScreenRun run;

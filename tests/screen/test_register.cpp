@@ -90,6 +90,52 @@ TEST(Register, EveryEntryInDateOrderWithTheRunningBalance) {
     EXPECT_EQ(run.Attr(3, 9), 8);
 }
 
+// Entries of the same content each find their own text, the first of the file the first,
+// in whatever order the file holds them; a text whose entry is gone stays in the file, and
+// a file that cannot be read whole is not shown as an empty account.
+TEST(Register, EachEntryFindsItsOwnText) {
+    const Items twins = {{"101", Day(2, 11, 1990), -25.5},
+                         {"DEP", Day(1, 11, 1990), 100},
+                         {"101", Day(2, 11, 1990), -25.5}};
+    const std::string texts = TextLine("101", Day(2, 11, 1990), -25.5, 2, "Second") +
+                              TextLine("DEP", Day(1, 11, 1990), 100, 1, "Payroll") +
+                              TextLine("101", Day(2, 11, 1990), -25.5, 3, "Gone") +
+                              TextLine("101", Day(2, 11, 1990), -25.5, 1, "First");
+    struct Case {
+        const char* Name;
+        Items List;
+    } cases[] = {
+        {"as typed", twins},
+        {"the deposit last", {twins[0], twins[2], twins[1]}},
+        {"the deposit first", {twins[1], twins[0], twins[2]}},
+    };
+    for (const Case& c : cases) {
+        ScreenRun run;
+        run.WriteFile(CurrentAccountName, AccountBytes(c.List));
+        run.WriteFile("Tavol1.TXT", texts);
+        EXPECT_FALSE(run.Run(ShowRegister)) << c.Name << ": waits for a key";
+        EXPECT_EQ(RowAt(run, 1).Text, "Payroll") << c.Name;
+        EXPECT_EQ(RowAt(run, 2).Text, "First") << c.Name;
+        EXPECT_EQ(RowAt(run, 3).Text, "Second") << c.Name;
+    }
+    ScreenRun saved;
+    saved.WriteFile(CurrentAccountName, AccountBytes(twins));
+    saved.WriteFile("Tavol1.TXT", texts);
+    Esc(saved.Console);
+    ASSERT_TRUE(saved.Run(ShowRegister));
+    EXPECT_NE(saved.ReadFile("Tavol1.TXT").find(" 3 Gone\n"), std::string::npos);
+    EXPECT_NE(saved.ReadFile("Tavol1.TXT").find(" 2 Second\n"), std::string::npos);
+
+    ScreenRun broken;
+    const std::string bytes = AccountBytes(twins) + "7\r\n";
+    broken.WriteFile(CurrentAccountName, bytes);
+    Esc(broken.Console);
+    broken.Run(ShowRegister);
+    EXPECT_NE(broken.ScreenDump().find("cannot be saved over"), std::string::npos)
+        << broken.ScreenDump();
+    EXPECT_EQ(broken.ReadFile(CurrentAccountName), bytes);
+}
+
 // The keys that move, on 40 entries of one a day.
 TEST(Register, TheKeysMove) {
     Items many;

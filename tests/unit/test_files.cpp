@@ -7,6 +7,7 @@
 
 #include "platform/console_io.h"
 #include "platform/files.h"
+#include "platform/fingerprint.h"
 #include "platform/io_codes.h"
 #include "platform/screen.h"
 #include "platform/text_channel.h"
@@ -131,6 +132,39 @@ TEST(Files, ReadingStopsAtCtrlZAndSkipsNothing) {
         EXPECT_EQ(ReadAll(channel), c.Read);
         channel.Close();
     }
+}
+
+// A reading that sums what it reads gives the file's fingerprint, whatever the pieces it
+// is read in and however much of them is consumed between them.
+TEST(Files, AReadingSummedIsTheFilesFingerprint) {
+    const std::string longer = std::string(5000, 'x') + "\x1a" + std::string(3000, 'y');
+    const struct Case {
+        std::string Bytes;
+        size_t Piece;
+    } cases[] = {
+        {"", 64 * 1024}, {"101\r\n", 64 * 1024}, {longer, 64 * 1024}, {longer, 100}, {longer, 4096},
+    };
+    FreshScreen run;
+    TempDir dir;
+    size_t piece = ReadPieceBytes;
+    for (const Case& c : cases) {
+        ReadPieceBytes = c.Piece;
+        TempDir::Write("t.DAT", c.Bytes);
+        TextChannel channel;
+        channel.Bind("t.DAT");
+        channel.OpenRead();
+        ASSERT_EQ(IoResult(), 0);
+        RunningChecksum sum;
+        channel.SumReads(sum);
+        do channel.SkipRead(channel.Buffered().size() / 2);
+        while (channel.ReadMore());
+        channel.Close();
+        FileFingerprint print;
+        ASSERT_EQ(FingerprintFile("t.DAT", print), 0);
+        EXPECT_EQ(sum.Size(), print.Size) << c.Bytes.size() << " in " << c.Piece;
+        EXPECT_EQ(sum.Sum(), print.Sum) << c.Bytes.size() << " in " << c.Piece;
+    }
+    ReadPieceBytes = piece;
 }
 
 TEST(Files, CreateWritesCrLfLinesAndReplacesTheOldFile) {
