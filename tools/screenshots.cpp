@@ -143,7 +143,7 @@ bool WriteSampleAccount() {
     AccountFile.Bind(CurrentAccountName);
     AccountFile.Create();
     SaveEntries(EntryListHead);
-    int failure = AccountFile.Close();
+    bool saved = AccountFile.Close() == IoOk;
     // The texts beside it, as the register keeps them.
     EntryTextsFile texts;
     for (const Sample& sample : SampleAccount) {
@@ -157,11 +157,11 @@ bool WriteSampleAccount() {
     textsFile.Bind(TextsNameFor(CurrentAccountName));
     textsFile.Create();
     textsFile.Write(FormatEntryTexts(texts));
-    if (textsFile.Close() != 0) failure = 1;
+    if (textsFile.Close() != IoOk) saved = false;
     ReleaseEntries(EntryListHead);
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
-    return failure == 0;
+    return saved;
 }
 
 // Each run starts from the state a fresh program has.

@@ -13,7 +13,7 @@ TextChannel SecondFile;
 int16_t AccountOpenResult = 0;
 
 bool ProtectWhenUnreadable(const TextChannel& channel) {
-    int code = channel.OpenCode();
+    IoCode code = channel.OpenCode();
     if (code == IoOk || code == IoFileNotFound) return false;
     ProtectFile(channel.Name(), code);
     return true;

@@ -176,26 +176,26 @@ void RemoveRecordFile() {
 // What is in the record must not be made unfoldable by a later save in the same run. A
 // file protected already keeps its own reason.
 void HoldBackAccount() {
-    if (FileProtection(CurrentAccountName) == 0) ProtectFile(CurrentAccountName, IoHeldBack);
+    if (FileProtection(CurrentAccountName) == IoOk) ProtectFile(CurrentAccountName, IoHeldBack);
 }
 
-int PlainClose() {
-    int code = AccountFile.Close();
-    return code != 0 ? code : AccountFile.SaveError();
+IoCode PlainClose() {
+    IoCode code = AccountFile.Close();
+    return code != IoOk ? code : AccountFile.SaveError();
 }
 
 // The new account file, its texts and, withRecord, the record's removal, as one change.
 // Without a record or texts to change it is the plain save.
 ChangeOutcome SaveOverAccount(bool withRecord = true) {
     std::vector<ChangeStep> steps;
-    if (int code = AddTextsStep(CurrentAccountName, EntryListHead, 0, steps); code != 0) {
+    if (IoCode code = AddTextsStep(CurrentAccountName, EntryListHead, 0, steps); code != IoOk) {
         ChangeStep dropped;
-        if (AccountFile.CloseKept(dropped.From, dropped.To) == 0) ::RemoveFile(dropped.From);
+        if (AccountFile.CloseKept(dropped.From, dropped.To) == IoOk) ::RemoveFile(dropped.From);
         return {code};
     }
     if (!withRecord && steps.empty()) return {PlainClose()};
     ChangeStep account{ChangeStep::Kind::Replace, {}, {}};
-    if (int code = AccountFile.CloseKept(account.From, account.To); code != 0) {
+    if (IoCode code = AccountFile.CloseKept(account.From, account.To); code != IoOk) {
         DropTextsSteps(steps);
         return {code};
     }
@@ -204,11 +204,11 @@ ChangeOutcome SaveOverAccount(bool withRecord = true) {
     return CarryOutChange(AccountChangeNames(), steps);
 }
 
-int Keep(const TypedChange& change) {
+IoCode Keep(const TypedChange& change) {
     ++Typed.Keeping.Typed;
     if (!Typed.File.IsOpen()) return IoNotOpen;
-    int code = Typed.File.Add(TypedChangeText(Typed.Kind, change));
-    if (code == 0) ++Typed.Keeping.Kept;
+    IoCode code = Typed.File.Add(TypedChangeText(Typed.Kind, change));
+    if (code == IoOk) ++Typed.Keeping.Kept;
     return code;
 }
 
@@ -312,7 +312,7 @@ bool PushTyped(const TypedRecord& record) {
 // is no longer there as it was, IoUntrusted with the line of a damaged record), and
 // whether the save stopped part-way (stuck, as CarryOutChange says).
 struct FoldResult {
-    int Code = 0;
+    IoCode Code = IoOk;
     bool Stuck = false;
     size_t DamagedLine = 0;
 };
@@ -323,21 +323,21 @@ FoldResult FoldInto(const TypedRecord& record) {
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
     IoResult();
-    int opened = OpenCurrentAccount();
+    IoCode opened = OpenCurrentAccount();
     if (opened != IoOk && opened != IoFileNotFound) return {opened};
     if (opened == IoOk) {
         ReadResult read = ReadEntries(AccountFile, false);
-        int failed = FinishReading(AccountFile, read);
-        if (read.OutOfMemory || failed != 0) {
+        IoCode failed = FinishReading(AccountFile, read);
+        if (read.OutOfMemory || failed != IoOk) {
             ReleaseList();
-            return {failed != 0 ? failed : IoNoMemory};
+            return {failed != IoOk ? failed : IoNoMemory};
         }
     }
-    if (int held = FileProtection(CurrentAccountName); held != 0) {
+    if (IoCode held = FileProtection(CurrentAccountName); held != IoOk) {
         ReleaseList();
         return {held};
     }
-    if (int unreadable = PlaceTexts(CurrentAccountName, EntryListHead); unreadable != 0) {
+    if (IoCode unreadable = PlaceTexts(CurrentAccountName, EntryListHead); unreadable != IoOk) {
         ReleaseList();
         return {unreadable};
     }
@@ -380,9 +380,9 @@ FoldResult FoldInto(const TypedRecord& record) {
 
 enum class Pending { Nothing, Changes, Unreadable, Damaged, Foreign };
 
-// The record as it is on disk: 0 with its bytes, or the code of why it cannot be read;
+// The record as it is on disk: IoOk with its bytes, or the code of why it cannot be read;
 // owner is its owner's user id.
-int ReadRecordFile(std::string& bytes, uint32_t& owner) {
+IoCode ReadRecordFile(std::string& bytes, uint32_t& owner) {
     return ReadWholeFile(TypedRecordName, MostRecordBytes, bytes, false, &owner);
 }
 
@@ -390,11 +390,11 @@ int ReadRecordFile(std::string& bytes, uint32_t& owner) {
 Pending ReadPending(TypedRecord& record, uint32_t& owner) {
     std::string bytes;
     bool torn = false;
-    int code = ReadRecordFile(bytes, owner);
+    IoCode code = ReadRecordFile(bytes, owner);
     if (code == IoFileNotFound) return Pending::Nothing;
-    if ((code == 0 || code == IoFileTooLarge) && !OwnedByRunningUser(owner))
+    if ((code == IoOk || code == IoFileTooLarge) && !OwnedByRunningUser(owner))
         return Pending::Foreign;
-    if (code != 0) return Pending::Unreadable;
+    if (code != IoOk) return Pending::Unreadable;
     if (!ParseTypedRecord(bytes, record, torn))
         return bytes.size() <= LongestHeader ? Pending::Nothing : Pending::Unreadable;
     if (record.DamagedLine != 0) return Pending::Damaged;
@@ -540,20 +540,20 @@ bool ParseTypedRecord(std::string_view bytes, TypedRecord& record, bool& torn) {
     return true;
 }
 
-int StartTypedRecord(TypedKind kind) {
+IoCode StartTypedRecord(TypedKind kind) {
     ForgetTypedRecord();
     Typed.Kind = kind;
-    if (int held = FileProtection(CurrentAccountName); held != 0) return held;
+    if (IoCode held = FileProtection(CurrentAccountName); held != IoOk) return held;
     FileFingerprint base;
-    if (int code = FingerprintFile(CurrentAccountName, base); code != 0) return code;
+    if (IoCode code = FingerprintFile(CurrentAccountName, base); code != IoOk) return code;
     return Typed.File.Create(TypedRecordName, TypedHeaderText(kind, base));
 }
 
-int KeepAddedEntry(const CheckEntry& entry) {
+IoCode KeepAddedEntry(const CheckEntry& entry) {
     return Keep(ChangeOf(entry));
 }
 
-int KeepEditedEntry(long place, const CheckEntry& entry) {
+IoCode KeepEditedEntry(long place, const CheckEntry& entry) {
     TypedChange change = ChangeOf(entry);
     change.Deleted = entry.Flag != 0;
     change.Place = place;
@@ -571,15 +571,15 @@ ChangeOutcome CloseAccountSave() {
         return saved;
     }
     ChangeOutcome saved = SaveOverAccount();
-    if (saved.Code != 0 && !saved.Stuck) HoldBackAccount();
+    if (saved.Code != IoOk && !saved.Stuck) HoldBackAccount();
     return saved;
 }
 
-int KeepRegisterChange(const TypedChange& change, const RegisterLine& line) {
+IoCode KeepRegisterChange(const TypedChange& change, const RegisterLine& line) {
     ++Typed.Keeping.Typed;
     if (!Typed.File.IsOpen()) return IoNotOpen;
-    int code = Typed.File.Add(TypedRegisterText(change, line));
-    if (code == 0) ++Typed.Keeping.Kept;
+    IoCode code = Typed.File.Add(TypedRegisterText(change, line));
+    if (code == IoOk) ++Typed.Keeping.Kept;
     return code;
 }
 
@@ -607,17 +607,17 @@ bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
     // A record with nothing to fold goes, but not while a change of the account is kept:
     // that change may still name it.
     auto drop = [] {
-        if (FileProtection(CurrentAccountName) == 0) RemoveRecordFile();
+        if (FileProtection(CurrentAccountName) == IoOk) RemoveRecordFile();
         return true;
     };
     std::string bytes;
     uint32_t owner = 0;
-    int code = ReadRecordFile(bytes, owner);
+    IoCode code = ReadRecordFile(bytes, owner);
     if (code == IoFileNotFound) return true;
     // Another user's record is not this run's to fold or to remove, whatever it holds.
-    if ((code == 0 || code == IoFileTooLarge) && !OwnedByRunningUser(owner))
+    if ((code == IoOk || code == IoFileTooLarge) && !OwnedByRunningUser(owner))
         return keep(ForeignText(owner));
-    if (code != 0) return keep("Tavol.TYP cannot be read: " + IoErrorText(code));
+    if (code != IoOk) return keep("Tavol.TYP cannot be read: " + IoErrorText(code));
     TypedRecord record;
     bool torn = false;
     if (!ParseTypedRecord(bytes, record, torn)) {
@@ -628,14 +628,14 @@ bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
     // Nothing of a damaged record goes in: the lines after the damage are typed too.
     if (record.DamagedLine != 0) return keep(DamageText(record.DamagedLine) + RepairHint);
     if (record.Changes.empty()) return drop();
-    if (int held = FileProtection(CurrentAccountName); held != 0)
+    if (IoCode held = FileProtection(CurrentAccountName); held != IoOk)
         return keep("Tavol1.DAT cannot be saved: " + IoErrorText(held));
     FileFingerprint now;
-    if (code = FingerprintFile(CurrentAccountName, now); code != 0)
+    if (code = FingerprintFile(CurrentAccountName, now); code != IoOk)
         return keep("Tavol1.DAT cannot be read: " + IoErrorText(code));
     if (!SameFile(now, record.Base)) return keep("Tavol1.DAT has changed since");
     FoldResult folded = FoldInto(record);
-    if (folded.Code == 0) return true;
+    if (folded.Code == IoOk) return true;
     if (folded.DamagedLine != 0) return keep(DamageText(folded.DamagedLine) + RepairHint);
     if (folded.Code == IoChangedSince) return keep("Tavol1.DAT has changed since");
     return keep((folded.Stuck ? "Change NOT finished: " : "Account NOT saved: ") +

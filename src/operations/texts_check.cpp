@@ -20,9 +20,9 @@ void CheckEntryTexts() {
     for (const char* name : {CurrentAccountName, UnclearedName}) {
         std::string texts = TextsNameFor(name);
         TextsInFileOrder check;
-        int code = 0;
-        if (!check.Open(name, code)) continue;
-        if (code != 0) {
+        IoCode code = check.Open(name);
+        if (code == IoFileNotFound) continue;
+        if (code != IoOk) {
             ProtectFile(texts, code);
             ShowRefusal(texts + " cannot be read: " + IoErrorText(code),
                         "nothing will be saved over it");

@@ -154,7 +154,7 @@ void AccountSums::Take(const AccountSnapshot& snapshot) {
     All = snapshot.Sum;
 }
 
-int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool forToday) {
+IoCode SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool forToday) {
     // A file that stands as it was last read whole or saved has the sums it had then.
     const AccountSnapshot* known = opened ? SnapshotFor(*opened) : nullptr;
     if (known && known->Summed && (known->Today == sums.Day() || !forToday)) {
@@ -193,7 +193,7 @@ int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool f
     bool unchanged = opened && result.Fault == FormFault::None &&
                      AccountFile.ReadFailure() == 0 && AccountFile.Identity(after) &&
                      after == *opened;
-    int code = FinishReading(AccountFile, result);
+    IoCode code = FinishReading(AccountFile, result);
     if (code != 0 || !unchanged) {
         ForgetSnapshot();
     } else {
@@ -214,7 +214,7 @@ void DrawSummaryBar() {
     // they always have.
     if (StartAccountScan()) {
         AccountSums sums;
-        int code = SumOpenAccount(sums, ScannedIdentity(), true);
+        IoCode code = SumOpenAccount(sums, ScannedIdentity(), true);
         ActivityTotals = sums.Totals();
         // No memory to keep the amounts: they were counted as they were read.
         if (code != 0 && code != IoNoMemory) {

@@ -107,7 +107,7 @@ class AccountSums {
 // The sums of the current account file open on AccountFile (as opened, when it could be
 // told), which is closed after: its snapshot's while it stands as the snapshot found it
 // (for the totals, on the same day), else read from its end where its layout allows,
-// else from its start. A whole reading leaves the file's snapshot. 0, the code of a read
+// else from its start. A whole reading leaves the file's snapshot. IoOk, the code of a read
 // that failed (the file is then protected), or IoNoMemory when the amounts could not be
 // kept (the sums then added as they were read, not to the last bit).
-int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool forToday);
+IoCode SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool forToday);

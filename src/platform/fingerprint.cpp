@@ -17,12 +17,12 @@ uint64_t Checksum(std::string_view bytes) {
     return XXH3_64bits(bytes.data(), bytes.size());
 }
 
-int FingerprintFile(const std::string& name, FileFingerprint& print, bool followLinks) {
+IoCode FingerprintFile(const std::string& name, FileFingerprint& print, bool followLinks) {
     print = FileFingerprint{};
     int fd =
         ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0) {
-        if (errno == ENOENT) return 0;
+        if (errno == ENOENT) return IoOk;
         return errno == ELOOP && !followLinks ? IoNotAFile : IoCodeFromErrno(errno);
     }
     struct stat info {};
@@ -39,7 +39,7 @@ int FingerprintFile(const std::string& name, FileFingerprint& print, bool follow
         return IoOtherFailure;
     }
     XXH3_64bits_reset(state);
-    int code = 0;
+    IoCode code = IoOk;
     uint64_t size = 0;
     for (;;) {
         ssize_t got = ::read(fd, buffer.get(), Piece);
@@ -50,7 +50,7 @@ int FingerprintFile(const std::string& name, FileFingerprint& print, bool follow
         size += uint64_t(got);
     }
     ::close(fd);
-    if (code == 0) {
+    if (code == IoOk) {
         print.Exists = true;
         print.Size = size;
         print.Sum = XXH3_64bits_digest(state);

@@ -4,14 +4,14 @@
 #include <cerrno>
 
 namespace {
-int PendingCode = 0;
+IoCode PendingCode = IoOk;
 }  // namespace
 
 long BusyProcess = 0;
 
-int IoResult() {
-    int code = PendingCode;
-    PendingCode = 0;
+IoCode IoResult() {
+    IoCode code = PendingCode;
+    PendingCode = IoOk;
     return code;
 }
 
@@ -19,19 +19,19 @@ bool IoErrorPending() {
     return PendingCode != 0;
 }
 
-int PendingIoCode() {
+IoCode PendingIoCode() {
     return PendingCode;
 }
 
-void RecordIoError(int code) {
+void RecordIoError(IoCode code) {
     if (PendingCode == 0) PendingCode = code;
 }
 
-void ReplaceIoError(int code) {
+void ReplaceIoError(IoCode code) {
     if (code != 0) PendingCode = code;
 }
 
-int IoCodeFromErrno(int err) {
+IoCode IoCodeFromErrno(int err) {
     switch (err) {
         case ENOENT:
             return IoFileNotFound;
@@ -62,7 +62,7 @@ int IoCodeFromErrno(int err) {
     }
 }
 
-std::string IoErrorText(int code) {
+std::string IoErrorText(IoCode code) {
     switch (code) {
         case IoOk:
             return "no error";

@@ -28,7 +28,7 @@ bool IsNullDevice(std::string_view name) {
     return name == NullDeviceName;
 }
 
-int LastErrorCode() {
+IoCode LastErrorCode() {
     return IoCodeFromErrno(errno);
 }
 
@@ -54,8 +54,8 @@ void TextChannel::Bind(std::string_view name) {
     BoundName = std::string(name);
 }
 
-void TextChannel::Fail(int code) {
-    if (FirstError == 0) FirstError = code;
+void TextChannel::Fail(IoCode code) {
+    if (FirstError == IoOk) FirstError = code;
     RecordIoError(code);
 }
 
@@ -64,11 +64,11 @@ void TextChannel::OpenRead() {
     if (LastOpenCode != 0) ReplaceIoError(LastOpenCode);
 }
 
-int TextChannel::Open() {
+IoCode TextChannel::Open() {
     if (State != Mode::Closed) Close();
     ReleaseData();
     ReadDone = false;
-    ReadCode = 0;
+    ReadCode = IoOk;
     SizeHint = 0;
     bool null = IsNullDevice(BoundName);
     std::string path = null ? NullDevicePath : BoundName;
@@ -78,7 +78,7 @@ int TextChannel::Open() {
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        int code = LastErrorCode();
+        IoCode code = LastErrorCode();
         ::close(fd);
         return code;
     }
@@ -89,19 +89,19 @@ int TextChannel::Open() {
     Fd = fd;
     SizeHint = null ? 0 : size_t(info.st_size);
     // The first piece is read now, so that a file that cannot be read fails its opening.
-    int code = ReadPiece();
-    if (code != 0) {
+    IoCode code = ReadPiece();
+    if (code != IoOk) {
         ::close(Fd);
         Fd = -1;
         ReleaseData();
         return code;
     }
     State = Mode::Reading;
-    return 0;
+    return IoOk;
 }
 
 // One read of the next piece behind what is buffered; the consumed characters make room.
-int TextChannel::ReadPiece() {
+IoCode TextChannel::ReadPiece() {
     // A small file is read whole into a buffer of its size and one more character, which
     // the read that finds the end needs.
     size_t piece = SizeHint != 0 && SizeHint < ReadPieceBytes ? SizeHint + 1 : ReadPieceBytes;
@@ -127,7 +127,7 @@ int TextChannel::ReadPiece() {
         }
         Filled += size_t(got);
         if (got == 0) ReadDone = true;
-        return 0;
+        return IoOk;
     }
 }
 
@@ -139,8 +139,8 @@ void TextChannel::ReleaseData() {
 bool TextChannel::ReadMore() {
     if (State != Mode::Reading || ReadDone || IoErrorPending()) return false;
     size_t had = Filled - ReadPos;
-    int code = ReadPiece();
-    if (code != 0) {
+    IoCode code = ReadPiece();
+    if (code != IoOk) {
         ReadCode = code;
         RecordIoError(code);
     }
@@ -153,9 +153,9 @@ bool TextChannel::ReadAt(uint64_t offset, char* out, size_t size) {
     while (done < size) {
         ssize_t got = ::pread(Fd, out + done, size - done, off_t(offset + done));
         if (got < 0 && errno == EINTR) continue;
-        int code = got < 0    ? (errno == EIO ? IoDiskRead : LastErrorCode())
-                   : got == 0 ? IoNotReadWhole
-                              : 0;
+        IoCode code = got < 0    ? (errno == EIO ? IoDiskRead : LastErrorCode())
+                      : got == 0 ? IoNotReadWhole
+                                 : IoOk;
         if (code != 0) {
             ReadCode = code;
             RecordIoError(code);
@@ -196,7 +196,7 @@ bool FileIdentityOf(const std::string& name, FileIdentity& identity) {
 void TextChannel::StartWriting() {
     if (State != Mode::Closed) Close();
     WrittenAs.reset();
-    FirstError = 0;
+    FirstError = IoOk;
     Dropped = false;
     OutBuffer.clear();
     Committing = false;
@@ -209,7 +209,7 @@ void TextChannel::Create() {
     if (IsNullDevice(BoundName)) {
         Fd = ::open(NullDevicePath, O_WRONLY | O_CLOEXEC);
     } else {
-        int refusal = FileProtection(BoundName);
+        IoCode refusal = FileProtection(BoundName);
         std::string target = SaveTarget(BoundName);
         struct stat info {};
         if (refusal == 0 && target.empty()) refusal = IoCodeFromErrno(ELOOP);
@@ -248,16 +248,16 @@ void TextChannel::Flush() {
     OutBuffer.clear();
 }
 
-int TextChannel::Close() {
+IoCode TextChannel::Close() {
     return Finish(true);
 }
 
-int TextChannel::CloseKept(std::string& temp, std::string& target) {
+IoCode TextChannel::CloseKept(std::string& temp, std::string& target) {
     temp.clear();
     target.clear();
     std::string kept = Committing ? TempName : std::string();
     std::string replaced = Target;
-    int code = Finish(false);
+    IoCode code = Finish(false);
     if (code == 0 && !kept.empty()) {
         temp = kept;
         target = replaced;
@@ -265,13 +265,13 @@ int TextChannel::CloseKept(std::string& temp, std::string& target) {
     return code;
 }
 
-int TextChannel::Finish(bool commit) {
+IoCode TextChannel::Finish(bool commit) {
     if (State == Mode::Reading) {
         if (Fd >= 0) ::close(Fd);
         Fd = -1;
         ReleaseData();
         State = Mode::Closed;
-        return 0;
+        return IoOk;
     }
     if (State == Mode::Closed) return FirstError;
 
@@ -280,7 +280,7 @@ int TextChannel::Finish(bool commit) {
     // not a finished one.
     if (FirstError == 0 && Dropped)
         FirstError = IoErrorPending() ? PendingIoCode() : IoOtherFailure;
-    int closing = 0;  // a failure of the closing itself replaces the pending code
+    IoCode closing = IoOk;  // a failure of the closing itself replaces the pending code
     if (FirstError == 0 && Committing) {
         if (::fsync(Fd) != 0)
             closing = LastErrorCode();

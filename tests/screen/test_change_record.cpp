@@ -483,7 +483,7 @@ TEST(RecordedChange, StepsThatCouldPassForDoneAreRefused) {
     struct Case {
         const char* Name;
         std::vector<ChangeStep> Steps;
-        int Code;
+        IoCode Code;
     } cases[] = {
         {"a move onto a taken name", {{Kind::Move, "Tavol1.DAT", "NOV90.DAT"}}, IoAccessDenied},
         {"a move onto a link to nowhere",

@@ -352,10 +352,10 @@ TEST(LoadAccount, ShowsTheNoticeForEveryFailure) {
     struct Case {
         const char* Name;
         bool FileExists;
-        int PendingBefore;
+        IoCode PendingBefore;
         int16_t Result;
     } cases[] = {
-        {"no file", false, 0, IoFileNotFound},
+        {"no file", false, IoOk, IoFileNotFound},
         {"an earlier save failed", true, IoDiskFull, IoDiskFull},
     };
     for (const Case& c : cases) {
@@ -603,7 +603,7 @@ TEST(SaveEntries, SaysWhetherTheAccountFileReadsBackAsTheEntries) {
 // Runs save in a child process, which exits with what it gives, and expects that
 // code, Tavol1.DAT as old and no half-written file beside it.
 template <class Save>
-void ExpectFailedSave(const AccountDir& dir, const std::string& old, int code, Save save) {
+void ExpectFailedSave(const AccountDir& dir, const std::string& old, IoCode code, Save save) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) _exit(save());
@@ -688,7 +688,7 @@ TEST(SortEntriesByCheckNumber, LongListsAsAStableSort) {
 
 TEST(ReportSaveFailure, ShowsARefusalEvenWithTheFailurePending) {
     struct Case {
-        int Code;
+        IoCode Code;
         std::string Text;
     } cases[] = {
         {IoAccessDenied, "Account NOT saved: access denied - Tavol1.DAT is unchanged"},

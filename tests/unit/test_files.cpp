@@ -24,7 +24,7 @@ std::string ReadAll(TextChannel& channel) {
 TEST(Files, OpenReadResultCodes) {
     struct Case {
         const char* Name;
-        int Code;
+        IoCode Code;
     } cases[] = {
         {"present.DAT", IoOk},
         {"missing.DAT", IoFileNotFound},
@@ -85,7 +85,7 @@ TEST(Files, OpeningRunsWhilePendingAndOnlyAFailureReplacesTheCode) {
     struct Case {
         const char* Name;
         void (*Open)(TextChannel&);
-        int Code;
+        IoCode Code;
     } cases[] = {
         {"read of a present file", [](TextChannel& c) { c.Bind("a.DAT"); c.OpenRead(); }, IoDiskFull},
         {"read of a missing file", [](TextChannel& c) { c.Bind("none"); c.OpenRead(); }, IoFileNotFound},
@@ -188,7 +188,7 @@ TEST(Files, SaveThatFailsPartWayLeavesTheOldFileWhole) {
     TempDir dir;
     const std::string old = "101\r\n142750\r\n-2.5500000000E+01\r\n";
     TempDir::Write("Tavol1.DAT", old);
-    int code = 0;
+    IoCode code = IoOk;
     {
         SizeLimit limit(100 * 1024);
         TextChannel channel;
