@@ -61,13 +61,13 @@ bool SumCurrentAccount(double& sum, bool keep, std::string& bytes) {
     // Every byte is read before any sum, so that both are of one state of the file.
     if (keep) bytes = std::string(AccountFile.UnreadText());
     AccountSums sums;
-    code = SumOpenAccount(sums, opened, false);
-    if (code == IoNoMemory) {
-        Refuse("NO MEMORY LEFT TO ADD UP Tavol1.DAT - NOTHING ARCHIVED");
+    AccountSumming summed = SumOpenAccount(sums, opened, false);
+    if (summed.Code != IoOk) {
+        ReportUnreadable(CurrentAccountName, summed.Code);
         return false;
     }
-    if (code != 0) {
-        ReportUnreadable(CurrentAccountName, code);
+    if (!summed.Exact) {
+        Refuse("NO MEMORY LEFT TO ADD UP Tavol1.DAT - NOTHING ARCHIVED");
         return false;
     }
     sum = sums.Sum();

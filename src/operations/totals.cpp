@@ -154,12 +154,13 @@ void AccountSums::Take(const AccountSnapshot& snapshot) {
     All = snapshot.Sum;
 }
 
-IoCode SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool forToday) {
+AccountSumming SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened,
+                              bool forToday) {
     // A file that stands as it was last read whole or saved has the sums it had then.
     const AccountSnapshot* known = opened ? SnapshotFor(*opened) : nullptr;
     if (known && known->Summed && (known->Today == sums.Day() || !forToday)) {
         sums.Take(*known);
-        return FinishReading(AccountFile, ReadResult{});
+        return {FinishReading(AccountFile, ReadResult{})};
     }
     // Read from the file's end where its layout allows, else from its start with the
     // amounts kept, to be added from the last entry to the first as a loaded list adds
@@ -203,8 +204,7 @@ IoCode SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, boo
         found.Sum = sums.Sum();
         KeepReadingSnapshot(found);
     }
-    if (code == 0 && !whole) return IoNoMemory;
-    return code;
+    return {code, whole};
 }
 
 void DrawSummaryBar() {
@@ -214,10 +214,10 @@ void DrawSummaryBar() {
     // they always have.
     if (StartAccountScan()) {
         AccountSums sums;
-        IoCode code = SumOpenAccount(sums, ScannedIdentity(), true);
-        ActivityTotals = sums.Totals();
         // No memory to keep the amounts: they were counted as they were read.
-        if (code != 0 && code != IoNoMemory) {
+        IoCode code = SumOpenAccount(sums, ScannedIdentity(), true).Code;
+        ActivityTotals = sums.Totals();
+        if (code != 0) {
             AccountOpenResult = int16_t(code);
             ReportUnreadable(CurrentAccountName, code);
         }

@@ -36,7 +36,7 @@ IoCode FingerprintFile(const std::string& name, FileFingerprint& print, bool fol
     if (!buffer || state == nullptr) {
         XXH3_freeState(state);
         ::close(fd);
-        return IoOtherFailure;
+        return IoNoMemory;
     }
     XXH3_64bits_reset(state);
     IoCode code = IoOk;

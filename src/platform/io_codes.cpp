@@ -100,10 +100,14 @@ std::string IoErrorText(IoCode code) {
             return "the file is too large";
         case IoChangedSince: return "it has changed since";
         case IoUntrusted: return "a record this program cannot trust";
+        case IoAccountFile: return "it is one of the account's files";
         case IoBusy:
             return BusyProcess > 0 ? "the account is busy (process " + std::to_string(BusyProcess) +
                                          " reads it)"
                                    : std::string("the account is busy (another program reads it)");
+        case IoOtherFailure:
+        case IoTextDropped:
+        case IoAppendBroken:
         default:
             return "input or output failed";
     }

@@ -31,6 +31,9 @@ enum IoCode : int16_t {
     IoBusy = 175,              // another program holds a lock that the step waited for in vain
     IoChangedSince = 176,      // no longer as a record of this program says it was
     IoUntrusted = 177,         // a record that this program did not write, or cannot trust
+    IoAccountFile = 178,       // one of the account's own files, where no account file may go
+    IoTextDropped = 179,       // text that a pending code silenced never reached the file
+    IoAppendBroken = 180,      // an addition could not be cut back: the file takes no more
 };
 // The process that held it when IoBusy was last given, 0 when it could not be told; the
 // code's text names it.

@@ -192,7 +192,7 @@ bool NamesAccountFile(const std::string& path) {
 }
 
 IoCode OpenPath(const std::string& path) {
-    if (NamesAccountFile(path)) return IoAccessDenied;
+    if (NamesAccountFile(path)) return IoAccountFile;
     // Without blocking: a FIFO with no reader fails at once (ENXIO) and a device that is
     // not ready is waited for with poll, not in open or write.
     Fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,

@@ -51,7 +51,7 @@ IoCode AppendedFile::Add(std::string_view bytes) {
     if (Fd < 0) return IoNotOpen;
     if (Broken) {
         AllKept = false;
-        return IoOtherFailure;
+        return IoAppendBroken;
     }
     int err = AppendFaultHook != nullptr ? AppendFaultHook() : 0;
     if (err == 0 && !WriteAll(Fd, bytes.data(), bytes.size())) err = errno;

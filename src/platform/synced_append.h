@@ -24,7 +24,7 @@ class AppendedFile {
     IoCode Create(const std::string& name, std::string_view first);
     // Adds bytes at the end and syncs them. On a failure the file is cut back to what it
     // held before, so the next addition follows whole ones; when even that fails, every
-    // later addition is refused. IoOk or the code.
+    // later addition is refused (IoAppendBroken). IoOk or the code.
     IoCode Add(std::string_view bytes);
     bool IsOpen() const { return Fd >= 0; }
     // True while every addition since Create reached the disk.

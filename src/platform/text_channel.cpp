@@ -109,7 +109,7 @@ IoCode TextChannel::ReadPiece() {
     if (left + piece > Capacity) {
         size_t capacity = Capacity * 2 > left + piece ? Capacity * 2 : left + piece;
         std::unique_ptr<char[]> larger(new (std::nothrow) char[capacity]);
-        if (!larger) return IoOtherFailure;
+        if (!larger) return IoNoMemory;
         if (left > 0) std::memcpy(larger.get(), Data.get() + ReadPos, left);
         Data = std::move(larger);
         Capacity = capacity;
@@ -279,7 +279,7 @@ IoCode TextChannel::Finish(bool commit) {
     // Text that a pending code silenced never reached the file: that is a failed save,
     // not a finished one.
     if (FirstError == 0 && Dropped)
-        FirstError = IoErrorPending() ? PendingIoCode() : IoOtherFailure;
+        FirstError = IoErrorPending() ? PendingIoCode() : IoTextDropped;
     IoCode closing = IoOk;  // a failure of the closing itself replaces the pending code
     if (FirstError == 0 && Committing) {
         if (::fsync(Fd) != 0)

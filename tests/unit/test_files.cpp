@@ -204,18 +204,29 @@ TEST(Files, SaveThatFailsPartWayLeavesTheOldFileWhole) {
 }
 
 TEST(Files, SaveSilencedByAnEarlierErrorDoesNotReplaceTheOldFile) {
-    FreshScreen run;
-    TempDir dir;
-    TempDir::Write("Tavol1.DAT", "kept\r\n");
-    RecordIoError(IoDeviceFault);  // say the printer failed and nobody read the code
-    TextChannel channel;
-    channel.Bind("Tavol1.DAT");
-    channel.Create();
-    channel.WriteLine("new");
-    EXPECT_EQ(channel.Close(), IoDeviceFault);
-    EXPECT_EQ(TempDir::Read("Tavol1.DAT"), "kept\r\n");
-    EXPECT_EQ(dir.Listing(), "Tavol1.DAT ");
-    EXPECT_EQ(IoResult(), IoDeviceFault);
+    struct Case {
+        const char* Name;
+        bool ReadBeforeClose;  // someone read the code while the save was silenced
+        IoCode Closed, PendingAfter;
+    } cases[] = {
+        {"the code left pending", false, IoDeviceFault, IoDeviceFault},
+        {"the code read before the close", true, IoTextDropped, IoOk},
+    };
+    for (const Case& c : cases) {
+        FreshScreen run;
+        TempDir dir;
+        TempDir::Write("Tavol1.DAT", "kept\r\n");
+        RecordIoError(IoDeviceFault);  // say the printer failed and nobody read the code
+        TextChannel channel;
+        channel.Bind("Tavol1.DAT");
+        channel.Create();
+        channel.WriteLine("new");
+        if (c.ReadBeforeClose) IoResult();
+        EXPECT_EQ(channel.Close(), c.Closed) << c.Name;
+        EXPECT_EQ(TempDir::Read("Tavol1.DAT"), "kept\r\n") << c.Name;
+        EXPECT_EQ(dir.Listing(), "Tavol1.DAT ") << c.Name;
+        EXPECT_EQ(IoResult(), c.PendingAfter) << c.Name;
+    }
 }
 
 TEST(Files, CreateThatCannotStartReportsAtClose) {
