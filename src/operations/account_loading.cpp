@@ -34,8 +34,11 @@ bool OpenForOperation() {
     MoveCursor(10, 15);
     AccountOpenResult = int16_t(OpenCurrentAccount());
     if (AccountOpenResult == 0) return true;
-    if (FileProtection(CurrentAccountName) != 0)
-        ReportUnreadable(CurrentAccountName, AccountFile.OpenCode());
+    // The result may be a code left pending from before a good opening: a protected file
+    // then keeps the reason it has.
+    if (IoCode held = FileProtection(CurrentAccountName); held != IoOk)
+        ReportUnreadable(CurrentAccountName,
+                         AccountFile.OpenCode() != IoOk ? AccountFile.OpenCode() : held);
     else
         ShowMissingFileNotice();
     return false;

@@ -17,6 +17,7 @@ std::map<std::string, Protection, std::less<>> ProtectedFiles;
 
 void ProtectFile(std::string_view name, IoCode code, int detail) {
     Protection& protection = ProtectedFiles[std::string(name)];
+    // Every caller gives a reason; a protection without one is still a refusal.
     protection.Code = code != IoOk ? code : IoAccessDenied;
     if (protection.Detail == 0) protection.Detail = detail;
 }

@@ -374,6 +374,24 @@ TEST(LoadAccount, ShowsTheNoticeForEveryFailure) {
     }
 }
 
+// A code left pending from before is the result of a good opening; a file protected
+// earlier in the run is refused for the reason it has, which stays its reason.
+TEST(LoadAccount, AProtectedFileKeepsItsReasonWhenAnEarlierFailureIsTheResult) {
+    AccountDir dir;
+    dir.Write("Tavol1.DAT", "101\r\n7\r\n1\r\n");
+    ProtectFile("Tavol1.DAT", IoDiskRead);
+    RecordIoError(IoDiskFull);
+    dir.Console.Keys(" ");
+    LoadAccount();
+    EXPECT_EQ(AccountOpenResult, IoDiskFull);
+    EXPECT_EQ(EntryListHead, nullptr);
+    const std::string text =
+        "Tavol1.DAT cannot be read: disk read error - nothing will be saved over it";
+    EXPECT_NE(ScreenRowText(Screen, 11).find(text), std::string::npos) << ScreenRowText(Screen, 11);
+    EXPECT_EQ(FileProtection("Tavol1.DAT"), IoDiskRead);
+    ForgetProtectedFiles();
+}
+
 TEST(LoadAccountQuietly, MissingFileLeavesTheListEmptyAndNothingPending) {
     AccountDir dir;
     AccountOpenResult = 0;
