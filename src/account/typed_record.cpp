@@ -220,31 +220,37 @@ TypedChange ChangeOf(const CheckEntry& entry) {
     return change;
 }
 
+// What the fold of a record came to: its code (IoChangedSince when an entry it changes
+// is no longer there as it was, IoUntrusted with the line of a damaged record), and
+// whether the save stopped part-way (stuck, as CarryOutChange says).
+struct FoldResult {
+    IoCode Code = IoOk;
+    bool Stuck = false;
+    size_t DamagedLine = 0;
+};
+
 // The changes of an editing record on the list just loaded, by their places in the file;
-// false when an entry there is not the one that was edited. The file is the one the
-// record was typed for, so a place beyond its entries is no edit made in it: damaged
-// then names the record's line of it.
-bool ApplyEdits(const TypedRecord& record, size_t& damaged) {
+// IoChangedSince when an entry there is not the one that was edited. The file is the one
+// the record was typed for, so a place beyond its entries is no edit made in it: the
+// record is damaged at its line of it.
+FoldResult ApplyEdits(const TypedRecord& record) {
     long count = CountEntries(EntryListHead);
     std::vector<CheckEntry*> byPlace(static_cast<size_t>(count));
     long position = 0;
     for (CheckEntry* entry = EntryListHead; entry != nullptr; entry = entry->Next)
         byPlace[size_t(count - 1 - position++)] = entry;
-    damaged = 0;
     for (size_t i = 0; i < record.Changes.size(); ++i) {
         const TypedChange& change = record.Changes[i];
-        if (change.Place > count) {
-            damaged = i + 2;
-            return false;
-        }
+        if (change.Place > count) return {IoUntrusted, false, i + 2};
         CheckEntry& entry = *byPlace[size_t(change.Place - 1)];
-        if (!(entry.CheckNo == change.CheckNo) || entry.Date != change.Date) return false;
+        if (!(entry.CheckNo == change.CheckNo) || entry.Date != change.Date)
+            return {IoChangedSince};
         if (change.Deleted)
             entry.Flag = 1;
         else
             entry.Amount = change.Amount;
     }
-    return true;
+    return {};
 }
 
 bool SameContent(const CheckEntry& entry, const TypedChange& change) {
@@ -253,10 +259,9 @@ bool SameContent(const CheckEntry& entry, const TypedChange& change) {
 }
 
 // The changes of a register's record on the list just loaded: an added entry takes the
-// place after the last one's. False when an entry there is not as the record found it,
-// or no memory was left (noMemory).
-bool ApplyRegister(const TypedRecord& record, bool& noMemory) {
-    noMemory = false;
+// place after the last one's. IoChangedSince when an entry there is not as the record
+// found it, IoNoMemory when no memory was left.
+IoCode ApplyRegister(const TypedRecord& record) {
     long count = CountEntries(EntryListHead);
     std::vector<CheckEntry*> byPlace(static_cast<size_t>(count));
     long position = 0;
@@ -267,7 +272,7 @@ bool ApplyRegister(const TypedRecord& record, bool& noMemory) {
         const RegisterLine& line = record.RegisterLines[i];
         if (line.Kind == RegisterLine::Line::Add) {
             CheckEntry* entry = NewEntry();
-            if (entry == nullptr) return !(noMemory = true);
+            if (entry == nullptr) return IoNoMemory;
             entry->CheckNo = change.CheckNo;
             entry->Date = change.Date;
             entry->Amount = change.Amount;
@@ -275,9 +280,9 @@ bool ApplyRegister(const TypedRecord& record, bool& noMemory) {
             byPlace.push_back(entry);
             continue;
         }
-        if (size_t(change.Place) > byPlace.size()) return false;
+        if (size_t(change.Place) > byPlace.size()) return IoChangedSince;
         CheckEntry& entry = *byPlace[size_t(change.Place - 1)];
-        if (!SameContent(entry, change)) return false;
+        if (!SameContent(entry, change)) return IoChangedSince;
         if (line.Kind == RegisterLine::Line::Text) {
             SetTextOf(&entry, line.Text);
         } else if (line.Kind == RegisterLine::Line::Delete) {
@@ -291,7 +296,7 @@ bool ApplyRegister(const TypedRecord& record, bool& noMemory) {
     }
     CurrentEntry = nullptr;
     ReleaseFlaggedEntries();
-    return true;
+    return IoOk;
 }
 
 // False when no memory was left for them all.
@@ -307,15 +312,6 @@ bool PushTyped(const TypedRecord& record) {
     CurrentEntry = nullptr;
     return true;
 }
-
-// What the fold of a record came to: its code (IoChangedSince when an entry it changes
-// is no longer there as it was, IoUntrusted with the line of a damaged record), and
-// whether the save stopped part-way (stuck, as CarryOutChange says).
-struct FoldResult {
-    IoCode Code = IoOk;
-    bool Stuck = false;
-    size_t DamagedLine = 0;
-};
 
 // The record's operation's save, on the account file as it is now.
 FoldResult FoldInto(const TypedRecord& record) {
@@ -342,22 +338,20 @@ FoldResult FoldInto(const TypedRecord& record) {
         return {unreadable};
     }
     if (record.Kind == TypedKind::Register) {
-        bool noMemory = false;
-        if (!ApplyRegister(record, noMemory) || !SortKeepingTexts(EntryListHead)) {
+        IoCode applied = ApplyRegister(record);
+        if (applied == IoOk && !SortKeepingTexts(EntryListHead)) applied = IoNoMemory;
+        if (applied != IoOk) {
             ReleaseList();
-            return {noMemory ? IoNoMemory : IoChangedSince};
+            return {applied};
         }
     } else if (record.Kind == TypedKind::Adding) {
         if (!PushTyped(record) || !SortKeepingTexts(EntryListHead)) {
             ReleaseList();
             return {IoNoMemory};
         }
-    } else if (size_t damaged = 0; !ApplyEdits(record, damaged)) {
+    } else if (FoldResult applied = ApplyEdits(record); applied.Code != IoOk) {
         ReleaseList();
-        if (damaged == 0) return {IoChangedSince};
-        folded.Code = IoUntrusted;
-        folded.DamagedLine = damaged;
-        return folded;
+        return applied;
     }
     IoResult();
     AccountFile.Bind(CurrentAccountName);
