@@ -10,7 +10,7 @@
 // The file that a save of name replaces: a symbolic link followed to the end of its chain
 // (a dangling link gives the path it names); empty for a loop of links.
 std::string SaveTarget(const std::string& name);
-// Syncs a directory, so that renames and removals in it last: 0, or the code of the
+// Syncs a directory, so that renames and removals in it last: IoOk, or the code of the
 // failure.
 IoCode SyncDirectory(const std::string& dir);
 // The name part of a path: what follows its last slash.

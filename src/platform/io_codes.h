@@ -21,7 +21,7 @@ enum IoCode : int16_t {
     IoNotOpen = 103,           // written to, or added to, while not open
     IoNotOpenForInput = 104,   // read while open for writing
     IoNotOpenForOutput = 105,  // written while open for reading, or the printer not open
-    IoDeviceFault = 160,       // the printer, a pipe or the device failed a write
+    IoDeviceFault = 160,       // a device, a pipe or the printer's command failed what was written
     IoOtherFailure = 162,      // a failure the system gave that has no code of its own
     IoNotAFile = 170,          // a directory, FIFO, device or link where a file was expected
     IoNotReadWhole = 171,      // content its reader did not take in whole: a save would lose it

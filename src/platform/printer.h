@@ -15,7 +15,7 @@ void OpenPrinterStream();
 // that takes nothing for TAVOLIN_PRINTER_TIMEOUT seconds (default 30) fails the write.
 void PrinterOutput(std::string_view text);
 // Ends the job: a pipe must have been read to its end, and a command is waited for
-// (within the same time limit) and must exit with status 0. Returns 0, or the code of
+// (within the same time limit) and must exit with status 0. Returns IoOk, or the code of
 // the job's first failure; a failure of the closing itself replaces the pending I/O code.
 IoCode ClosePrinterStream();
 // The program is ending: a job still open is dropped, its command ended with everything

@@ -45,7 +45,7 @@ class TextChannel {
     bool Discards() const { return BoundName == NullDeviceName; }
 
     // Opens the bound file for reading; the result is left as the pending code
-    // (0 opened, 2 no such file, another code for another failure). Only a regular file
+    // (IoOk opened, IoFileNotFound, another code for another failure). Only a regular file
     // is read, and the open never waits (a FIFO would block it for good).
     void OpenRead();
     // The result of the last OpenRead itself, whatever code was pending before it.
@@ -55,7 +55,7 @@ class TextChannel {
     // the old file whole. A symbolic link is written through: the temporary file is made
     // beside the link's target, which it replaces, and the link stays a link.
     void Create();
-    // Closes; after Create this commits the new file. Returns 0 when everything written
+    // Closes; after Create this commits the new file. Returns IoOk when everything written
     // since Create or Append reached the file, else the code of the first failure (the
     // old file is then untouched).
     IoCode Close();
@@ -74,7 +74,7 @@ class TextChannel {
     }
     bool ReadMore();
     bool AllRead() const { return ReadDone; }
-    // The code of a read that failed after the opening (0 when none): what was read
+    // The code of a read that failed after the opening (IoOk when none): what was read
     // before it is only part of the file.
     IoCode ReadFailure() const { return ReadCode; }
     std::string_view UnreadText() {
@@ -101,7 +101,7 @@ class TextChannel {
     void Write(std::string_view text);
     void WriteLine(std::string_view text = {});
 
-    // The first failure since Create or Append (0 when none).
+    // The first failure since Create or Append (IoOk when none).
     IoCode SaveError() const { return FirstError; }
 
   private:
