@@ -590,24 +590,23 @@ void ForgetTypedRecord() {
     Typed.Keeping = TypedKeeping{};
 }
 
-bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
-    whyKept.clear();
-    kind = TypedKind::Adding;
+TypedFold FoldTypedRecord() {
+    TypedFold fold;
     auto keep = [&](const std::string& why) {
         HoldBackAccount();
-        whyKept = why;
-        return false;
+        fold.WhyKept = why;
+        return fold;
     };
     // A record with nothing to fold goes, but not while a change of the account is kept:
     // that change may still name it.
-    auto drop = [] {
+    auto drop = [&] {
         if (FileProtection(CurrentAccountName) == IoOk) RemoveRecordFile();
-        return true;
+        return fold;
     };
     std::string bytes;
     uint32_t owner = 0;
     IoCode code = ReadRecordFile(bytes, owner);
-    if (code == IoFileNotFound) return true;
+    if (code == IoFileNotFound) return fold;
     // Another user's record is not this run's to fold or to remove, whatever it holds.
     if ((code == IoOk || code == IoFileTooLarge) && !OwnedByRunningUser(owner))
         return keep(ForeignText(owner));
@@ -618,7 +617,7 @@ bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
         if (bytes.size() <= LongestHeader) return drop();
         return keep("Tavol.TYP is not a record of typed entries");
     }
-    kind = record.Kind;
+    fold.Kind = record.Kind;
     // Nothing of a damaged record goes in: the lines after the damage are typed too.
     if (record.DamagedLine != 0) return keep(DamageText(record.DamagedLine) + RepairHint);
     if (record.Changes.empty()) return drop();
@@ -629,7 +628,7 @@ bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
         return keep("Tavol1.DAT cannot be read: " + IoErrorText(code));
     if (!SameFile(now, record.Base)) return keep("Tavol1.DAT has changed since");
     FoldResult folded = FoldInto(record);
-    if (folded.Code == IoOk) return true;
+    if (folded.Code == IoOk) return fold;
     if (folded.DamagedLine != 0) return keep(DamageText(folded.DamagedLine) + RepairHint);
     if (folded.Code == IoChangedSince) return keep("Tavol1.DAT has changed since");
     return keep((folded.Stuck ? "Change NOT finished: " : "Account NOT saved: ") +

@@ -105,10 +105,14 @@ void ForgetTypedRecord();
 
 // At start, under the lock, after the change record is finished: folds a record into the
 // account as its operation's save would have, only when the account file is the one it
-// was loaded from; the save and the record's removal are one change. True when nothing
-// is kept aside; false when the record stays, with the account file held back for the
-// run, and why (one line) in whyKept.
-bool FoldTypedRecord(std::string& whyKept, TypedKind& kind);
+// was loaded from; the save and the record's removal are one change. WhyKept is empty
+// when nothing is kept aside; else the record stays, with the account file held back for
+// the run, and WhyKept says why in one line. Kind is the record's operation.
+struct TypedFold {
+    std::string WhyKept;
+    TypedKind Kind = TypedKind::Adding;
+};
+TypedFold FoldTypedRecord();
 
 // How many typed changes a pending record holds that are not in the account yet (0 when
 // there is none), and a line that says so for readers of the account from the command

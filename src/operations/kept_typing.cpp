@@ -114,9 +114,9 @@ bool RefuseWhileTypedPending() {
     return true;
 }
 
-void ReportTypedRecordKept(const std::string& whyKept, TypedKind kind) {
+void ReportTypedRecordKept(const TypedFold& kept) {
     std::string what =
-        kind == TypedKind::Adding ? "Typed entries NOT added: " : "Typed changes NOT made: ";
-    ShowRefusal(what + whyKept,
+        kept.Kind == TypedKind::Adding ? "Typed entries NOT added: " : "Typed changes NOT made: ";
+    ShowRefusal(what + kept.WhyKept,
                 "Tavol.TYP is kept, and nothing will be saved over Tavol1.DAT in this run");
 }

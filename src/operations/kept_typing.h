@@ -33,5 +33,5 @@ void ReportTypedSaveFailure(const ChangeOutcome& saved);
 // True, after the refusal and the continue pause, when a typed record waits for the
 // next start: adding or editing then does not start.
 bool RefuseWhileTypedPending();
-// A record that the start could not fold, with why (FoldTypedRecord).
-void ReportTypedRecordKept(const std::string& whyKept, TypedKind kind);
+// A record that the start could not fold (kept, as FoldTypedRecord gave it).
+void ReportTypedRecordKept(const TypedFold& kept);

@@ -383,10 +383,7 @@ TEST(ForgedRecord, AnotherUsersTypedEntriesAreNotFolded) {
     ASSERT_EQ(chmod("typed", 0644), 0);
     ASSERT_EQ(AsNobody(std::string("cp typed ") + TypedRecordName), 0);
     ASSERT_EQ(run.ReadFile(TypedRecordName), record);
-    std::string why;
-    TypedKind kind;
-    EXPECT_FALSE(FoldTypedRecord(why, kind));
-    EXPECT_EQ(why, "Tavol.TYP is owned by another user (nobody)");
+    EXPECT_EQ(FoldTypedRecord().WhyKept, "Tavol.TYP is owned by another user (nobody)");
     EXPECT_EQ(run.ReadFile(CurrentAccountName), account);
     EXPECT_EQ(run.ReadFile(TypedRecordName), record);
     EXPECT_EQ(TypedPendingNote(),
