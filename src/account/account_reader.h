@@ -7,6 +7,7 @@
 #include "account/account_form.h"
 #include "account/entries.h"
 #include "platform/function_ref.h"
+#include "platform/io_codes.h"
 #include "platform/text_channel.h"
 
 // How a reading went, beyond the channel's own failure code.

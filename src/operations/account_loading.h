@@ -10,6 +10,7 @@
 #include "account/account_reader.h"
 #include "account/check_sort.h"
 #include "account/entries_from_last.h"
+#include "platform/io_codes.h"
 #include "platform/text_channel.h"
 
 // Loads the current account with Prev links into a fresh list, with colour 11 and the

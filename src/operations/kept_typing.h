@@ -5,6 +5,8 @@
 #include <string>
 
 #include "account/typed_record.h"
+#include "platform/change_record.h"
+#include "platform/io_codes.h"
 
 // Before the first prompt of adding or editing, after its load: makes the typed record.
 // False, after the refusal and the continue pause, when it cannot be made because the
