@@ -145,7 +145,7 @@ bool WriteSampleAccount() {
     AccountFile.Bind(CurrentAccountName);
     AccountFile.Create();
     SaveEntries(EntryListHead);
-    int failure = AccountFile.Close();
+    bool saved = AccountFile.Close() == IoOk;
     // The texts beside it, as the register keeps them.
     EntryTextsFile texts;
     for (const Sample& sample : SampleAccount) {
@@ -159,11 +159,11 @@ bool WriteSampleAccount() {
     textsFile.Bind(TextsNameFor(CurrentAccountName));
     textsFile.Create();
     textsFile.Write(FormatEntryTexts(texts));
-    if (textsFile.Close() != 0) failure = 1;
+    if (textsFile.Close() != IoOk) saved = false;
     ReleaseEntries(EntryListHead);
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
-    return failure == 0;
+    return saved;
 }
 
 // Each run starts from the state a fresh program has.

@@ -13,7 +13,7 @@ TextChannel AccountFile;
 TextChannel SecondFile;
 
 bool ProtectWhenUnreadable(const TextChannel& channel) {
-    int code = channel.OpenCode();
+    IoCode code = channel.OpenCode();
     if (code == IoOk || code == IoFileNotFound) return false;
     ProtectFile(channel.Name(), code);
     return true;

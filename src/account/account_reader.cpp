@@ -34,13 +34,13 @@ ReadResult ReadEntries(TextChannel& channel, bool linkPrev) {
     return result;
 }
 
-int OpenCurrentAccount() {
+IoCode OpenCurrentAccount() {
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
     AccountFile.Bind(CurrentAccountName);
     AccountFile.OpenRead();
-    int code = IoResult();
-    if (code != 0) {
+    IoCode code = IoResult();
+    if (code != IoOk) {
         // An earlier failure read as this result may have left the file open.
         AccountFile.Close();
         IoResult();
@@ -53,13 +53,13 @@ FormFault FormFaultFound(std::string_view name) {
     return FormFault(ProtectionDetail(name));
 }
 
-int FinishReading(TextChannel& channel, const ReadResult& result) {
-    int code = channel.ReadFailure();
+IoCode FinishReading(TextChannel& channel, const ReadResult& result) {
+    IoCode code = channel.ReadFailure();
     channel.Close();
-    if (code == 0 && result.Fault != FormFault::None) {
+    if (code == IoOk && result.Fault != FormFault::None) {
         ProtectFile(channel.Name(), IoNotReadWhole, int(result.Fault));
     }
-    if (code == 0) return 0;
+    if (code == IoOk) return IoOk;
     IoResult();
     ProtectFile(channel.Name(), code);
     return code;

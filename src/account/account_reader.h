@@ -7,6 +7,7 @@
 #include "account/account_form.h"
 #include "account/entries.h"
 #include "platform/function_ref.h"
+#include "platform/io_codes.h"
 #include "platform/text_channel.h"
 
 // How a reading went, beyond the channel's own failure code.
@@ -28,11 +29,11 @@ ReadResult ReadEntries(TextChannel& channel, bool linkPrev);
 
 // Opens the current account file on AccountFile with the list emptied. The open's
 // result code; a file that is there but cannot be opened is protected.
-int OpenCurrentAccount();
+IoCode OpenCurrentAccount();
 // After a reading: closes the channel and gives the code of a read that failed after a
-// good opening, which leaves only part of the file (protected then), or 0 when the whole
-// file was read. A file with a form fault is protected too, with ProtectedForm.
-int FinishReading(TextChannel& channel, const ReadResult& result);
+// good opening, which leaves only part of the file (protected then), or IoOk when the
+// whole file was read. A file with a form fault is protected too, as IoNotReadWhole.
+IoCode FinishReading(TextChannel& channel, const ReadResult& result);
 // The fault of a file that FinishReading protected for it in this run (None when none):
 // the detail of its protection, which a fresh run forgets with it.
 FormFault FormFaultFound(std::string_view name);

@@ -74,23 +74,14 @@ bool ParseLine(std::string_view line, EntryTextLine& out) {
     return out.Text.find('\r') == std::string::npos;
 }
 
-int ReadTexts(const std::string& name, EntryTextsFile& file, bool& present) {
+// IoOk with the texts file in file, IoFileNotFound when there is none, or the code of why
+// it cannot be read.
+IoCode ReadTexts(const std::string& name, EntryTextsFile& file) {
     file = EntryTextsFile{};
-    present = false;
     std::string bytes;
-    int code = ReadWholeFile(name, MostTextsBytes, bytes);
-    if (code == IoFileNotFound) return 0;
-    if (code != 0) return code;
-    present = true;
-    ParseEntryTexts(bytes, file);
-    return 0;
-}
-
-int ReadBytes(const std::string& name, std::string& bytes, bool& present) {
-    bytes.clear();
-    int code = ReadWholeFile(name, MostTextsBytes, bytes);
-    present = code == 0;
-    return code == IoFileNotFound ? 0 : code;
+    IoCode code = ReadWholeFile(name, MostTextsBytes, bytes);
+    if (code == IoOk) ParseEntryTexts(bytes, file);
+    return code;
 }
 
 // Each entry whose Flag is flag (any entry when flag is above 1) and whose number and day
@@ -216,19 +207,20 @@ std::string CleanEntryText(std::string_view utf8) {
     return out.substr(first, last - first + 1);
 }
 
-int TextsPlacing::Open(const std::string& accountName) {
+IoCode TextsPlacing::Open(const std::string& accountName) {
     *this = TextsPlacing{};
     ForgetTexts();
     State.PlacedFile = TextsNameFor(accountName);
-    if (State.PlacedFile.empty()) return 0;
-    bool present = false;
-    if (int code = ReadTexts(State.PlacedFile, File, present); code != 0) {
+    if (State.PlacedFile.empty()) return IoOk;
+    IoCode code = ReadTexts(State.PlacedFile, File);
+    if (code == IoFileNotFound) return IoOk;
+    if (code != IoOk) {
         ProtectFile(State.PlacedFile, code);
         return code;
     }
     State.Unreadable = std::move(File.Unreadable);
     for (const EntryTextLine& line : File.Lines) Quick.Add(QuickKey(line.Key.CheckNo, line.Key.Date));
-    return 0;
+    return IoOk;
 }
 
 void TextsPlacing::OfferList(const CheckEntry* head) {
@@ -259,12 +251,12 @@ void TextsPlacing::Place() {
     std::vector<const CheckEntry*>().swap(Offered);
 }
 
-int PlaceTexts(const std::string& accountName, CheckEntry* head) {
+IoCode PlaceTexts(const std::string& accountName, CheckEntry* head) {
     TextsPlacing placing;
-    if (int code = placing.Open(accountName); code != 0) return code;
+    if (IoCode code = placing.Open(accountName); code != IoOk) return code;
     placing.OfferList(head);
     placing.Place();
-    return 0;
+    return IoOk;
 }
 
 size_t UnplacedTextCount() {
@@ -339,16 +331,17 @@ bool SortKeepingTexts(CheckEntry* head) {
     return true;
 }
 
-int AddTextsStep(const std::string& accountName, const CheckEntry* head, uint8_t flag,
-                 std::vector<ChangeStep>& steps) {
+IoCode AddTextsStep(const std::string& accountName, const CheckEntry* head, uint8_t flag,
+                    std::vector<ChangeStep>& steps) {
     std::string name = TextsNameFor(accountName);
-    if (name.empty()) return 0;
-    if (int held = FileProtection(name); held != 0) return held;
+    if (name.empty()) return IoOk;
+    if (IoCode held = FileProtection(name); held != IoOk) return held;
     EntryTextsFile file;
     file.Lines = PlacedLines(head, flag);
     std::string old;
-    bool present = false;
-    if (int code = ReadBytes(name, old, present); code != 0) return code;
+    IoCode read = ReadWholeFile(name, MostTextsBytes, old);
+    if (read != IoOk && read != IoFileNotFound) return read;
+    bool present = read == IoOk;
     if (name == State.PlacedFile) {
         file.Lines.insert(file.Lines.end(), State.Unplaced.begin(), State.Unplaced.end());
         file.Unreadable = State.Unreadable;
@@ -360,20 +353,20 @@ int AddTextsStep(const std::string& accountName, const CheckEntry* head, uint8_t
         file.Unreadable = std::move(kept.Unreadable);
     }
     std::string bytes = FormatEntryTexts(file);
-    if (bytes == old && (present || bytes.empty())) return 0;
+    if (bytes == old && (present || bytes.empty())) return IoOk;
     if (bytes.empty()) {
         steps.push_back(ChangeStep{ChangeStep::Kind::Remove, name, {}});
-        return 0;
+        return IoOk;
     }
     TextChannel channel;
     channel.Bind(name);
     channel.Create();
     channel.Write(bytes);
     ChangeStep step{ChangeStep::Kind::Replace, {}, {}};
-    int code = channel.CloseKept(step.From, step.To);
-    if (code != 0) return code;
+    IoCode code = channel.CloseKept(step.From, step.To);
+    if (code != IoOk) return code;
     steps.push_back(step);
-    return 0;
+    return IoOk;
 }
 
 void DropTextsSteps(const std::vector<ChangeStep>& steps) {
@@ -381,13 +374,11 @@ void DropTextsSteps(const std::vector<ChangeStep>& steps) {
         if (step.Action == ChangeStep::Kind::Replace) RemoveFile(step.From);
 }
 
-bool TextsInFileOrder::Open(const std::string& accountName, int& code) {
+IoCode TextsInFileOrder::Open(const std::string& accountName) {
     *this = TextsInFileOrder{};
     EntryTextsFile file;
-    bool present = false;
-    code = ReadTexts(TextsNameFor(accountName), file, present);
-    if (code != 0) return true;
-    if (!present) return false;
+    IoCode code = ReadTexts(TextsNameFor(accountName), file);
+    if (code != IoOk) return code;
     UnreadableLines = file.Unreadable.size();
     Lines = std::move(file.Lines);
     Placed.assign(Lines.size(), false);
@@ -395,7 +386,7 @@ bool TextsInFileOrder::Open(const std::string& accountName, int& code) {
         if (!ByKey.emplace(FullKeyText(Lines[i].Key), i).second) continue;
         Quick.Add(QuickKey(Lines[i].Key.CheckNo, Lines[i].Key.Date));
     }
-    return true;
+    return IoOk;
 }
 
 void TextsInFileOrder::ForgetSeen() {

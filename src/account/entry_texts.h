@@ -19,6 +19,7 @@
 #include "account/entries.h"
 #include "platform/change_record_form.h"
 #include "platform/function_ref.h"
+#include "platform/io_codes.h"
 
 // The most characters a text has when typed or taken from a bank: the register's column.
 constexpr size_t EntryTextWidth = 30;
@@ -61,9 +62,9 @@ EntryTextKey ContentKey(const CheckEntry& entry);
 // that found no entry there. Releasing the list forgets them.
 //
 // Places the texts of the texts file beside accountName on the list from head (as a load
-// leaves it: the last entry of the file at the head). 0, or the code of why the texts file
-// is there and cannot be read; that file is then protected, as the account would be.
-int PlaceTexts(const std::string& accountName, CheckEntry* head);
+// leaves it: the last entry of the file at the head). IoOk, or the code of why the texts
+// file is there and cannot be read; that file is then protected, as the account would be.
+IoCode PlaceTexts(const std::string& accountName, CheckEntry* head);
 // The texts of the list's file that found no entry there (shown at start), and the lines
 // that are no text line.
 size_t UnplacedTextCount();
@@ -113,7 +114,7 @@ class TextsPlacing {
 public:
     // The list's texts forgotten and the texts file beside accountName read: PlaceTexts'
     // answer.
-    int Open(const std::string& accountName);
+    IoCode Open(const std::string& accountName);
     void Offer(const CheckEntry& entry) {
         if (!Quick.Empty() && Quick.MayHave(QuickTextKeys::KeyOf(entry.CheckNo, entry.Date)))
             Offered.push_back(&entry);
@@ -133,9 +134,9 @@ private:
 // order: for a reader that keeps no list (the check at start, the export).
 class TextsInFileOrder {
 public:
-    // False when there is no texts file beside accountName (a path may come before it);
-    // code is why it cannot be read (0 when it can).
-    bool Open(const std::string& accountName, int& code);
+    // IoOk, IoFileNotFound when there is no texts file beside accountName (a path may come
+    // before it), or the code of why it cannot be read.
+    IoCode Open(const std::string& accountName);
     // The entry's text; null when it has none.
     const std::string* See(const CheckEntry& entry) {
         if (!Quick.MayHave(QuickTextKeys::KeyOf(entry.CheckNo, entry.Date))) return nullptr;
@@ -160,10 +161,10 @@ private:
 // For a save of accountName from the list at head, of the entries whose Flag is flag: the
 // texts file that goes with it, written under a temporary name and added to steps as a
 // step of the same change (none when the file on disk already is what it would be). The
-// texts file of the placed file keeps its unplaced lines; another keeps all it held. 0,
-// or the code of a failure (nothing is then left behind).
-int AddTextsStep(const std::string& accountName, const CheckEntry* head, uint8_t flag,
-                 std::vector<ChangeStep>& steps);
+// texts file of the placed file keeps its unplaced lines; another keeps all it held.
+// IoOk, or the code of a failure (nothing is then left behind).
+IoCode AddTextsStep(const std::string& accountName, const CheckEntry* head, uint8_t flag,
+                    std::vector<ChangeStep>& steps);
 // Removes the temporary files of the texts steps (AddTextsStep's alone) of a change
 // that is given up.
 void DropTextsSteps(const std::vector<ChangeStep>& steps);

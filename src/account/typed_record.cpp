@@ -176,26 +176,26 @@ void RemoveRecordFile() {
 // What is in the record must not be made unfoldable by a later save in the same run. A
 // file protected already keeps its own reason.
 void HoldBackAccount() {
-    if (FileProtection(CurrentAccountName) == 0) ProtectFile(CurrentAccountName, IoHeldBack);
+    if (FileProtection(CurrentAccountName) == IoOk) ProtectFile(CurrentAccountName, IoHeldBack);
 }
 
-int PlainClose() {
-    int code = AccountFile.Close();
-    return code != 0 ? code : AccountFile.SaveError();
+IoCode PlainClose() {
+    IoCode code = AccountFile.Close();
+    return code != IoOk ? code : AccountFile.SaveError();
 }
 
 // The new account file, its texts and, withRecord, the record's removal, as one change.
 // Without a record or texts to change it is the plain save.
 ChangeOutcome SaveOverAccount(bool withRecord = true) {
     std::vector<ChangeStep> steps;
-    if (int code = AddTextsStep(CurrentAccountName, EntryListHead, 0, steps); code != 0) {
+    if (IoCode code = AddTextsStep(CurrentAccountName, EntryListHead, 0, steps); code != IoOk) {
         ChangeStep dropped;
-        if (AccountFile.CloseKept(dropped.From, dropped.To) == 0) ::RemoveFile(dropped.From);
+        if (AccountFile.CloseKept(dropped.From, dropped.To) == IoOk) ::RemoveFile(dropped.From);
         return {code};
     }
     if (!withRecord && steps.empty()) return {PlainClose()};
     ChangeStep account{ChangeStep::Kind::Replace, {}, {}};
-    if (int code = AccountFile.CloseKept(account.From, account.To); code != 0) {
+    if (IoCode code = AccountFile.CloseKept(account.From, account.To); code != IoOk) {
         DropTextsSteps(steps);
         return {code};
     }
@@ -204,11 +204,11 @@ ChangeOutcome SaveOverAccount(bool withRecord = true) {
     return CarryOutChange(AccountChangeNames(), steps);
 }
 
-int Keep(const TypedChange& change) {
+IoCode Keep(const TypedChange& change) {
     ++Typed.Keeping.Typed;
     if (!Typed.File.IsOpen()) return IoNotOpen;
-    int code = Typed.File.Add(TypedChangeText(Typed.Kind, change));
-    if (code == 0) ++Typed.Keeping.Kept;
+    IoCode code = Typed.File.Add(TypedChangeText(Typed.Kind, change));
+    if (code == IoOk) ++Typed.Keeping.Kept;
     return code;
 }
 
@@ -220,31 +220,37 @@ TypedChange ChangeOf(const CheckEntry& entry) {
     return change;
 }
 
+// What the fold of a record came to: its code (IoChangedSince when an entry it changes
+// is no longer there as it was, IoUntrusted with the line of a damaged record), and
+// whether the save stopped part-way (stuck, as CarryOutChange says).
+struct FoldResult {
+    IoCode Code = IoOk;
+    bool Stuck = false;
+    size_t DamagedLine = 0;
+};
+
 // The changes of an editing record on the list just loaded, by their places in the file;
-// false when an entry there is not the one that was edited. The file is the one the
-// record was typed for, so a place beyond its entries is no edit made in it: damaged
-// then names the record's line of it.
-bool ApplyEdits(const TypedRecord& record, size_t& damaged) {
+// IoChangedSince when an entry there is not the one that was edited. The file is the one
+// the record was typed for, so a place beyond its entries is no edit made in it: the
+// record is damaged at its line of it.
+FoldResult ApplyEdits(const TypedRecord& record) {
     long count = CountEntries(EntryListHead);
     std::vector<CheckEntry*> byPlace(static_cast<size_t>(count));
     long position = 0;
     for (CheckEntry* entry = EntryListHead; entry != nullptr; entry = entry->Next)
         byPlace[size_t(count - 1 - position++)] = entry;
-    damaged = 0;
     for (size_t i = 0; i < record.Changes.size(); ++i) {
         const TypedChange& change = record.Changes[i];
-        if (change.Place > count) {
-            damaged = i + 2;
-            return false;
-        }
+        if (change.Place > count) return {IoUntrusted, false, i + 2};
         CheckEntry& entry = *byPlace[size_t(change.Place - 1)];
-        if (!(entry.CheckNo == change.CheckNo) || entry.Date != change.Date) return false;
+        if (!(entry.CheckNo == change.CheckNo) || entry.Date != change.Date)
+            return {IoChangedSince};
         if (change.Deleted)
             entry.Flag = 1;
         else
             entry.Amount = change.Amount;
     }
-    return true;
+    return {};
 }
 
 bool SameContent(const CheckEntry& entry, const TypedChange& change) {
@@ -253,10 +259,9 @@ bool SameContent(const CheckEntry& entry, const TypedChange& change) {
 }
 
 // The changes of a register's record on the list just loaded: an added entry takes the
-// place after the last one's. False when an entry there is not as the record found it,
-// or no memory was left (noMemory).
-bool ApplyRegister(const TypedRecord& record, bool& noMemory) {
-    noMemory = false;
+// place after the last one's. IoChangedSince when an entry there is not as the record
+// found it, IoNoMemory when no memory was left.
+IoCode ApplyRegister(const TypedRecord& record) {
     long count = CountEntries(EntryListHead);
     std::vector<CheckEntry*> byPlace(static_cast<size_t>(count));
     long position = 0;
@@ -267,7 +272,7 @@ bool ApplyRegister(const TypedRecord& record, bool& noMemory) {
         const RegisterLine& line = record.RegisterLines[i];
         if (line.Kind == RegisterLine::Line::Add) {
             CheckEntry* entry = NewEntry();
-            if (entry == nullptr) return !(noMemory = true);
+            if (entry == nullptr) return IoNoMemory;
             entry->CheckNo = change.CheckNo;
             entry->Date = change.Date;
             entry->Amount = change.Amount;
@@ -275,9 +280,9 @@ bool ApplyRegister(const TypedRecord& record, bool& noMemory) {
             byPlace.push_back(entry);
             continue;
         }
-        if (size_t(change.Place) > byPlace.size()) return false;
+        if (size_t(change.Place) > byPlace.size()) return IoChangedSince;
         CheckEntry& entry = *byPlace[size_t(change.Place - 1)];
-        if (!SameContent(entry, change)) return false;
+        if (!SameContent(entry, change)) return IoChangedSince;
         if (line.Kind == RegisterLine::Line::Text) {
             SetTextOf(&entry, line.Text);
         } else if (line.Kind == RegisterLine::Line::Delete) {
@@ -291,7 +296,7 @@ bool ApplyRegister(const TypedRecord& record, bool& noMemory) {
     }
     CurrentEntry = nullptr;
     ReleaseFlaggedEntries();
-    return true;
+    return IoOk;
 }
 
 // False when no memory was left for them all.
@@ -308,56 +313,45 @@ bool PushTyped(const TypedRecord& record) {
     return true;
 }
 
-// What the fold of a record came to: its code (IoChangedSince when an entry it changes
-// is no longer there as it was, IoUntrusted with the line of a damaged record), and
-// whether the save stopped part-way (stuck, as CarryOutChange says).
-struct FoldResult {
-    int Code = 0;
-    bool Stuck = false;
-    size_t DamagedLine = 0;
-};
-
 // The record's operation's save, on the account file as it is now.
 FoldResult FoldInto(const TypedRecord& record) {
     FoldResult folded;
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
     IoResult();
-    int opened = OpenCurrentAccount();
+    IoCode opened = OpenCurrentAccount();
     if (opened != IoOk && opened != IoFileNotFound) return {opened};
     if (opened == IoOk) {
         ReadResult read = ReadEntries(AccountFile, false);
-        int failed = FinishReading(AccountFile, read);
-        if (read.OutOfMemory || failed != 0) {
+        IoCode failed = FinishReading(AccountFile, read);
+        if (read.OutOfMemory || failed != IoOk) {
             ReleaseList();
-            return {failed != 0 ? failed : IoNoMemory};
+            return {failed != IoOk ? failed : IoNoMemory};
         }
     }
-    if (int held = FileProtection(CurrentAccountName); held != 0) {
+    if (IoCode held = FileProtection(CurrentAccountName); held != IoOk) {
         ReleaseList();
         return {held};
     }
-    if (int unreadable = PlaceTexts(CurrentAccountName, EntryListHead); unreadable != 0) {
+    if (IoCode unreadable = PlaceTexts(CurrentAccountName, EntryListHead); unreadable != IoOk) {
         ReleaseList();
         return {unreadable};
     }
     if (record.Kind == TypedKind::Register) {
-        bool noMemory = false;
-        if (!ApplyRegister(record, noMemory) || !SortKeepingTexts(EntryListHead)) {
+        IoCode applied = ApplyRegister(record);
+        if (applied == IoOk && !SortKeepingTexts(EntryListHead)) applied = IoNoMemory;
+        if (applied != IoOk) {
             ReleaseList();
-            return {noMemory ? IoNoMemory : IoChangedSince};
+            return {applied};
         }
     } else if (record.Kind == TypedKind::Adding) {
         if (!PushTyped(record) || !SortKeepingTexts(EntryListHead)) {
             ReleaseList();
             return {IoNoMemory};
         }
-    } else if (size_t damaged = 0; !ApplyEdits(record, damaged)) {
+    } else if (FoldResult applied = ApplyEdits(record); applied.Code != IoOk) {
         ReleaseList();
-        if (damaged == 0) return {IoChangedSince};
-        folded.Code = IoUntrusted;
-        folded.DamagedLine = damaged;
-        return folded;
+        return applied;
     }
     IoResult();
     AccountFile.Bind(CurrentAccountName);
@@ -380,9 +374,9 @@ FoldResult FoldInto(const TypedRecord& record) {
 
 enum class Pending { Nothing, Changes, Unreadable, Damaged, Foreign };
 
-// The record as it is on disk: 0 with its bytes, or the code of why it cannot be read;
+// The record as it is on disk: IoOk with its bytes, or the code of why it cannot be read;
 // owner is its owner's user id.
-int ReadRecordFile(std::string& bytes, uint32_t& owner) {
+IoCode ReadRecordFile(std::string& bytes, uint32_t& owner) {
     return ReadWholeFile(TypedRecordName, MostRecordBytes, bytes, false, &owner);
 }
 
@@ -390,11 +384,11 @@ int ReadRecordFile(std::string& bytes, uint32_t& owner) {
 Pending ReadPending(TypedRecord& record, uint32_t& owner) {
     std::string bytes;
     bool torn = false;
-    int code = ReadRecordFile(bytes, owner);
+    IoCode code = ReadRecordFile(bytes, owner);
     if (code == IoFileNotFound) return Pending::Nothing;
-    if ((code == 0 || code == IoFileTooLarge) && !OwnedByRunningUser(owner))
+    if ((code == IoOk || code == IoFileTooLarge) && !OwnedByRunningUser(owner))
         return Pending::Foreign;
-    if (code != 0) return Pending::Unreadable;
+    if (code != IoOk) return Pending::Unreadable;
     if (!ParseTypedRecord(bytes, record, torn))
         return bytes.size() <= LongestHeader ? Pending::Nothing : Pending::Unreadable;
     if (record.DamagedLine != 0) return Pending::Damaged;
@@ -540,23 +534,23 @@ bool ParseTypedRecord(std::string_view bytes, TypedRecord& record, bool& torn) {
     return true;
 }
 
-int StartTypedRecord(TypedKind kind, const FileFingerprint* known) {
+IoCode StartTypedRecord(TypedKind kind, const FileFingerprint* known) {
     ForgetTypedRecord();
     Typed.Kind = kind;
-    if (int held = FileProtection(CurrentAccountName); held != 0) return held;
+    if (IoCode held = FileProtection(CurrentAccountName); held != IoOk) return held;
     FileFingerprint base;
     if (known != nullptr)
         base = *known;
-    else if (int code = FingerprintFile(CurrentAccountName, base); code != 0)
+    else if (IoCode code = FingerprintFile(CurrentAccountName, base); code != IoOk)
         return code;
     return Typed.File.Create(TypedRecordName, TypedHeaderText(kind, base));
 }
 
-int KeepAddedEntry(const CheckEntry& entry) {
+IoCode KeepAddedEntry(const CheckEntry& entry) {
     return Keep(ChangeOf(entry));
 }
 
-int KeepEditedEntry(long place, const CheckEntry& entry) {
+IoCode KeepEditedEntry(long place, const CheckEntry& entry) {
     TypedChange change = ChangeOf(entry);
     change.Deleted = entry.Flag != 0;
     change.Place = place;
@@ -574,15 +568,15 @@ ChangeOutcome CloseAccountSave() {
         return saved;
     }
     ChangeOutcome saved = SaveOverAccount();
-    if (saved.Code != 0 && !saved.Stuck) HoldBackAccount();
+    if (saved.Code != IoOk && !saved.Stuck) HoldBackAccount();
     return saved;
 }
 
-int KeepRegisterChange(const TypedChange& change, const RegisterLine& line) {
+IoCode KeepRegisterChange(const TypedChange& change, const RegisterLine& line) {
     ++Typed.Keeping.Typed;
     if (!Typed.File.IsOpen()) return IoNotOpen;
-    int code = Typed.File.Add(TypedRegisterText(change, line));
-    if (code == 0) ++Typed.Keeping.Kept;
+    IoCode code = Typed.File.Add(TypedRegisterText(change, line));
+    if (code == IoOk) ++Typed.Keeping.Kept;
     return code;
 }
 
@@ -599,46 +593,45 @@ void ForgetTypedRecord() {
     Typed.Keeping = TypedKeeping{};
 }
 
-bool FoldTypedRecord(std::string& whyKept, TypedKind& kind) {
-    whyKept.clear();
-    kind = TypedKind::Adding;
+TypedFold FoldTypedRecord() {
+    TypedFold fold;
     auto keep = [&](const std::string& why) {
         HoldBackAccount();
-        whyKept = why;
-        return false;
+        fold.WhyKept = why;
+        return fold;
     };
     // A record with nothing to fold goes, but not while a change of the account is kept:
     // that change may still name it.
-    auto drop = [] {
-        if (FileProtection(CurrentAccountName) == 0) RemoveRecordFile();
-        return true;
+    auto drop = [&] {
+        if (FileProtection(CurrentAccountName) == IoOk) RemoveRecordFile();
+        return fold;
     };
     std::string bytes;
     uint32_t owner = 0;
-    int code = ReadRecordFile(bytes, owner);
-    if (code == IoFileNotFound) return true;
+    IoCode code = ReadRecordFile(bytes, owner);
+    if (code == IoFileNotFound) return fold;
     // Another user's record is not this run's to fold or to remove, whatever it holds.
-    if ((code == 0 || code == IoFileTooLarge) && !OwnedByRunningUser(owner))
+    if ((code == IoOk || code == IoFileTooLarge) && !OwnedByRunningUser(owner))
         return keep(ForeignText(owner));
-    if (code != 0) return keep("Tavol.TYP cannot be read: " + IoErrorText(code));
+    if (code != IoOk) return keep("Tavol.TYP cannot be read: " + IoErrorText(code));
     TypedRecord record;
     bool torn = false;
     if (!ParseTypedRecord(bytes, record, torn)) {
         if (bytes.size() <= LongestHeader) return drop();
         return keep("Tavol.TYP is not a record of typed entries");
     }
-    kind = record.Kind;
+    fold.Kind = record.Kind;
     // Nothing of a damaged record goes in: the lines after the damage are typed too.
     if (record.DamagedLine != 0) return keep(DamageText(record.DamagedLine) + RepairHint);
     if (record.Changes.empty()) return drop();
-    if (int held = FileProtection(CurrentAccountName); held != 0)
+    if (IoCode held = FileProtection(CurrentAccountName); held != IoOk)
         return keep("Tavol1.DAT cannot be saved: " + IoErrorText(held));
     FileFingerprint now;
-    if (code = FingerprintFile(CurrentAccountName, now); code != 0)
+    if (code = FingerprintFile(CurrentAccountName, now); code != IoOk)
         return keep("Tavol1.DAT cannot be read: " + IoErrorText(code));
     if (!SameFile(now, record.Base)) return keep("Tavol1.DAT has changed since");
     FoldResult folded = FoldInto(record);
-    if (folded.Code == 0) return true;
+    if (folded.Code == IoOk) return fold;
     if (folded.DamagedLine != 0) return keep(DamageText(folded.DamagedLine) + RepairHint);
     if (folded.Code == IoChangedSince) return keep("Tavol1.DAT has changed since");
     return keep((folded.Stuck ? "Change NOT finished: " : "Account NOT saved: ") +

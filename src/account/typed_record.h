@@ -30,6 +30,7 @@
 #include "account/entries.h"
 #include "platform/change_record.h"
 #include "platform/fingerprint.h"
+#include "platform/io_codes.h"
 
 enum class TypedKind { Adding, Editing, Register };
 
@@ -75,19 +76,19 @@ bool ParseTypedRecord(std::string_view bytes, TypedRecord& record, bool& torn);
 
 // The record of the operation that runs. Start makes it after the load, with the
 // fingerprint of the account file (read here unless the load gives it as known);
-// nothing is made when that file cannot be read or is protected. 0 or the code of the
+// nothing is made when that file cannot be read or is protected. IoOk or the code of the
 // failure, after which the operation goes on unrecorded.
-int StartTypedRecord(TypedKind kind, const FileFingerprint* known = nullptr);
-// Each is synced before it returns: 0, or the code of why it is not in the record (then
+IoCode StartTypedRecord(TypedKind kind, const FileFingerprint* known = nullptr);
+// Each is synced before it returns: IoOk, or the code of why it is not in the record (then
 // also remembered for the save's report).
-int KeepAddedEntry(const CheckEntry& entry);
-int KeepEditedEntry(long place, const CheckEntry& entry);
+IoCode KeepAddedEntry(const CheckEntry& entry);
+IoCode KeepEditedEntry(long place, const CheckEntry& entry);
 // The register: an entry added, an entry at its place changed from before, a text set.
-int KeepRegisterChange(const TypedChange& change, const RegisterLine& line);
+IoCode KeepRegisterChange(const TypedChange& change, const RegisterLine& line);
 // Closes AccountFile after Create and the writes of the operation's save and puts the
 // new file in place: with changes kept in the record, the new file and the record's
 // removal are one change of the change record, so that no kill folds a change twice.
-// Code 0 when saved. On a failure the record stays for the next start and the account
+// Code IoOk when saved. On a failure the record stays for the next start and the account
 // file is held back for the rest of the run; Stuck as CarryOutChange says.
 ChangeOutcome CloseAccountSave();
 // How much of what was typed in the operation the record holds, for the failure report.
@@ -105,10 +106,14 @@ void ForgetTypedRecord();
 
 // At start, under the lock, after the change record is finished: folds a record into the
 // account as its operation's save would have, only when the account file is the one it
-// was loaded from; the save and the record's removal are one change. True when nothing
-// is kept aside; false when the record stays, with the account file held back for the
-// run, and why (one line) in whyKept.
-bool FoldTypedRecord(std::string& whyKept, TypedKind& kind);
+// was loaded from; the save and the record's removal are one change. WhyKept is empty
+// when nothing is kept aside; else the record stays, with the account file held back for
+// the run, and WhyKept says why in one line. Kind is the record's operation.
+struct TypedFold {
+    std::string WhyKept;
+    TypedKind Kind = TypedKind::Adding;
+};
+TypedFold FoldTypedRecord();
 
 // For readers of the account from the command line: a line that says how many typed
 // changes a pending record holds that are not in the account yet, or why it cannot be

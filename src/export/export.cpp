@@ -137,7 +137,7 @@ bool CheckForm(TextChannel& channel, const std::string& shown, size_t& entries,
         channel.SkipRead(taken);
         if (!channel.ReadMore() && !channel.AllRead()) break;
     }
-    if (int failed = channel.ReadFailure()) {
+    if (IoCode failed = channel.ReadFailure(); failed != IoOk) {
         IoResult();
         whyNot = shown + ": " + IoErrorText(failed);
         return false;
@@ -151,8 +151,8 @@ bool OpenAccountFile(TextChannel& channel, const std::string& name, const std::s
                      std::string& whyNot) {
     channel.Bind(name);
     channel.OpenRead();
-    int code = IoResult();
-    if (code == 0) return true;
+    IoCode code = IoResult();
+    if (code == IoOk) return true;
     channel.Close();
     IoResult();
     whyNot = shown + ": " + IoErrorText(code);
@@ -182,7 +182,7 @@ bool CountAccountFile(const std::string& name, const std::string& shown, size_t&
         }
     };
     ScanEntriesWith(channel, count);
-    int failed = channel.ReadFailure();
+    IoCode failed = channel.ReadFailure();
     channel.Close();
     IoResult();
     entries = read;
@@ -212,9 +212,9 @@ bool ReadAccountRows(const std::string& name, const std::string& shown, Clearing
     // The texts beside the file go with its entries; a texts file that cannot be read
     // leaves them out, with a note.
     TextsInFileOrder beside;
-    int textsCode = 0;
-    bool withTexts = beside.Open(name, textsCode);
-    if (withTexts && textsCode != 0) {
+    IoCode textsCode = beside.Open(name);
+    bool withTexts = textsCode == IoOk;
+    if (textsCode != IoOk && textsCode != IoFileNotFound) {
         notes.push_back(TextsNameFor(shown) + ": " + IoErrorText(textsCode) + "; texts left out");
         withTexts = false;
     }
@@ -228,7 +228,7 @@ bool ReadAccountRows(const std::string& name, const std::string& shown, Clearing
         if (const std::string* text = beside.See(entry)) texts.push_back({rows.back().Order, *text});
     };
     ScanEntriesWith(channel, keep);
-    int failed = channel.ReadFailure();
+    IoCode failed = channel.ReadFailure();
     channel.Close();
     IoResult();
     if (failed == 0 && read == room) return true;

@@ -34,8 +34,11 @@ bool OpenForOperation() {
     MoveCursor(10, 15);
     AccountOpenResult = int16_t(OpenCurrentAccount());
     if (AccountOpenResult == 0) return true;
-    if (FileProtection(CurrentAccountName) != 0)
-        ReportUnreadable(CurrentAccountName, AccountFile.OpenCode());
+    // The result may be a code left pending from before a good opening: a protected file
+    // then keeps the reason it has.
+    if (IoCode held = FileProtection(CurrentAccountName); held != IoOk)
+        ReportUnreadable(CurrentAccountName,
+                         AccountFile.OpenCode() != IoOk ? AccountFile.OpenCode() : held);
     else
         ShowMissingFileNotice();
     return false;
@@ -64,7 +67,7 @@ void LoadAccount() {
         ReleaseList();
         EndForNoMemory();
     }
-    if (int code = FinishReading(AccountFile, result)) {
+    if (IoCode code = FinishReading(AccountFile, result); code != IoOk) {
         ReleaseList();
         AccountOpenResult = int16_t(code);
         ReportUnreadable(CurrentAccountName, code);
@@ -122,7 +125,7 @@ const CheckEntry* ListedAccount::Next() {
         return nullptr;
     }
     // Changed since it was read through: what is left of it is not what was read.
-    int code = AccountFile.ReadFailure() != 0 ? AccountFile.ReadFailure() : IoNotReadWhole;
+    IoCode code = AccountFile.ReadFailure() != IoOk ? AccountFile.ReadFailure() : IoNotReadWhole;
     AccountFile.Close();
     IoResult();
     ForgetSnapshot();
@@ -170,14 +173,14 @@ bool SortByCheckNumber() {
     return SortKeepingTexts(EntryListHead);
 }
 
-void ReportSaveFailure(int code, const std::string& fileName) {
+void ReportSaveFailure(IoCode code, const std::string& fileName) {
     // The reason matters more than the reminder when both do not fit the line.
     std::string reason = "Account NOT saved: " + IoErrorText(code);
     std::string text = reason + " - " + fileName + " is unchanged";
     ShowRefusal(text.size() > 78 ? reason : text);
 }
 
-void ReportUnreadable(const std::string& fileName, int code) {
+void ReportUnreadable(const std::string& fileName, IoCode code) {
     ProtectFile(fileName, code);
     const std::string end = " - nothing will be saved over it";
     std::string text = fileName + " cannot be read: " + IoErrorText(code) + end;
@@ -186,7 +189,7 @@ void ReportUnreadable(const std::string& fileName, int code) {
     ShowRefusal(text);
 }
 
-void ReportUnfinishedChange(int code) {
+void ReportUnfinishedChange(IoCode code) {
     ShowRefusal("Change NOT finished: " + IoErrorText(code) + " - it completes at the next start");
 }
 
@@ -218,7 +221,7 @@ void CheckAccountForms(EntryWatch& uncleared) {
 
 bool SavesAllowed(std::initializer_list<const char*> names) {
     for (const char* name : names) {
-        if (int code = FileProtection(name); code != 0) {
+        if (IoCode code = FileProtection(name); code != IoOk) {
             ShowRefusal(std::string(name) + " cannot be saved over: " + IoErrorText(code));
             return false;
         }

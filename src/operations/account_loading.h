@@ -11,6 +11,7 @@
 #include "account/check_sort.h"
 #include "account/entries_from_last.h"
 #include "operations/totals.h"
+#include "platform/io_codes.h"
 #include "platform/text_channel.h"
 
 // Loads the current account with Prev links into a fresh list, with colour 11 and the
@@ -65,13 +66,13 @@ bool SortByCheckNumber();
 
 // Reports a save that did not reach the disk: a refusal in colour 12 on row 10 of the
 // working window, then the continue pause. code is the channel's failure code.
-void ReportSaveFailure(int code, const std::string& fileName);
+void ReportSaveFailure(IoCode code, const std::string& fileName);
 // An account file that is there but cannot be read (only "no such file" is a missing
 // account): protected for the rest of the run, so that no save replaces what is in it,
 // and said in colour 12 on row 10 of the working window, then the continue pause.
-void ReportUnreadable(const std::string& fileName, int code);
+void ReportUnreadable(const std::string& fileName, IoCode code);
 // A change of several files stopped part-way: what is on disk is finished at the next start.
-void ReportUnfinishedChange(int code);
+void ReportUnfinishedChange(IoCode code);
 
 // At start: reads Tavol1.DAT and Tavol3.DAT through, and protects each that its reader
 // could not take whole, with a notice that names the file and the reason. Each entry of
@@ -87,7 +88,7 @@ template <class Visit>
 void ScanAccount(Visit visit) {
     if (!StartAccountScan()) return;
     ReadResult result = ScanEntriesWith(AccountFile, visit);
-    if (int code = FinishReading(AccountFile, result)) {
+    if (IoCode code = FinishReading(AccountFile, result); code != IoOk) {
         AccountOpenResult = int16_t(code);
         ReportUnreadable(CurrentAccountName, code);
     }

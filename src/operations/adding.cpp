@@ -96,7 +96,7 @@ void AddEntries() {
             CurrentEntry = nullptr;
             break;
         }
-        int code = KeepAddedEntry(*CurrentEntry);
+        IoCode code = KeepAddedEntry(*CurrentEntry);
         PushEntry(CurrentEntry);
         if (code != 0 && code != IoNotOpen) {
             // Said before the next prompt, which then comes on a fresh screen.

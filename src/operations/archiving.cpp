@@ -50,7 +50,7 @@ bool SumCurrentAccount(double& sum, bool keep, std::string& bytes) {
     CurrentEntry = nullptr;
     AccountFile.Bind(CurrentAccountName);
     AccountFile.OpenRead();
-    int code = IoResult();
+    IoCode code = IoResult();
     if (code == IoFileNotFound) return true;
     if (code != IoOk) {
         ReportUnreadable(CurrentAccountName, code);
@@ -61,13 +61,13 @@ bool SumCurrentAccount(double& sum, bool keep, std::string& bytes) {
     // Every byte is read before any sum, so that both are of one state of the file.
     if (keep) bytes = std::string(AccountFile.UnreadText());
     AccountSums sums;
-    code = SumOpenAccount(sums, opened, false);
-    if (code == IoNoMemory) {
-        Refuse("NO MEMORY LEFT TO ADD UP Tavol1.DAT - NOTHING ARCHIVED");
+    AccountSumming summed = SumOpenAccount(sums, opened, false);
+    if (summed.Code != IoOk) {
+        ReportUnreadable(CurrentAccountName, summed.Code);
         return false;
     }
-    if (code != 0) {
-        ReportUnreadable(CurrentAccountName, code);
+    if (!summed.Exact) {
+        Refuse("NO MEMORY LEFT TO ADD UP Tavol1.DAT - NOTHING ARCHIVED");
         return false;
     }
     sum = sums.Sum();
@@ -116,7 +116,7 @@ bool ProbeArchiveName(const std::string& stem) {
 bool WriteKept(TextChannel& channel, ChangeStep& step, FunctionRef<void()> write) {
     channel.Create();
     write();
-    int code = channel.CloseKept(step.From, step.To);
+    IoCode code = channel.CloseKept(step.From, step.To);
     if (code == 0) return true;
     IoResult();
     ReportSaveFailure(code, CurrentAccountName);
@@ -128,7 +128,7 @@ bool WriteKept(TextChannel& channel, ChangeStep& step, FunctionRef<void()> write
 bool WriteNewAccount(ChangeStep& step) {
     SecondFile.Bind(UnclearedName);
     SecondFile.OpenRead();
-    int code = IoResult();
+    IoCode code = IoResult();
     if (code != 0) {
         SecondFile.Close();
         IoResult();
@@ -142,7 +142,7 @@ bool WriteNewAccount(ChangeStep& step) {
         ReleaseList();
         EndForNoMemory();
     }
-    int failed = FinishReading(SecondFile, result);
+    IoCode failed = FinishReading(SecondFile, result);
     IoResult();
     if (failed != 0) {
         ReleaseList();
@@ -229,7 +229,7 @@ void ArchiveAccount() {
                                    TextsNameFor(CurrentAccountName)});
     steps.push_back(uncleared);
     ChangeOutcome outcome = CarryOutChange(AccountChangeNames(), steps);
-    int code = outcome.Code;
+    IoCode code = outcome.Code;
     bool stuck = outcome.Stuck;
     if (code != 0 && !stuck) {
         Refuse("Tavol1.DAT COULD NOT BE RENAMED - NOTHING ARCHIVED");

@@ -410,8 +410,8 @@ bool SaveSplit() {
     ClearTextWindow();
     ChangeStep cleared{ChangeStep::Kind::Replace, {}, {}};
     ChangeStep uncleared{ChangeStep::Kind::Replace, {}, {}};
-    int code = AccountFile.CloseKept(cleared.From, cleared.To);
-    int second = SecondFile.CloseKept(uncleared.From, uncleared.To);
+    IoCode code = AccountFile.CloseKept(cleared.From, cleared.To);
+    IoCode second = SecondFile.CloseKept(uncleared.From, uncleared.To);
     if (code == 0) code = second;
     // Each entry's text goes to the texts file beside the file it goes to.
     std::vector<ChangeStep> texts;

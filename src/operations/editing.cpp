@@ -160,7 +160,7 @@ void SaveEditedAccount() {
     ChangeOutcome saved = CloseAccountSave();
     if (saved.Code == 0) sums.Keep(AccountFile, readsBack);
     ReleaseList();
-    if (saved.Code != 0) ReportTypedSaveFailure(saved.Code, saved.Stuck);
+    if (saved.Code != IoOk) ReportTypedSaveFailure(saved);
 }
 }  // namespace
 
@@ -193,7 +193,7 @@ void EditEntries() {
         uint8_t flag = current->Flag;
         HandleEntry(*current, found, searchText);
         if (current->Amount != amount || current->Flag != flag) {
-            int code = KeepEditedEntry(count - position, *current);
+            IoCode code = KeepEditedEntry(count - position, *current);
             if (code != 0 && code != IoNotOpen) {
                 ReportNotKept(code, TypedKind::Editing);
                 ShowLineCursor();

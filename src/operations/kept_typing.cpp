@@ -17,8 +17,8 @@
 
 namespace {
 constexpr size_t LineWidth = 78;
-// Why the running operation's record could not be made; 0 while it is made.
-int RecordNotMade = 0;
+// Why the running operation's record could not be made; IoOk while it is made.
+IoCode RecordNotMade = IoOk;
 
 // What became of the changes typed in the operation whose save failed.
 std::string KeptText() {
@@ -34,12 +34,12 @@ std::string KeptText() {
 
 bool StartKeptTyping(TypedKind kind, const FileFingerprint* known) {
     RecordNotMade = StartTypedRecord(kind, known);
-    if (RecordNotMade == 0) return true;
+    if (RecordNotMade == IoOk) return true;
     // The new account file is made beside its target: where that cannot be written
     // either, nothing typed could be kept at all.
     std::string target = SaveTarget(CurrentAccountName);
     if (RecordNotMade == IoAccessDenied && !DirectoryWritable(DirectoryOf(target))) {
-        RecordNotMade = 0;
+        RecordNotMade = IoOk;
         ShowRefusal(std::string(CurrentAccountName) +
                         " cannot be saved over: its directory cannot be written",
                     "Nothing typed could be kept, so nothing is asked for");
@@ -49,7 +49,7 @@ bool StartKeptTyping(TypedKind kind, const FileFingerprint* known) {
 }
 
 void DrawNotKeptNotice() {
-    if (RecordNotMade == 0) return;
+    if (RecordNotMade == IoOk) return;
     SetForeground(12);
     MoveCursor(1, 2);
     ConsoleWrite(
@@ -62,13 +62,13 @@ void DrawNotKeptNotice() {
 }
 
 std::string NotKeptWarning() {
-    if (RecordNotMade == 0) return {};
+    if (RecordNotMade == IoOk) return {};
     return ("Tavol.TYP cannot be made: " + IoErrorText(RecordNotMade) +
             " - nothing typed is on disk until saved")
         .substr(0, LineWidth);
 }
 
-void ReportNotKept(int code, TypedKind kind) {
+void ReportNotKept(IoCode code, TypedKind kind) {
     TypedKeeping keeping = TypedRecordKeeping();
     std::string what = kind == TypedKind::Adding ? "Entry" : "Change";
     std::string save = kind == TypedKind::Register ? "Esc" : "QUIT";
@@ -89,20 +89,20 @@ void SaveTypedAccount(bool sorted) {
         bool readsBack =
             SaveEntries(EntryListHead, [&sums](const CheckEntry& entry) { sums.Add(entry); });
         saved = CloseAccountSave();
-        if (saved.Code == 0) sums.Keep(AccountFile, readsBack);
+        if (saved.Code == IoOk) sums.Keep(AccountFile, readsBack);
     }
     ClearTextWindow();
     ReleaseList();
-    if (saved.Code != 0) ReportTypedSaveFailure(saved.Code, saved.Stuck);
+    if (saved.Code != IoOk) ReportTypedSaveFailure(saved);
 }
 
-void ReportTypedSaveFailure(int code, bool stuck) {
-    if (stuck) {
-        ReportUnfinishedChange(code);
+void ReportTypedSaveFailure(const ChangeOutcome& saved) {
+    if (saved.Stuck) {
+        ReportUnfinishedChange(saved.Code);
         return;
     }
     // The reason matters more than the reminder when both do not fit the line.
-    std::string reason = "Account NOT saved: " + IoErrorText(code);
+    std::string reason = "Account NOT saved: " + IoErrorText(saved.Code);
     std::string first = reason + " - " + CurrentAccountName + " is unchanged";
     ShowRefusal(first.size() > LineWidth ? reason : first, KeptText());
 }
@@ -114,9 +114,9 @@ bool RefuseWhileTypedPending() {
     return true;
 }
 
-void ReportTypedRecordKept(const std::string& whyKept, TypedKind kind) {
+void ReportTypedRecordKept(const TypedFold& kept) {
     std::string what =
-        kind == TypedKind::Adding ? "Typed entries NOT added: " : "Typed changes NOT made: ";
-    ShowRefusal(what + whyKept,
+        kept.Kind == TypedKind::Adding ? "Typed entries NOT added: " : "Typed changes NOT made: ";
+    ShowRefusal(what + kept.WhyKept,
                 "Tavol.TYP is kept, and nothing will be saved over Tavol1.DAT in this run");
 }

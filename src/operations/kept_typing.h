@@ -5,6 +5,8 @@
 #include <string>
 
 #include "account/typed_record.h"
+#include "platform/change_record.h"
+#include "platform/io_codes.h"
 
 // Before the first prompt of adding or editing, after its load: makes the typed record.
 // False, after the refusal and the continue pause, when it cannot be made because the
@@ -21,18 +23,18 @@ std::string NotKeptWarning();
 // An accepted change that could not be added to the record (code): the refusal says so,
 // and how many of those typed are kept, with the continue pause; the operation then goes
 // on at its next prompt (the register's own key to save is named for it).
-void ReportNotKept(int code, TypedKind kind);
+void ReportNotKept(IoCode code, TypedKind kind);
 
 // The save of adding's QUIT, the register's as well, from the list sorted (false when the
 // sort had no memory: the save then fails like any other), with what was typed kept in
 // the typed record until it lands; a failure is reported as ReportTypedSaveFailure says.
 // The list is released.
 void SaveTypedAccount(bool sorted);
-// After CloseAccountSave failed: the refusal in colour 12 on row 10 of the working
+// After CloseAccountSave failed (saved): the refusal in colour 12 on row 10 of the working
 // window, what became of what was typed on row 11, then the continue pause.
-void ReportTypedSaveFailure(int code, bool stuck);
+void ReportTypedSaveFailure(const ChangeOutcome& saved);
 // True, after the refusal and the continue pause, when a typed record waits for the
 // next start: adding or editing then does not start.
 bool RefuseWhileTypedPending();
-// A record that the start could not fold, with why (FoldTypedRecord).
-void ReportTypedRecordKept(const std::string& whyKept, TypedKind kind);
+// A record that the start could not fold (kept, as FoldTypedRecord gave it).
+void ReportTypedRecordKept(const TypedFold& kept);

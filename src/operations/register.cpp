@@ -326,7 +326,7 @@ bool EditRow(int screenRow, Typed& entry) {
 
 // Puts a change in the typed record before the next key, or says at once that it is not.
 void Keep(Register& reg, const TypedChange& change, const RegisterLine& line) {
-    int code = KeepRegisterChange(change, line);
+    IoCode code = KeepRegisterChange(change, line);
     // A record that could not be made is said on the help row all along.
     if (code == 0 || code == IoNotOpen) return;
     ReportNotKept(code, TypedKind::Register);
@@ -532,8 +532,7 @@ void LoadTagged(Register& reg) {
     for (const CheckEntry* entry = reg.TaggedHead; entry != nullptr; entry = entry->Next)
         fileOrder.push_back(entry);
     TextsInFileOrder texts;
-    int code = 0;
-    bool withTexts = texts.Open(UnclearedName, code) && code == 0;
+    bool withTexts = texts.Open(UnclearedName) == IoOk;
     for (auto it = fileOrder.rbegin(); it != fileOrder.rend(); ++it) {
         reg.Tagged.push_back(*it);
         if (!withTexts) continue;

@@ -17,10 +17,10 @@ std::string Counted(size_t count, const char* one, const char* many) {
 
 // One texts file against the entries of its account file: those already seen, or else
 // read here.
-void CheckTexts(const char* name, TextsInFileOrder& check, bool present, int code, bool seen) {
+void CheckTexts(const char* name, TextsInFileOrder& check, IoCode code, bool seen) {
     std::string texts = TextsNameFor(name);
-    if (!present) return;
-    if (code != 0) {
+    if (code == IoFileNotFound) return;
+    if (code != IoOk) {
         ProtectFile(texts, code);
         ShowRefusal(texts + " cannot be read: " + IoErrorText(code),
                     "nothing will be saved over it");
@@ -34,7 +34,7 @@ void CheckTexts(const char* name, TextsInFileOrder& check, bool present, int cod
         TextChannel channel;
         channel.Bind(name);
         channel.OpenRead();
-        if (IoResult() == 0)
+        if (IoResult() == IoOk)
             FinishReading(channel, ScanEntries(channel, [&](const CheckEntry& entry) {
                               check.See(entry);
                           }));
@@ -53,7 +53,7 @@ void CheckTexts(const char* name, TextsInFileOrder& check, bool present, int cod
 }  // namespace
 
 EntryTextsWatch::EntryTextsWatch(const char* accountName) : AccountName(accountName) {
-    Present = Texts.Open(accountName, Code);
+    Code = Texts.Open(accountName);
 }
 
 void EntryTextsWatch::Restart() {
@@ -62,6 +62,5 @@ void EntryTextsWatch::Restart() {
 
 void CheckEntryTexts(EntryTextsWatch& account, EntryTextsWatch& uncleared) {
     for (EntryTextsWatch* watched : {&account, &uncleared})
-        CheckTexts(watched->AccountName, watched->Texts, watched->Present, watched->Code,
-                   watched->SawWholeFile);
+        CheckTexts(watched->AccountName, watched->Texts, watched->Code, watched->SawWholeFile);
 }

@@ -12,7 +12,7 @@ class EntryTextsWatch final : public EntryWatch {
   public:
     explicit EntryTextsWatch(const char* accountName);
     void See(const CheckEntry& entry) override {
-        if (Present && Code == 0) Texts.See(entry);
+        if (Code == IoOk) Texts.See(entry);
     }
     void Restart() override;
 
@@ -20,8 +20,8 @@ class EntryTextsWatch final : public EntryWatch {
     friend void CheckEntryTexts(EntryTextsWatch& account, EntryTextsWatch& uncleared);
     const char* AccountName;
     TextsInFileOrder Texts;
-    bool Present = false;
-    int Code = 0;
+    // IoFileNotFound while there is no texts file.
+    IoCode Code = IoFileNotFound;
 };
 
 // For Tavol1.TXT and Tavol3.TXT: a notice in colour 11 when some of its lines find no

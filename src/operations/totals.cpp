@@ -149,14 +149,14 @@ void AccountSums::Take(const AccountSnapshot& snapshot) {
     All = snapshot.Sum;
 }
 
-int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool forToday,
-                   EntryWatch* watch) {
+AccountSumming SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened,
+                              bool forToday, EntryWatch* watch) {
     if (watch) watch->SawWholeFile = false;
     // A file that stands as it was last read whole or saved has the sums it had then.
     const AccountSnapshot* known = opened ? SnapshotFor(*opened) : nullptr;
     if (known && known->Summed && (known->Today == sums.Day() || !forToday)) {
         sums.Take(*known);
-        return FinishReading(AccountFile, ReadResult{});
+        return {FinishReading(AccountFile, ReadResult{})};
     }
     // Read from the file's end where its layout allows, else from its start with the
     // amounts kept, to be added from the last entry to the first as a loaded list adds
@@ -197,8 +197,8 @@ int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool f
     bool unchanged = opened && result.Fault == FormFault::None &&
                      AccountFile.ReadFailure() == 0 && AccountFile.Identity(after) &&
                      after == *opened;
-    int code = FinishReading(AccountFile, result);
-    if (watch) watch->SawWholeFile = code == 0;
+    IoCode code = FinishReading(AccountFile, result);
+    if (watch) watch->SawWholeFile = code == IoOk;
     if (code != 0 || !unchanged) {
         ForgetSnapshot();
     } else {
@@ -208,8 +208,7 @@ int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool f
         found.Sum = sums.Sum();
         KeepReadingSnapshot(found);
     }
-    if (code == 0 && !whole) return IoNoMemory;
-    return code;
+    return {code, whole};
 }
 
 namespace {
@@ -220,10 +219,10 @@ void DrawBar(EntryWatch* watch) {
     // they always have.
     if (StartAccountScan()) {
         AccountSums sums;
-        int code = SumOpenAccount(sums, ScannedIdentity(), true, watch);
-        ActivityTotals = sums.Totals();
         // No memory to keep the amounts: they were counted as they were read.
-        if (code != 0 && code != IoNoMemory) {
+        IoCode code = SumOpenAccount(sums, ScannedIdentity(), true, watch).Code;
+        ActivityTotals = sums.Totals();
+        if (code != 0) {
             AccountOpenResult = int16_t(code);
             ReportUnreadable(CurrentAccountName, code);
         }

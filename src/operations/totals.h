@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "account/entries.h"
+#include "platform/io_codes.h"
 #include "platform/text_channel.h"
 
 struct AccountSnapshot;
@@ -120,11 +121,15 @@ class EntryWatch {
 // The sums of the current account file open on AccountFile (as opened, when it could be
 // told), which is closed after: its snapshot's while it stands as the snapshot found it
 // (for the totals, on the same day), else read from its end where its layout allows,
-// else from its start. A whole reading leaves the file's snapshot. 0, the code of a read
-// that failed (the file is then protected), or IoNoMemory when the amounts could not be
-// kept (the sums then added as they were read, not to the last bit).
+// else from its start. A whole reading leaves the file's snapshot. Code IoOk, or that of a
+// read that failed (the file is then protected); Exact false when the amounts could not be
+// kept for want of memory (the sums then added as they were read, not to the last bit).
 // With watch, every entry read is handed to it too.
-int SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened, bool forToday,
-                   EntryWatch* watch = nullptr);
+struct AccountSumming {
+    IoCode Code = IoOk;
+    bool Exact = true;
+};
+AccountSumming SumOpenAccount(AccountSums& sums, std::optional<FileIdentity> opened,
+                              bool forToday, EntryWatch* watch = nullptr);
 // DrawSummaryBar, with watch handed every entry when the bar reads the file.
 void DrawSummaryBarWatching(EntryWatch& watch);

@@ -229,31 +229,31 @@ int DoStep(const ChangeStep& step) {
     return err;
 }
 
-std::string StepFailure(const ChangeStep& step, int code) {
+std::string StepFailure(const ChangeStep& step, IoCode code) {
     return Shown(step.From) +
            (step.Action == Kind::Remove ? " cannot be removed: " : " cannot be renamed: ") +
            IoErrorText(code);
 }
 
 // Makes the step's renames or removal last before anything depends on it.
-int SyncStep(const ChangeStep& step) {
+IoCode SyncStep(const ChangeStep& step) {
     std::string from = DirectoryOf(step.From);
-    int code = SyncDirectory(from);
-    if (code == 0 && TakesTwoNames(step.Action) && DirectoryOf(step.To) != from)
+    IoCode code = SyncDirectory(from);
+    if (code == IoOk && TakesTwoNames(step.Action) && DirectoryOf(step.To) != from)
         code = SyncDirectory(DirectoryOf(step.To));
     return code;
 }
 
-void Protect(const ChangeRecordContent& content, int code) {
+void Protect(const ChangeRecordContent& content, IoCode code) {
     for (const RecordedFile& file : content.Files) ProtectFile(file.Name, code);
 }
 
-int RemoveRecord(const ChangeRecordNames& names) {
+IoCode RemoveRecord(const ChangeRecordNames& names) {
     if (::unlink(names.Record) != 0 && errno != ENOENT) return IoCodeFromErrno(errno);
     DiskStep("record removed");
     // The change is whole without it; a record that comes back finds every step done.
     SyncDirectory(".");
-    return 0;
+    return IoOk;
 }
 
 void RemoveTemporaries(const std::vector<ChangeStep>& steps) {
@@ -262,52 +262,47 @@ void RemoveTemporaries(const std::vector<ChangeStep>& steps) {
 }
 
 // Steps from done on, each checked against the record first and made durable after;
-// then the record removed. 0, or the code with why.
-int CarryOutFrom(const ChangeRecordNames& names, const ChangeRecordContent& content,
-                 const Expected& expected, size_t& done, bool check, std::string& why) {
+// then the record removed. IoOk, or the code with why.
+RecordedChangeOutcome CarryOutFrom(const ChangeRecordNames& names,
+                                   const ChangeRecordContent& content, const Expected& expected,
+                                   size_t& done, bool check) {
     for (; done < content.Steps.size(); ++done) {
         const ChangeStep& step = content.Steps[done];
         if (check) {
             for (const std::string* name : {&step.From, &step.To}) {
                 if (name->empty()) continue;
                 RecordedFile found;
-                if (int code = ObserveFile(*name, found); code != 0) {
-                    why = Shown(*name) + " cannot be read: " + IoErrorText(code);
-                    return code;
-                }
+                if (IoCode code = ObserveFile(*name, found); code != IoOk)
+                    return {code, Shown(*name) + " cannot be read: " + IoErrorText(code)};
                 const RecordedFile& wanted = expected.States[done].at(*name);
-                if (!Same(wanted, found)) {
-                    why = Difference(*name, wanted, found);
-                    return IoChangedSince;
-                }
+                if (!Same(wanted, found)) return {IoChangedSince, Difference(*name, wanted, found)};
             }
         }
-        if (int err = DoStep(step); err != 0) {
-            why = StepFailure(step, IoCodeFromErrno(err));
-            return IoCodeFromErrno(err);
-        }
-        if (int code = SyncStep(step); code != 0) {
+        if (int err = DoStep(step); err != 0)
+            return {IoCodeFromErrno(err), StepFailure(step, IoCodeFromErrno(err))};
+        if (IoCode code = SyncStep(step); code != IoOk) {
             ++done;
-            why = "the directory cannot be synced: " + IoErrorText(code);
-            return code;
+            return {code, "the directory cannot be synced: " + IoErrorText(code)};
         }
     }
-    if (int code = RemoveRecord(names); code != 0) {
-        why = std::string(names.Record) + " cannot be removed: " + IoErrorText(code);
-        return code;
-    }
-    return 0;
+    if (IoCode code = RemoveRecord(names); code != IoOk)
+        return {code, std::string(names.Record) + " cannot be removed: " + IoErrorText(code)};
+    return {};
 }
 
+// What writing the record came to: its code, and whether the record is in place, which
+// it can be even after a failure.
+struct RecordWriting {
+    IoCode Code = IoOk;
+    bool Placed = false;
+};
 // Writes the record under a temporary name and renames it into place, so that it is
 // there whole or not at all; an existing record (a change still stuck) is never replaced.
-// placed tells whether it is in place, which it can be even after a failure.
-int WriteRecord(const ChangeRecordNames& names, const ChangeRecordContent& content, bool& placed) {
-    placed = false;
+RecordWriting WriteRecord(const ChangeRecordNames& names, const ChangeRecordContent& content) {
     std::string text = FormatChangeRecord(content);
     std::string temp = TemporaryTemplateFor(names.Record);
     int fd = ::mkostemp(temp.data(), O_CLOEXEC);
-    if (fd < 0) return IoCodeFromErrno(errno);
+    if (fd < 0) return {IoCodeFromErrno(errno)};
     int err = WriteAll(fd, text.data(), text.size()) ? 0 : errno;
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     if (err == 0) DiskStep("record synced");
@@ -315,36 +310,33 @@ int WriteRecord(const ChangeRecordNames& names, const ChangeRecordContent& conte
     if (err == 0) err = RenameNoReplace(temp.c_str(), names.Record);
     if (err != 0) {
         ::unlink(temp.c_str());
-        return IoCodeFromErrno(err);
+        return {IoCodeFromErrno(err)};
     }
-    placed = true;
     DiskStep("record renamed");
-    return SyncDirectory(".");
+    return {SyncDirectory("."), true};
 }
 
 // At most the largest record and one byte more, so that a larger one is told without
 // being read whole. A record of another user's is not read: whatever it says, this run
-// did not write it.
-int ReadRecord(const ChangeRecordNames& names, std::string& bytes, std::string& why) {
+// did not write it. IoOk with the record in bytes, or the code with why.
+RecordedChangeOutcome ReadRecord(const ChangeRecordNames& names, std::string& bytes) {
     uint32_t owner = 0;
-    int code = ReadWholeFile(names.Record, size_t(LargestChangeRecord), bytes, false, &owner);
-    if ((code == 0 || code == IoFileTooLarge) && !OwnedByRunningUser(owner)) {
+    IoCode code = ReadWholeFile(names.Record, size_t(LargestChangeRecord), bytes, false, &owner);
+    if ((code == IoOk || code == IoFileTooLarge) && !OwnedByRunningUser(owner)) {
         bytes.clear();
-        why = std::string(names.Record) + " is owned by another user (" + OwnerName(owner) + ")";
-        return IoUntrusted;
+        return {IoUntrusted,
+                std::string(names.Record) + " is owned by another user (" + OwnerName(owner) + ")"};
     }
-    if (code == IoFileTooLarge) {
-        why = std::string(names.Record) + " is larger than a change record can be";
-        return IoUntrusted;
-    }
+    if (code == IoFileTooLarge)
+        return {IoUntrusted, std::string(names.Record) + " is larger than a change record can be"};
     // A link is refused before it is opened, anything else that is no file once it is.
     struct stat info {};
     bool link = ::lstat(names.Record, &info) == 0 && S_ISLNK(info.st_mode);
     if (code == IoNotAFile && !link)
-        why = std::string(names.Record) + " is not a regular file";
-    else if (code != 0)
-        why = std::string(names.Record) + " cannot be read: " + IoErrorText(code);
-    return code;
+        return {code, std::string(names.Record) + " is not a regular file"};
+    if (code != IoOk)
+        return {code, std::string(names.Record) + " cannot be read: " + IoErrorText(code)};
+    return {};
 }
 
 // A whole record that asks for what no change of this program does.
@@ -353,35 +345,33 @@ std::string Foreign(const ChangeRecordNames& names, const std::string& what) {
 }
 }  // namespace
 
-int ObserveFile(const std::string& name, RecordedFile& file) {
+IoCode ObserveFile(const std::string& name, RecordedFile& file) {
     file = RecordedFile{name};
     FileFingerprint print;
-    int code = FingerprintFile(name, print, false);
+    IoCode code = FingerprintFile(name, print, false);
     file.Present = print.Exists;
     file.Size = print.Size;
     file.Sum = print.Sum;
     return code;
 }
 
-namespace {
-int CarryOut(const ChangeRecordNames& names, const std::vector<ChangeStep>& steps, bool& stuck) {
-    stuck = false;
-    int refusal = 0;
+ChangeOutcome CarryOutChange(const ChangeRecordNames& names, const std::vector<ChangeStep>& steps) {
+    IoCode refusal = IoOk;
     for (const ChangeStep& step : steps) {
-        if (refusal == 0) refusal = FileProtection(step.From);
-        if (refusal == 0 && TakesTwoNames(step.Action)) refusal = FileProtection(step.To);
+        if (refusal == IoOk) refusal = FileProtection(step.From);
+        if (refusal == IoOk && TakesTwoNames(step.Action)) refusal = FileProtection(step.To);
     }
     // A record this program would not trust at the next start is never written.
     NameRules rules(names);
     for (const ChangeStep& step : steps)
-        if (refusal == 0 && !rules.Refusal(step).empty()) refusal = IoUntrusted;
+        if (refusal == IoOk && !rules.Refusal(step).empty()) refusal = IoUntrusted;
     // Every file as it is now, once for each name.
     ChangeRecordContent content;
     content.Steps = steps;
     std::set<std::string> seen;
     for (const ChangeStep& step : steps) {
         for (const std::string* name : {&step.From, &step.To}) {
-            if (refusal != 0 || name->empty() || !seen.insert(*name).second) continue;
+            if (refusal != IoOk || name->empty() || !seen.insert(*name).second) continue;
             RecordedFile file;
             refusal = ObserveFile(*name, file);
             content.Files.push_back(file);
@@ -389,9 +379,10 @@ int CarryOut(const ChangeRecordNames& names, const std::vector<ChangeStep>& step
     }
     Expected expected;
     std::string why;
-    if (refusal == 0 && !Simulate(content, expected, why)) {
+    if (refusal == IoOk && !Simulate(content, expected, why)) {
         // A name to move or place onto is taken, or a file the change starts from is not
-        // there: such a step could pass for done before it is done.
+        // there: such a step could pass for done before it is done. Each is refused with
+        // the code its rename would fail with.
         refusal = IoAccessDenied;
         for (const ChangeStep& step : steps)
             if (refusal == IoAccessDenied && !NameTaken(step.From)) refusal = IoFileNotFound;
@@ -401,105 +392,84 @@ int CarryOut(const ChangeRecordNames& names, const std::vector<ChangeStep>& step
     for (const ChangeStep& step : steps)
         if (FromIsTemporary(step.Action)) tempDirs.insert(DirectoryOf(step.From));
     for (const std::string& dir : tempDirs)
-        if (refusal == 0) refusal = SyncDirectory(dir);
-    if (refusal == 0) refusal = LockChanges();
-    bool placed = false;
-    if (refusal == 0) {
-        refusal = WriteRecord(names, content, placed);
-        if (refusal != 0) {
-            if (placed && RemoveRecord(names) != 0) {
+        if (refusal == IoOk) refusal = SyncDirectory(dir);
+    if (refusal == IoOk) refusal = LockChanges();
+    if (refusal == IoOk) {
+        RecordWriting written = WriteRecord(names, content);
+        refusal = written.Code;
+        if (refusal != IoOk) {
+            if (written.Placed && RemoveRecord(names) != IoOk) {
                 // The record stays, naming files that are all as it says: the next start
                 // carries it out.
-                stuck = true;
                 Protect(content, refusal);
                 UnlockChanges();
-                return refusal;
+                return {refusal, true};
             }
             UnlockChanges();
         }
     }
-    if (refusal != 0) {
+    if (refusal != IoOk) {
         RemoveTemporaries(steps);
-        return refusal;
+        return {refusal, false};
     }
     size_t done = 0;
-    int code = CarryOutFrom(names, content, expected, done, false, why);
-    if (code != 0 && done == 0 && RemoveRecord(names) == 0) {
+    IoCode code = CarryOutFrom(names, content, expected, done, false).Code;
+    bool stuck = false;
+    if (code != IoOk && done == 0 && RemoveRecord(names) == IoOk) {
         // Nothing was changed yet: forget the change, record first, so that no record is
         // ever left naming temporary files that are gone.
         RemoveTemporaries(steps);
-    } else if (code != 0) {
+    } else if (code != IoOk) {
         stuck = true;
         Protect(content, code);
     }
     UnlockChanges();
-    return code;
-}
-
-int FinishRecorded(const ChangeRecordNames& names, std::string& why) {
-    why.clear();
-    if (!NameTaken(names.Record)) return 0;
-    ChangeRecordContent content;
-    std::string bytes;
-    int code = LockChanges();
-    if (code != 0) {
-        why = IoErrorText(code);
-        return code;
-    }
-    code = ReadRecord(names, bytes, why);
-    if (code == 0 && !ParseChangeRecord(bytes, content)) {
-        code = IoUntrusted;
-        why = bytes.compare(0, ChangeRecordHeader.size(), ChangeRecordHeader) == 0
-                  ? std::string(names.Record) + " is not whole"
-                  : std::string(names.Record) + " is of a form this version cannot trust";
-    }
-    NameRules rules(names);
-    for (const ChangeStep& step : content.Steps) {
-        if (code != 0) break;
-        why = rules.Refusal(step);
-        if (!why.empty()) {
-            code = IoUntrusted;
-            why = Foreign(names, why);
-        }
-    }
-    Expected expected;
-    if (code == 0 && !Simulate(content, expected, why)) {
-        code = IoUntrusted;
-        why = Foreign(names, why);
-    }
-    std::map<std::string, RecordedFile> seen;
-    for (const RecordedFile& file : content.Files) {
-        if (code != 0) break;
-        RecordedFile found;
-        code = ObserveFile(file.Name, found);
-        if (code != 0)
-            why = Shown(file.Name) + (code == IoNotAFile ? " is not a regular file"
-                                                         : " cannot be read: " + IoErrorText(code));
-        seen[file.Name] = found;
-    }
-    size_t done = 0;
-    if (code == 0) {
-        why = Locate(expected, seen, done);
-        if (!why.empty()) code = IoChangedSince;
-    }
-    if (code == 0) code = CarryOutFrom(names, content, expected, done, true, why);
-    if (code != 0) Protect(content, code);
-    UnlockChanges();
-    return code;
-}
-
-}  // namespace
-
-ChangeOutcome CarryOutChange(const ChangeRecordNames& names,
-                             const std::vector<ChangeStep>& steps) {
-    ChangeOutcome outcome;
-    outcome.Code = CarryOut(names, steps, outcome.Stuck);
-    return outcome;
+    return {code, stuck};
 }
 
 RecordedChangeOutcome FinishRecordedChange(const ChangeRecordNames& names) {
-    RecordedChangeOutcome outcome;
-    outcome.Code = FinishRecorded(names, outcome.Reason);
+    if (!NameTaken(names.Record)) return {};
+    ChangeRecordContent content;
+    std::string bytes;
+    if (IoCode code = LockChanges(); code != IoOk) return {code, IoErrorText(code)};
+    RecordedChangeOutcome outcome = ReadRecord(names, bytes);
+    if (outcome.Code == IoOk && !ParseChangeRecord(bytes, content)) {
+        outcome.Code = IoUntrusted;
+        outcome.Reason =
+            bytes.compare(0, ChangeRecordHeader.size(), ChangeRecordHeader) == 0
+                ? std::string(names.Record) + " is not whole"
+                : std::string(names.Record) + " is of a form this version cannot trust";
+    }
+    NameRules rules(names);
+    for (const ChangeStep& step : content.Steps) {
+        if (outcome.Code != IoOk) break;
+        std::string refusal = rules.Refusal(step);
+        if (!refusal.empty()) outcome = {IoUntrusted, Foreign(names, refusal)};
+    }
+    Expected expected;
+    std::string why;
+    if (outcome.Code == IoOk && !Simulate(content, expected, why))
+        outcome = {IoUntrusted, Foreign(names, why)};
+    std::map<std::string, RecordedFile> seen;
+    for (const RecordedFile& file : content.Files) {
+        if (outcome.Code != IoOk) break;
+        RecordedFile found;
+        outcome.Code = ObserveFile(file.Name, found);
+        if (outcome.Code != IoOk)
+            outcome.Reason =
+                Shown(file.Name) + (outcome.Code == IoNotAFile
+                                        ? " is not a regular file"
+                                        : " cannot be read: " + IoErrorText(outcome.Code));
+        seen[file.Name] = found;
+    }
+    size_t done = 0;
+    if (outcome.Code == IoOk) {
+        why = Locate(expected, seen, done);
+        if (!why.empty()) outcome = {IoChangedSince, why};
+    }
+    if (outcome.Code == IoOk) outcome = CarryOutFrom(names, content, expected, done, true);
+    if (outcome.Code != IoOk) Protect(content, outcome.Code);
+    UnlockChanges();
     return outcome;
 }
 

@@ -46,11 +46,11 @@ std::string DirectoryOf(const std::string& name) {
     return name.substr(0, slash);
 }
 
-int SyncDirectory(const std::string& dir) {
+IoCode SyncDirectory(const std::string& dir) {
     int fd = ::open(dir.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     // A directory that cannot be opened for reading cannot be synced by anyone; what is
     // in it is as durable as the file system makes it.
-    if (fd < 0) return 0;
+    if (fd < 0) return IoOk;
     int err = SyncFaultHook != nullptr ? SyncFaultHook() : 0;
     if (err == 0 && ::fsync(fd) != 0) err = errno;
     ::close(fd);
@@ -58,7 +58,7 @@ int SyncDirectory(const std::string& dir) {
     if (err == EINVAL || err == EROFS || err == EBADF) err = 0;
     if (err != 0) return IoCodeFromErrno(err);
     DiskStep("directory synced");
-    return 0;
+    return IoOk;
 }
 
 int RenameNoReplace(const char* from, const char* to) {

@@ -5,12 +5,14 @@
 #include <cstddef>
 #include <string>
 
+#include "platform/io_codes.h"
+
 // The file that a save of name replaces: a symbolic link followed to the end of its chain
 // (a dangling link gives the path it names); empty for a loop of links.
 std::string SaveTarget(const std::string& name);
-// Syncs a directory, so that renames and removals in it last: 0, or the code of the
+// Syncs a directory, so that renames and removals in it last: IoOk, or the code of the
 // failure.
-int SyncDirectory(const std::string& dir);
+IoCode SyncDirectory(const std::string& dir);
 // The name part of a path: what follows its last slash.
 std::string BaseOf(const std::string& name);
 // The directory part of a path ("." for a bare name).

@@ -35,12 +35,12 @@ uint64_t RunningChecksum::Sum() const {
     return State != nullptr ? XXH3_64bits_digest(State) : 0;
 }
 
-int FingerprintFile(const std::string& name, FileFingerprint& print, bool followLinks) {
+IoCode FingerprintFile(const std::string& name, FileFingerprint& print, bool followLinks) {
     print = FileFingerprint{};
     int fd =
         ::open(name.c_str(), O_RDONLY | O_NONBLOCK | O_CLOEXEC | (followLinks ? 0 : O_NOFOLLOW));
     if (fd < 0) {
-        if (errno == ENOENT) return 0;
+        if (errno == ENOENT) return IoOk;
         return errno == ELOOP && !followLinks ? IoNotAFile : IoCodeFromErrno(errno);
     }
     struct stat info {};
@@ -53,9 +53,9 @@ int FingerprintFile(const std::string& name, FileFingerprint& print, bool follow
     RunningChecksum sum;
     if (!buffer || !sum) {
         ::close(fd);
-        return IoOtherFailure;
+        return IoNoMemory;
     }
-    int code = 0;
+    IoCode code = IoOk;
     for (;;) {
         ssize_t got = ::read(fd, buffer.get(), Piece);
         if (got < 0 && errno == EINTR) continue;
@@ -64,7 +64,7 @@ int FingerprintFile(const std::string& name, FileFingerprint& print, bool follow
         sum.Add(std::string_view(buffer.get(), size_t(got)));
     }
     ::close(fd);
-    if (code == 0) {
+    if (code == IoOk) {
         print.Exists = true;
         print.Size = sum.Size();
         print.Sum = sum.Sum();

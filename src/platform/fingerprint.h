@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io_codes.h"
+
 struct FileFingerprint {
     bool Exists = false;  // false: there was no such file (size and sum are 0)
     uint64_t Size = 0;
@@ -37,6 +39,6 @@ class RunningChecksum {
 };
 
 // The fingerprint of a regular file, read through symbolic links unless followLinks is
-// false (a link is then "not a regular file"). 0, or the code of what kept it from being
-// read ("no such file" gives 0 with Exists false).
-int FingerprintFile(const std::string& name, FileFingerprint& print, bool followLinks = true);
+// false (a link is then "not a regular file"). IoOk, or the code of what kept it from being
+// read ("no such file" gives IoOk with Exists false).
+IoCode FingerprintFile(const std::string& name, FileFingerprint& print, bool followLinks = true);

@@ -4,14 +4,14 @@
 #include <cerrno>
 
 namespace {
-int PendingCode = 0;
+IoCode PendingCode = IoOk;
 }  // namespace
 
 long BusyProcess = 0;
 
-int IoResult() {
-    int code = PendingCode;
-    PendingCode = 0;
+IoCode IoResult() {
+    IoCode code = PendingCode;
+    PendingCode = IoOk;
     return code;
 }
 
@@ -19,19 +19,19 @@ bool IoErrorPending() {
     return PendingCode != 0;
 }
 
-int PendingIoCode() {
+IoCode PendingIoCode() {
     return PendingCode;
 }
 
-void RecordIoError(int code) {
+void RecordIoError(IoCode code) {
     if (PendingCode == 0) PendingCode = code;
 }
 
-void ReplaceIoError(int code) {
+void ReplaceIoError(IoCode code) {
     if (code != 0) PendingCode = code;
 }
 
-int IoCodeFromErrno(int err) {
+IoCode IoCodeFromErrno(int err) {
     switch (err) {
         case ENOENT:
             return IoFileNotFound;
@@ -62,7 +62,7 @@ int IoCodeFromErrno(int err) {
     }
 }
 
-std::string IoErrorText(int code) {
+std::string IoErrorText(IoCode code) {
     switch (code) {
         case IoOk:
             return "no error";
@@ -100,10 +100,14 @@ std::string IoErrorText(int code) {
             return "the file is too large";
         case IoChangedSince: return "it has changed since";
         case IoUntrusted: return "a record this program cannot trust";
+        case IoAccountFile: return "it is one of the account's files";
         case IoBusy:
             return BusyProcess > 0 ? "the account is busy (process " + std::to_string(BusyProcess) +
                                          " reads it)"
                                    : std::string("the account is busy (another program reads it)");
+        case IoOtherFailure:
+        case IoTextDropped:
+        case IoAppendBroken:
         default:
             return "input or output failed";
     }

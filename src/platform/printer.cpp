@@ -41,7 +41,7 @@ std::string ChosenDestination;
 bool Open = false;
 int Fd = -1;
 bool Piped = false;     // a pipe or FIFO: what is written must be read before the end
-int JobError = 0;       // the first failure of this job
+IoCode JobError = IoOk;  // the first failure of this job
 bool TimedOut = false;  // the printer stopped taking data
 pid_t Command = -1;     // also its process group
 volatile std::sig_atomic_t CommandGroup = 0;  // the same, for a signal handler
@@ -104,7 +104,7 @@ bool WaitSlice(int fd, short events, long long deadline, int sliceMs) {
     return !BreakRequested();
 }
 
-int StartCommand(const std::string& command) {
+IoCode StartCommand(const std::string& command) {
     int ends[2];
     if (::pipe2(ends, O_CLOEXEC) != 0) return IoCodeFromErrno(errno);
     // Only our end waits with poll; the command reads as usual.
@@ -191,8 +191,8 @@ bool NamesAccountFile(const std::string& path) {
     return same;
 }
 
-int OpenPath(const std::string& path) {
-    if (NamesAccountFile(path)) return IoAccessDenied;
+IoCode OpenPath(const std::string& path) {
+    if (NamesAccountFile(path)) return IoAccountFile;
     // Without blocking: a FIFO with no reader fails at once (ENXIO) and a device that is
     // not ready is waited for with poll, not in open or write.
     Fd = ::open(path.c_str(), O_WRONLY | O_APPEND | O_CREAT | O_NONBLOCK | O_NOCTTY | O_CLOEXEC,
@@ -203,15 +203,15 @@ int OpenPath(const std::string& path) {
     return IoOk;
 }
 
-void Fail(int code, bool timedOut) {
-    if (JobError == 0) JobError = code;
+void Fail(IoCode code, bool timedOut) {
+    if (JobError == IoOk) JobError = code;
     TimedOut = TimedOut || timedOut;
     RecordIoError(code);
 }
 
 // Waits until the reader has taken everything written; a reader that goes away first
 // lost the rest of the report.
-int Drain() {
+IoCode Drain() {
     long long deadline = NowMs() + LimitMs;
     int lastUnread = -1;
     int slice = 1;
@@ -233,7 +233,7 @@ int Drain() {
     }
 }
 
-int WaitForCommand() {
+IoCode WaitForCommand() {
     long long deadline = NowMs() + LimitMs;
     int slice = 1;
     for (;;) {
@@ -321,9 +321,9 @@ void PrinterOutput(std::string_view text) {
     }
 }
 
-int ClosePrinterStream() {
+IoCode ClosePrinterStream() {
     if (!Open) return IoOk;
-    int code = IoOk;
+    IoCode code = IoOk;
     if (Fd >= 0 && Piped && JobError == 0) code = Drain();
     if (Fd >= 0 && ::close(Fd) != 0 && errno != EINTR && code == IoOk)
         code = IoCodeFromErrno(errno);
@@ -333,11 +333,11 @@ int ClosePrinterStream() {
         if (TimedOut) {
             EndCommand(TermGraceMs);
         } else {
-            int ended = WaitForCommand();
+            IoCode ended = WaitForCommand();
             if (code == IoOk) code = ended;
         }
     }
     Open = false;
     if (code != IoOk) ReplaceIoError(code);
-    return JobError != 0 ? JobError : code;
+    return JobError != IoOk ? JobError : code;
 }

@@ -4,6 +4,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io_codes.h"
+
 // The printer "LPT1": TAVOLIN_PRINTER when set (a path opened for appending, or
 // "|command" piped into), else the file LPT1.PRN in the current directory. A report opens
 // it at its start and closes it at its end, so each report is one job and nothing is
@@ -13,9 +15,9 @@ void OpenPrinterStream();
 // that takes nothing for TAVOLIN_PRINTER_TIMEOUT seconds (default 30) fails the write.
 void PrinterOutput(std::string_view text);
 // Ends the job: a pipe must have been read to its end, and a command is waited for
-// (within the same time limit) and must exit with status 0. Returns 0, or the code of
+// (within the same time limit) and must exit with status 0. Returns IoOk, or the code of
 // the job's first failure; a failure of the closing itself replaces the pending I/O code.
-int ClosePrinterStream();
+IoCode ClosePrinterStream();
 // The program is ending: a job still open is dropped, its command ended with everything
 // it started.
 void AbandonPrinterJob();

@@ -9,21 +9,22 @@
 
 namespace {
 struct Protection {
-    int Code = 0;
+    IoCode Code = IoOk;
     int Detail = 0;
 };
 std::map<std::string, Protection, std::less<>> ProtectedFiles;
 }  // namespace
 
-void ProtectFile(std::string_view name, int code, int detail) {
+void ProtectFile(std::string_view name, IoCode code, int detail) {
     Protection& protection = ProtectedFiles[std::string(name)];
-    protection.Code = code != 0 ? code : IoAccessDenied;
+    // Every caller gives a reason; a protection without one is still a refusal.
+    protection.Code = code != IoOk ? code : IoAccessDenied;
     if (protection.Detail == 0) protection.Detail = detail;
 }
 
-int FileProtection(std::string_view name) {
+IoCode FileProtection(std::string_view name) {
     auto found = ProtectedFiles.find(name);
-    return found == ProtectedFiles.end() ? 0 : found->second.Code;
+    return found == ProtectedFiles.end() ? IoOk : found->second.Code;
 }
 
 int ProtectionDetail(std::string_view name) {

@@ -246,10 +246,10 @@ bool TakeAccountDirectory(std::string& whyNot) {
     return false;
 }
 
-int LockChanges() {
-    if (LockFileFd < 0) return 0;
+IoCode LockChanges() {
+    if (LockFileFd < 0) return IoOk;
     int err = LockByteWaiting(LockFileFd, ChangeByte, F_WRLCK, nullptr);
-    if (err == 0) return 0;
+    if (err == 0) return IoOk;
     if (err != EWOULDBLOCK) return IoCodeFromErrno(err);
     // Only those who may save here can open the file to hold it: a reader of theirs.
     BusyProcess = ByteHolder(LockFileFd, ChangeByte);

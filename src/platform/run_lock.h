@@ -4,6 +4,8 @@
 
 #include <string>
 
+#include "platform/io_codes.h"
+
 // Takes an exclusive lock on the current directory, the account directory, for the rest
 // of the process; it goes with the process however that ends. False, with the reason as
 // one line in whyNot, when another copy holds it or it cannot be taken. A copy of a user
@@ -14,10 +16,10 @@ bool TakeAccountDirectory(std::string& whyNot);
 extern int ChangeLockWaitMs;
 
 // The change lock, held exclusively by the copy that holds the account directory while
-// files change: 0, or IoBusy when readers kept it past the wait (BusyProcess names one of
+// files change: IoOk, or IoBusy when readers kept it past the wait (BusyProcess names one of
 // them when it can be told). Nothing to take where the run took no lock file (a
 // read-only directory, a test).
-int LockChanges();
+IoCode LockChanges();
 void UnlockChanges();
 
 // A reader's share of the change lock, waiting while a change is made: true with it

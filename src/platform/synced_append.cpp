@@ -12,9 +12,9 @@
 #include "platform/io_codes.h"
 
 namespace {
-int SyncData(int fd) {
+IoCode SyncData(int fd) {
     for (;;) {
-        if (::fdatasync(fd) == 0) return 0;
+        if (::fdatasync(fd) == 0) return IoOk;
         if (errno != EINTR) return IoCodeFromErrno(errno);
     }
 }
@@ -23,18 +23,18 @@ int SyncData(int fd) {
 
 int (*AppendFaultHook)() = nullptr;
 
-int AppendedFile::Create(const std::string& name, std::string_view first) {
+IoCode AppendedFile::Create(const std::string& name, std::string_view first) {
     Close();
     mode_t mask = ::umask(0);
     ::umask(mask);
     int fd = ::open(name.c_str(), O_WRONLY | O_CREAT | O_EXCL | O_APPEND | O_NOFOLLOW | O_CLOEXEC,
                     0666 & ~mask);
     if (fd < 0) return IoCodeFromErrno(errno);
-    int code = WriteAll(fd, first.data(), first.size()) ? 0 : IoCodeFromErrno(errno);
-    if (code == 0) code = SyncData(fd);
+    IoCode code = WriteAll(fd, first.data(), first.size()) ? IoOk : IoCodeFromErrno(errno);
+    if (code == IoOk) code = SyncData(fd);
     // The name must last as well, or a crash could keep the bytes and lose the file.
-    if (code == 0) code = SyncDirectory(DirectoryOf(name));
-    if (code != 0) {
+    if (code == IoOk) code = SyncDirectory(DirectoryOf(name));
+    if (code != IoOk) {
         ::close(fd);
         ::unlink(name.c_str());
         return code;
@@ -44,19 +44,19 @@ int AppendedFile::Create(const std::string& name, std::string_view first) {
     Length = first.size();
     AllKept = true;
     Broken = false;
-    return 0;
+    return IoOk;
 }
 
-int AppendedFile::Add(std::string_view bytes) {
+IoCode AppendedFile::Add(std::string_view bytes) {
     if (Fd < 0) return IoNotOpen;
     if (Broken) {
         AllKept = false;
-        return IoOtherFailure;
+        return IoAppendBroken;
     }
     int err = AppendFaultHook != nullptr ? AppendFaultHook() : 0;
     if (err == 0 && !WriteAll(Fd, bytes.data(), bytes.size())) err = errno;
-    int code = err != 0 ? IoCodeFromErrno(err) : SyncData(Fd);
-    if (code != 0) {
+    IoCode code = err != 0 ? IoCodeFromErrno(err) : SyncData(Fd);
+    if (code != IoOk) {
         AllKept = false;
         // A torn addition would hide every later one from the reader.
         if (::ftruncate(Fd, off_t(Length)) != 0 || SyncData(Fd) != 0) Broken = true;
@@ -64,7 +64,7 @@ int AppendedFile::Add(std::string_view bytes) {
     }
     Length += bytes.size();
     DiskStep("typed entry synced");
-    return 0;
+    return IoOk;
 }
 
 void AppendedFile::Close() {

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+#include "platform/io_codes.h"
+
 // For fault tests: asked before each addition is written; an errno fails the addition
 // with it, as the write or the sync would have.
 extern int (*AppendFaultHook)();
@@ -18,12 +20,12 @@ class AppendedFile {
     AppendedFile& operator=(const AppendedFile&) = delete;
 
     // Makes the file, which must not exist, with first as its content; the file and its
-    // name are synced. 0, or the code of the failure (nothing is then left behind).
-    int Create(const std::string& name, std::string_view first);
+    // name are synced. IoOk, or the code of the failure (nothing is then left behind).
+    IoCode Create(const std::string& name, std::string_view first);
     // Adds bytes at the end and syncs them. On a failure the file is cut back to what it
     // held before, so the next addition follows whole ones; when even that fails, every
-    // later addition is refused. 0 or the code.
-    int Add(std::string_view bytes);
+    // later addition is refused (IoAppendBroken). IoOk or the code.
+    IoCode Add(std::string_view bytes);
     bool IsOpen() const { return Fd >= 0; }
     // True while every addition since Create reached the disk.
     bool Whole() const { return AllKept; }

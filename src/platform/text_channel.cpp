@@ -29,7 +29,7 @@ bool IsNullDevice(std::string_view name) {
     return name == NullDeviceName;
 }
 
-int LastErrorCode() {
+IoCode LastErrorCode() {
     return IoCodeFromErrno(errno);
 }
 
@@ -55,8 +55,8 @@ void TextChannel::Bind(std::string_view name) {
     BoundName = std::string(name);
 }
 
-void TextChannel::Fail(int code) {
-    if (FirstError == 0) FirstError = code;
+void TextChannel::Fail(IoCode code) {
+    if (FirstError == IoOk) FirstError = code;
     RecordIoError(code);
 }
 
@@ -65,12 +65,12 @@ void TextChannel::OpenRead() {
     if (LastOpenCode != 0) ReplaceIoError(LastOpenCode);
 }
 
-int TextChannel::Open() {
+IoCode TextChannel::Open() {
     if (State != Mode::Closed) Close();
     Summing = nullptr;
     ReleaseData();
     ReadDone = false;
-    ReadCode = 0;
+    ReadCode = IoOk;
     SizeHint = 0;
     bool null = IsNullDevice(BoundName);
     std::string path = null ? NullDevicePath : BoundName;
@@ -80,7 +80,7 @@ int TextChannel::Open() {
     }
     struct stat info {};
     if (::fstat(fd, &info) != 0) {
-        int code = LastErrorCode();
+        IoCode code = LastErrorCode();
         ::close(fd);
         return code;
     }
@@ -91,19 +91,19 @@ int TextChannel::Open() {
     Fd = fd;
     SizeHint = null ? 0 : size_t(info.st_size);
     // The first piece is read now, so that a file that cannot be read fails its opening.
-    int code = ReadPiece();
-    if (code != 0) {
+    IoCode code = ReadPiece();
+    if (code != IoOk) {
         ::close(Fd);
         Fd = -1;
         ReleaseData();
         return code;
     }
     State = Mode::Reading;
-    return 0;
+    return IoOk;
 }
 
 // One read of the next piece behind what is buffered; the consumed characters make room.
-int TextChannel::ReadPiece() {
+IoCode TextChannel::ReadPiece() {
     // A small file is read whole into a buffer of its size and one more character, which
     // the read that finds the end needs.
     size_t piece = SizeHint != 0 && SizeHint < ReadPieceBytes ? SizeHint + 1 : ReadPieceBytes;
@@ -111,7 +111,7 @@ int TextChannel::ReadPiece() {
     if (left + piece > Capacity) {
         size_t capacity = Capacity * 2 > left + piece ? Capacity * 2 : left + piece;
         std::unique_ptr<char[]> larger(new (std::nothrow) char[capacity]);
-        if (!larger) return IoOtherFailure;
+        if (!larger) return IoNoMemory;
         if (left > 0) std::memcpy(larger.get(), Data.get() + ReadPos, left);
         Data = std::move(larger);
         Capacity = capacity;
@@ -130,7 +130,7 @@ int TextChannel::ReadPiece() {
         if (Summing != nullptr) Summing->Add(std::string_view(Data.get() + Filled, size_t(got)));
         Filled += size_t(got);
         if (got == 0) ReadDone = true;
-        return 0;
+        return IoOk;
     }
 }
 
@@ -148,8 +148,8 @@ void TextChannel::ReleaseData() {
 bool TextChannel::ReadMore() {
     if (State != Mode::Reading || ReadDone || IoErrorPending()) return false;
     size_t had = Filled - ReadPos;
-    int code = ReadPiece();
-    if (code != 0) {
+    IoCode code = ReadPiece();
+    if (code != IoOk) {
         ReadCode = code;
         RecordIoError(code);
     }
@@ -162,9 +162,9 @@ bool TextChannel::ReadAt(uint64_t offset, char* out, size_t size) {
     while (done < size) {
         ssize_t got = ::pread(Fd, out + done, size - done, off_t(offset + done));
         if (got < 0 && errno == EINTR) continue;
-        int code = got < 0    ? (errno == EIO ? IoDiskRead : LastErrorCode())
-                   : got == 0 ? IoNotReadWhole
-                              : 0;
+        IoCode code = got < 0    ? (errno == EIO ? IoDiskRead : LastErrorCode())
+                      : got == 0 ? IoNotReadWhole
+                                 : IoOk;
         if (code != 0) {
             ReadCode = code;
             RecordIoError(code);
@@ -205,7 +205,7 @@ bool FileIdentityOf(const std::string& name, FileIdentity& identity) {
 void TextChannel::StartWriting() {
     if (State != Mode::Closed) Close();
     WrittenAs.reset();
-    FirstError = 0;
+    FirstError = IoOk;
     Dropped = false;
     OutBuffer.clear();
     Committing = false;
@@ -218,7 +218,7 @@ void TextChannel::Create() {
     if (IsNullDevice(BoundName)) {
         Fd = ::open(NullDevicePath, O_WRONLY | O_CLOEXEC);
     } else {
-        int refusal = FileProtection(BoundName);
+        IoCode refusal = FileProtection(BoundName);
         std::string target = SaveTarget(BoundName);
         struct stat info {};
         if (refusal == 0 && target.empty()) refusal = IoCodeFromErrno(ELOOP);
@@ -257,16 +257,16 @@ void TextChannel::Flush() {
     OutBuffer.clear();
 }
 
-int TextChannel::Close() {
+IoCode TextChannel::Close() {
     return Finish(true);
 }
 
-int TextChannel::CloseKept(std::string& temp, std::string& target) {
+IoCode TextChannel::CloseKept(std::string& temp, std::string& target) {
     temp.clear();
     target.clear();
     std::string kept = Committing ? TempName : std::string();
     std::string replaced = Target;
-    int code = Finish(false);
+    IoCode code = Finish(false);
     if (code == 0 && !kept.empty()) {
         temp = kept;
         target = replaced;
@@ -274,14 +274,14 @@ int TextChannel::CloseKept(std::string& temp, std::string& target) {
     return code;
 }
 
-int TextChannel::Finish(bool commit) {
+IoCode TextChannel::Finish(bool commit) {
     if (State == Mode::Reading) {
         if (Fd >= 0) ::close(Fd);
         Fd = -1;
         Summing = nullptr;
         ReleaseData();
         State = Mode::Closed;
-        return 0;
+        return IoOk;
     }
     if (State == Mode::Closed) return FirstError;
 
@@ -289,8 +289,8 @@ int TextChannel::Finish(bool commit) {
     // Text that a pending code silenced never reached the file: that is a failed save,
     // not a finished one.
     if (FirstError == 0 && Dropped)
-        FirstError = IoErrorPending() ? PendingIoCode() : IoOtherFailure;
-    int closing = 0;  // a failure of the closing itself replaces the pending code
+        FirstError = IoErrorPending() ? PendingIoCode() : IoTextDropped;
+    IoCode closing = IoOk;  // a failure of the closing itself replaces the pending code
     if (FirstError == 0 && Committing) {
         if (::fsync(Fd) != 0)
             closing = LastErrorCode();

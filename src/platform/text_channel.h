@@ -47,24 +47,24 @@ class TextChannel {
     bool Discards() const { return BoundName == NullDeviceName; }
 
     // Opens the bound file for reading; the result is left as the pending code
-    // (0 opened, 2 no such file, another code for another failure). Only a regular file
+    // (IoOk opened, IoFileNotFound, another code for another failure). Only a regular file
     // is read, and the open never waits (a FIFO would block it for good).
     void OpenRead();
     // The result of the last OpenRead itself, whatever code was pending before it.
-    int OpenCode() const { return LastOpenCode; }
+    IoCode OpenCode() const { return LastOpenCode; }
     // Creates the bound file anew. Writing goes to a temporary file beside it, which
     // Close syncs and renames over the old file, so a failed or interrupted save leaves
     // the old file whole. A symbolic link is written through: the temporary file is made
     // beside the link's target, which it replaces, and the link stays a link.
     void Create();
-    // Closes; after Create this commits the new file. Returns 0 when everything written
+    // Closes; after Create this commits the new file. Returns IoOk when everything written
     // since Create or Append reached the file, else the code of the first failure (the
     // old file is then untouched).
-    int Close();
+    IoCode Close();
     // Closes after Create without putting the new file in place: it stays, synced, under
     // its temporary name, for a change of several files to rename onto the target. The
     // same result as Close; after a failure nothing is kept and both names are empty.
-    int CloseKept(std::string& temp, std::string& target);
+    IoCode CloseKept(std::string& temp, std::string& target);
     // Reading, for parsers. The file is read a piece at a time: Buffered gives the
     // characters read ahead and not consumed yet (empty unless open for reading with no
     // code pending), ReadMore reads the next piece behind them (false at the end of the
@@ -76,9 +76,9 @@ class TextChannel {
     }
     bool ReadMore();
     bool AllRead() const { return ReadDone; }
-    // The code of a read that failed after the opening (0 when none): what was read
+    // The code of a read that failed after the opening (IoOk when none): what was read
     // before it is only part of the file.
-    int ReadFailure() const { return ReadCode; }
+    IoCode ReadFailure() const { return ReadCode; }
     std::string_view UnreadText() {
         while (ReadMore()) {
         }
@@ -106,8 +106,8 @@ class TextChannel {
     void Write(std::string_view text);
     void WriteLine(std::string_view text = {});
 
-    // The first failure since Create or Append (0 when none).
-    int SaveError() const { return FirstError; }
+    // The first failure since Create or Append (IoOk when none).
+    IoCode SaveError() const { return FirstError; }
 
   private:
     enum class Mode { Closed, Reading, Writing };
@@ -122,19 +122,19 @@ class TextChannel {
     size_t Filled = 0;
     size_t ReadPos = 0;
     bool ReadDone = false;
-    int ReadCode = 0;
+    IoCode ReadCode = IoOk;
     size_t SizeHint = 0;  // the size the file had when it was opened
     std::string OutBuffer;
-    int FirstError = 0;
-    int LastOpenCode = 0;
+    IoCode FirstError = IoOk;
+    IoCode LastOpenCode = IoOk;
     bool Dropped = false;  // text silenced by a pending code while writing
     std::optional<FileIdentity> WrittenAs;
     RunningChecksum* Summing = nullptr;
-    int ReadPiece();
+    IoCode ReadPiece();
     void ReleaseData();
     void Flush();
-    int Finish(bool commit);
-    int Open();
-    void Fail(int code);
+    IoCode Finish(bool commit);
+    IoCode Open();
+    void Fail(IoCode code);
     void StartWriting();
 };

@@ -9,8 +9,8 @@
 
 #include "platform/io_codes.h"
 
-int ReadWholeFile(const std::string& path, size_t limit, std::string& text, bool followLinks,
-                  uint32_t* owner) {
+IoCode ReadWholeFile(const std::string& path, size_t limit, std::string& text, bool followLinks,
+                     uint32_t* owner) {
     text.clear();
     int fd = open(path.c_str(),
                   O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY | (followLinks ? 0 : O_NOFOLLOW));
@@ -31,7 +31,7 @@ int ReadWholeFile(const std::string& path, size_t limit, std::string& text, bool
         ssize_t got = read(fd, piece, sizeof piece);
         if (got < 0 && errno == EINTR) continue;
         if (got < 0) {
-            int code = errno == EIO ? IoDiskRead : IoCodeFromErrno(errno);
+            IoCode code = errno == EIO ? IoDiskRead : IoCodeFromErrno(errno);
             close(fd);
             text.clear();
             return code;

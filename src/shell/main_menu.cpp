@@ -36,8 +36,7 @@ uint8_t* SavedScreen = nullptr;
 uint8_t SavedForeground = 7;
 uint8_t SavedBackground = 0;
 // Why the typed record could not be folded at start, said once the frame is drawn.
-std::string TypedKeptWhy;
-TypedKind TypedKeptKind = TypedKind::Adding;
+TypedFold KeptAtStart;
 
 const char* const MenuLines[7] = {
     "1.  LIST CHECKING ACTIVITY", "2.  ADD ENTRIES TO ACCOUNT",
@@ -84,7 +83,7 @@ void StartUp() {
     FinishChangeAtStart();
     RemoveStaleTemporaries(AccountChangeNames());
     // What a killed adding or editing kept goes in as its save would have put it.
-    FoldTypedRecord(TypedKeptWhy, TypedKeptKind);
+    KeptAtStart = FoldTypedRecord();
     // An uncleared file left by an earlier run means that run balanced the account:
     // balancing again would overwrite the entries tagged then.
     RunState.AccountBalanced = FileExists(UnclearedName);
@@ -150,7 +149,7 @@ int RunTavolin() {
     DrawFrame();
     RefreshDateTexts();
     ShowUnfinishedChange();
-    if (!TypedKeptWhy.empty()) ReportTypedRecordKept(TypedKeptWhy, TypedKeptKind);
+    if (!KeptAtStart.WhyKept.empty()) ReportTypedRecordKept(KeptAtStart);
     // The texts check takes the summary bar's and the form check's readings as its own.
     EntryTextsWatch accountTexts(CurrentAccountName), unclearedTexts(UnclearedName);
     DrawSummaryBarWatching(accountTexts);

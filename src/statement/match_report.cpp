@@ -65,7 +65,7 @@ bool OpenAccountFile(TextChannel& channel, const std::string& name, const std::s
     channel.Bind(name);
     IoResult();
     channel.OpenRead();
-    int code = IoResult();
+    IoCode code = IoResult();
     if (code == IoOk) return true;
     channel.Close();
     IoResult();
@@ -81,7 +81,7 @@ bool LoadFile(const std::string& name, const std::string& shown, CheckEntry*& he
     if (!OpenAccountFile(channel, name, shown, whyNot)) return false;
     EntryListHead = CurrentEntry = nullptr;
     ReadResult read = ReadEntries(channel, true);
-    int failed = read.OutOfMemory ? IoNoMemory : channel.ReadFailure();
+    IoCode failed = read.OutOfMemory ? IoNoMemory : channel.ReadFailure();
     channel.Close();
     IoResult();
     head = EntryListHead;
@@ -123,7 +123,7 @@ bool SieveAccount(const std::string& name, AccountSieve& sieve, std::vector<Chec
         }
     };
     ReadResult read = ScanEntriesWith(channel, visit);
-    int failed = read.OutOfMemory || noMemory ? IoNoMemory : channel.ReadFailure();
+    IoCode failed = read.OutOfMemory || noMemory ? IoNoMemory : channel.ReadFailure();
     channel.Close();
     IoResult();
     if (failed != 0) {

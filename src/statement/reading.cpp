@@ -218,7 +218,7 @@ bool ReadStatementFile(const std::string& path, const std::string& account, Stat
                        std::string& reason) {
     statement = Statement{};
     std::string text;
-    int code = ReadWholeFile(path, MostStatementBytes, text);
+    IoCode code = ReadWholeFile(path, MostStatementBytes, text);
     if (code != IoOk) {
         reason = path + ": " +
                  (code == IoFileTooLarge ? std::string("it is too large for a statement file")

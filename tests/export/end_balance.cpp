@@ -18,7 +18,7 @@ int main(int argc, char** argv) {
         TextChannel file;
         file.Bind(argv[i]);
         file.OpenRead();
-        if (int code = IoResult(); code != 0) {
+        if (IoCode code = IoResult(); code != 0) {
             std::fprintf(stderr, "%s: %s\n", argv[i], IoErrorText(code).c_str());
             return 1;
         }

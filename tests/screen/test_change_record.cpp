@@ -383,10 +383,7 @@ TEST(ForgedRecord, AnotherUsersTypedEntriesAreNotFolded) {
     ASSERT_EQ(chmod("typed", 0644), 0);
     ASSERT_EQ(AsNobody(std::string("cp typed ") + TypedRecordName), 0);
     ASSERT_EQ(run.ReadFile(TypedRecordName), record);
-    std::string why;
-    TypedKind kind;
-    EXPECT_FALSE(FoldTypedRecord(why, kind));
-    EXPECT_EQ(why, "Tavol.TYP is owned by another user (nobody)");
+    EXPECT_EQ(FoldTypedRecord().WhyKept, "Tavol.TYP is owned by another user (nobody)");
     EXPECT_EQ(run.ReadFile(CurrentAccountName), account);
     EXPECT_EQ(run.ReadFile(TypedRecordName), record);
     EXPECT_EQ(TypedPendingNote(),
@@ -483,7 +480,7 @@ TEST(RecordedChange, StepsThatCouldPassForDoneAreRefused) {
     struct Case {
         const char* Name;
         std::vector<ChangeStep> Steps;
-        int Code;
+        IoCode Code;
     } cases[] = {
         {"a move onto a taken name", {{Kind::Move, "Tavol1.DAT", "NOV90.DAT"}}, IoAccessDenied},
         {"a move onto a link to nowhere",

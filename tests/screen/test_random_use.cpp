@@ -108,14 +108,14 @@ bool SplitWritten(const std::string& bytes, std::vector<Entry>& entries, std::st
 // The program's own reader on the file gives the same entries. The run's shared list and
 // pending code are left as they were.
 bool LoadsTheSame(const std::string& name, const std::vector<Entry>& written, std::string& why) {
-    int pending = IoResult();
+    IoCode pending = IoResult();
     CheckEntry* head = EntryListHead;
     CheckEntry* current = CurrentEntry;
     EntryListHead = CurrentEntry = nullptr;
     TextChannel channel;
     channel.Bind(name);
     channel.OpenRead();
-    int code = IoResult();
+    IoCode code = IoResult();
     if (code == 0) ReadEntries(channel, false);
     channel.Close();
     IoResult();

@@ -278,10 +278,9 @@ TEST(TypedRecord, TheStartFoldsOnlyIntoTheFileItWasTypedFor) {
         run.WriteFile(TypedRecordName, record);
         EXPECT_EQ(PendingToldToReaders(), c.Pending) << c.Name;
         EXPECT_EQ(TypedPendingNote().empty(), c.Pending == 0 && c.Removed) << c.Name;
-        std::string why;
-        TypedKind kind;
-        EXPECT_EQ(FoldTypedRecord(why, kind), c.Removed) << c.Name;
-        EXPECT_EQ(why, c.Why) << c.Name;
+        TypedFold fold = FoldTypedRecord();
+        EXPECT_EQ(fold.WhyKept.empty(), c.Removed) << c.Name;
+        EXPECT_EQ(fold.WhyKept, c.Why) << c.Name;
         EXPECT_EQ(run.Exists(TypedRecordName), !c.Removed) << c.Name;
         if (!c.Removed) {
             EXPECT_EQ(run.ReadFile(TypedRecordName), record) << c.Name;
@@ -360,9 +359,7 @@ TEST(TypedRecord, ADamagedLineInTheMiddleKeepsTheWholeRecord) {
     repaired.erase(third, LineStart(record, 4) - third);
     run.WriteFile(TypedRecordName, repaired);
     ForgetProtectedFiles();
-    std::string why;
-    TypedKind kind;
-    EXPECT_TRUE(FoldTypedRecord(why, kind)) << why;
+    EXPECT_EQ(FoldTypedRecord().WhyKept, "");
     Items expected = {Account[1], Account[4], Account[3], Account[2], Account[0]};
     for (const TypedChange& change : typed)
         if (change.CheckNo != "105")
@@ -433,10 +430,8 @@ TEST(TypedRecord, ImpossibleSealedLinesAreDamage) {
             ScreenRun run;
             run.WriteFile(CurrentAccountName, account);
             run.WriteFile(TypedRecordName, record);
-            std::string why;
-            TypedKind kind;
-            EXPECT_FALSE(FoldTypedRecord(why, kind)) << what;
-            EXPECT_EQ(why, "line 3 of Tavol.TYP is damaged - see the README") << what;
+            EXPECT_EQ(FoldTypedRecord().WhyKept, "line 3 of Tavol.TYP is damaged - see the README")
+                << what;
             EXPECT_EQ(run.ReadFile(CurrentAccountName), account) << what;
             EXPECT_EQ(run.ReadFile(TypedRecordName), record) << what;
             EXPECT_NE(FileProtection(CurrentAccountName), 0) << what;

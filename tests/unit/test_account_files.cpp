@@ -352,10 +352,10 @@ TEST(LoadAccount, ShowsTheNoticeForEveryFailure) {
     struct Case {
         const char* Name;
         bool FileExists;
-        int PendingBefore;
+        IoCode PendingBefore;
         int16_t Result;
     } cases[] = {
-        {"no file", false, 0, IoFileNotFound},
+        {"no file", false, IoOk, IoFileNotFound},
         {"an earlier save failed", true, IoDiskFull, IoDiskFull},
     };
     for (const Case& c : cases) {
@@ -372,6 +372,24 @@ TEST(LoadAccount, ShowsTheNoticeForEveryFailure) {
         EXPECT_EQ(RunState.LastKey, 'q') << c.Name;
         EXPECT_FALSE(IoErrorPending()) << c.Name;
     }
+}
+
+// A code left pending from before is the result of a good opening; a file protected
+// earlier in the run is refused for the reason it has, which stays its reason.
+TEST(LoadAccount, AProtectedFileKeepsItsReasonWhenAnEarlierFailureIsTheResult) {
+    AccountDir dir;
+    dir.Write("Tavol1.DAT", "101\r\n7\r\n1\r\n");
+    ProtectFile("Tavol1.DAT", IoDiskRead);
+    RecordIoError(IoDiskFull);
+    dir.Console.Keys(" ");
+    LoadAccount();
+    EXPECT_EQ(AccountOpenResult, IoDiskFull);
+    EXPECT_EQ(EntryListHead, nullptr);
+    const std::string text =
+        "Tavol1.DAT cannot be read: disk read error - nothing will be saved over it";
+    EXPECT_NE(ScreenRowText(Screen, 11).find(text), std::string::npos) << ScreenRowText(Screen, 11);
+    EXPECT_EQ(FileProtection("Tavol1.DAT"), IoDiskRead);
+    ForgetProtectedFiles();
 }
 
 TEST(LoadAccountQuietly, MissingFileLeavesTheListEmptyAndNothingPending) {
@@ -603,7 +621,7 @@ TEST(SaveEntries, SaysWhetherTheAccountFileReadsBackAsTheEntries) {
 // Runs save in a child process, which exits with what it gives, and expects that
 // code, Tavol1.DAT as old and no half-written file beside it.
 template <class Save>
-void ExpectFailedSave(const AccountDir& dir, const std::string& old, int code, Save save) {
+void ExpectFailedSave(const AccountDir& dir, const std::string& old, IoCode code, Save save) {
     pid_t child = fork();
     ASSERT_GE(child, 0);
     if (child == 0) _exit(save());
@@ -688,7 +706,7 @@ TEST(SortEntriesByCheckNumber, LongListsAsAStableSort) {
 
 TEST(ReportSaveFailure, ShowsARefusalEvenWithTheFailurePending) {
     struct Case {
-        int Code;
+        IoCode Code;
         std::string Text;
     } cases[] = {
         {IoAccessDenied, "Account NOT saved: access denied - Tavol1.DAT is unchanged"},

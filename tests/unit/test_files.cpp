@@ -25,7 +25,7 @@ std::string ReadAll(TextChannel& channel) {
 TEST(Files, OpenReadResultCodes) {
     struct Case {
         const char* Name;
-        int Code;
+        IoCode Code;
     } cases[] = {
         {"present.DAT", IoOk},
         {"missing.DAT", IoFileNotFound},
@@ -86,7 +86,7 @@ TEST(Files, OpeningRunsWhilePendingAndOnlyAFailureReplacesTheCode) {
     struct Case {
         const char* Name;
         void (*Open)(TextChannel&);
-        int Code;
+        IoCode Code;
     } cases[] = {
         {"read of a present file", [](TextChannel& c) { c.Bind("a.DAT"); c.OpenRead(); }, IoDiskFull},
         {"read of a missing file", [](TextChannel& c) { c.Bind("none"); c.OpenRead(); }, IoFileNotFound},
@@ -222,7 +222,7 @@ TEST(Files, SaveThatFailsPartWayLeavesTheOldFileWhole) {
     TempDir dir;
     const std::string old = "101\r\n142750\r\n-2.5500000000E+01\r\n";
     TempDir::Write("Tavol1.DAT", old);
-    int code = 0;
+    IoCode code = IoOk;
     {
         SizeLimit limit(100 * 1024);
         TextChannel channel;
@@ -238,18 +238,29 @@ TEST(Files, SaveThatFailsPartWayLeavesTheOldFileWhole) {
 }
 
 TEST(Files, SaveSilencedByAnEarlierErrorDoesNotReplaceTheOldFile) {
-    FreshScreen run;
-    TempDir dir;
-    TempDir::Write("Tavol1.DAT", "kept\r\n");
-    RecordIoError(IoDeviceFault);  // say the printer failed and nobody read the code
-    TextChannel channel;
-    channel.Bind("Tavol1.DAT");
-    channel.Create();
-    channel.WriteLine("new");
-    EXPECT_EQ(channel.Close(), IoDeviceFault);
-    EXPECT_EQ(TempDir::Read("Tavol1.DAT"), "kept\r\n");
-    EXPECT_EQ(dir.Listing(), "Tavol1.DAT ");
-    EXPECT_EQ(IoResult(), IoDeviceFault);
+    struct Case {
+        const char* Name;
+        bool ReadBeforeClose;  // someone read the code while the save was silenced
+        IoCode Closed, PendingAfter;
+    } cases[] = {
+        {"the code left pending", false, IoDeviceFault, IoDeviceFault},
+        {"the code read before the close", true, IoTextDropped, IoOk},
+    };
+    for (const Case& c : cases) {
+        FreshScreen run;
+        TempDir dir;
+        TempDir::Write("Tavol1.DAT", "kept\r\n");
+        RecordIoError(IoDeviceFault);  // say the printer failed and nobody read the code
+        TextChannel channel;
+        channel.Bind("Tavol1.DAT");
+        channel.Create();
+        channel.WriteLine("new");
+        if (c.ReadBeforeClose) IoResult();
+        EXPECT_EQ(channel.Close(), c.Closed) << c.Name;
+        EXPECT_EQ(TempDir::Read("Tavol1.DAT"), "kept\r\n") << c.Name;
+        EXPECT_EQ(dir.Listing(), "Tavol1.DAT ") << c.Name;
+        EXPECT_EQ(IoResult(), c.PendingAfter) << c.Name;
+    }
 }
 
 TEST(Files, CreateThatCannotStartReportsAtClose) {
