@@ -732,7 +732,7 @@ TEST(TypedRecord, KilledAnywhereTheNextStartHasEveryAcceptedChangeOnce) {
             EXPECT_EQ(run.ReadFile(CurrentAccountName), expected.back()) << op->Name;
         }
         const int points = int(names.size());
-        int accepted = 0, restarts = 0, killedTyping = 0;
+        int restarts = 0, killedTyping = 0;
         for (int signal : {SIGKILL, SIGHUP}) {
             for (int point = 1; point <= points; ++point) {
                 std::string what = std::string(op->Name) + ", " + strsignal(signal) +
@@ -750,7 +750,6 @@ TEST(TypedRecord, KilledAnywhereTheNextStartHasEveryAcceptedChangeOnce) {
                 run.RunBare(StartUp);
                 EXPECT_EQ(run.ReadFile(CurrentAccountName), expected[size_t(kept)]) << what;
                 EXPECT_TRUE(run.Leftovers().empty()) << what;
-                accepted += kept;
                 // The start itself killed at each of its steps, then started again.
                 for (int step = 1;; ++step) {
                     PutBack(run, stopped);
