@@ -15,8 +15,17 @@
 
 constexpr size_t LaidDateMost = 8;
 static_assert(AmountFileWidth > CheckNoLength && AmountFileWidth > LaidDateMost);
+// The CheckNo's and the date's line ends are each found in one word.
+static_assert(CheckNoLength < 8 && LaidDateMost <= 8);
 // The most characters an entry so laid out takes.
 constexpr size_t LaidEntryMost = CheckNoLength + 2 + LaidDateMost + 2 + AmountFileWidth + 2;
+
+// Whether the writer's text of the date, a minus and digits, fits the date's line.
+constexpr bool DateFitsLaidLine(int32_t date) {
+    int64_t below = 1;
+    for (size_t i = 1; i < LaidDateMost; ++i) below *= 10;
+    return date > -below && date < below * 10;
+}
 
 // Where the first CR stands among the eight characters of the word; 8 when there is none.
 inline size_t LineLength(uint64_t word) {
@@ -47,13 +56,16 @@ template <bool DigitsChecked>
                                                        size_t& dateLength) {
     uint64_t first = CharWord(p);
     checkNoLength = LineLength(first);
+    // A CheckNo may hold any character, so an LF in it is looked for whatever the caller
+    // checks.
     if (checkNoLength > CheckNoLength || p[checkNoLength + 1] != '\n' ||
         HasByte(first, '\n', checkNoLength))
         return nullptr;
     const char* dateAt = p + checkNoLength + 2;
     // Eight characters with no CR among them: the line may go on past them.
     dateLength = LineLength(CharWord(dateAt));
-    if (dateLength == 0 || dateAt[dateLength] != '\r' || dateAt[dateLength + 1] != '\n')
+    if (dateLength == 0 || dateLength > LaidDateMost || dateAt[dateLength] != '\r' ||
+        dateAt[dateLength + 1] != '\n')
         return nullptr;
     const char* amountAt = dateAt + dateLength + 2;
     const char* amountEnd = amountAt + AmountFileWidth;
