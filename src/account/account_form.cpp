@@ -323,7 +323,7 @@ size_t PutEntryText(const CheckEntry& entry, char* out, bool& readsBack) {
     bool plainCheckNo = !(HasByte(chars, '\r', size) || HasByte(chars, '\n', size) ||
                           HasByte(chars, char(EndOfFileMark), size) || uint8_t(chars) == 0xEF);
     uint32_t date = uint32_t(entry.Date);
-    bool laidDate = DateFitsLaidLine(entry.Date);
+    bool laidDate = entry.Date >= LaidDateLeast && entry.Date <= LaidDateGreatest;
     if (date < 100000000u) {
         size_t digits = 1 + (date >= 10) + (date >= 100) + (date >= 1000) + (date >= 10000) +
                         (date >= 100000) + (date >= 1000000) + (date >= 10000000);

@@ -20,12 +20,12 @@ static_assert(CheckNoLength < 8 && LaidDateMost <= 8);
 // The most characters an entry so laid out takes.
 constexpr size_t LaidEntryMost = CheckNoLength + 2 + LaidDateMost + 2 + AmountFileWidth + 2;
 
-// Whether the writer's text of the date, a minus and digits, fits the date's line.
-constexpr bool DateFitsLaidLine(int32_t date) {
-    int64_t below = 1;
-    for (size_t i = 1; i < LaidDateMost; ++i) below *= 10;
-    return date > -below && date < below * 10;
+constexpr int32_t TenTo(size_t power) {
+    return power == 0 ? 1 : 10 * TenTo(power - 1);
 }
+// The dates whose text, a minus and digits as the writer puts them, fits the date's line.
+constexpr int32_t LaidDateLeast = -(TenTo(LaidDateMost - 1) - 1);
+constexpr int32_t LaidDateGreatest = TenTo(LaidDateMost) - 1;
 
 // Where the first CR stands among the eight characters of the word; 8 when there is none.
 inline size_t LineLength(uint64_t word) {
