@@ -8,9 +8,12 @@
 #include <cstring>
 
 #include "account/amount_file_text.h"
+#include "account/writers_layout.h"
 #include "platform/text_channel.h"
 #include "support/digit_words.h"
 #include "support/text.h"
+
+static_assert(LongestEntryText >= LaidEntryMost);
 
 namespace {
 
@@ -103,20 +106,6 @@ bool RealTokenIsWellFormed(std::string_view token, bool& hasDigits) {
     return i == n;
 }
 
-// Where the first CR stands among the eight characters of the word; 8 when there is none.
-size_t LineLength(uint64_t word) {
-    uint64_t x = word ^ EachByte('\r');
-    uint64_t zero = (x - EachByte(1)) & ~x & EachByte(0x80);
-    return zero == 0 ? 8 : size_t(__builtin_ctzll(zero) / 8);
-}
-
-// True when one of the first length characters of the word (at most 7) is the byte.
-bool HasByte(uint64_t word, char byte, size_t length) {
-    uint64_t x = word ^ EachByte(uint8_t(byte));
-    uint64_t zero = ~(((x & EachByte(0x7F)) + EachByte(0x7F)) | x | EachByte(0x7F));
-    return (zero & ((uint64_t(1) << (8 * length)) - 1)) != 0;
-}
-
 // The writer's own form without its sign, d.ddddddddddE+dd, at p: eleven digits and a
 // power of ten that a double holds exactly, so one multiplication or division is
 // correctly rounded and gives what the general parse gives. False for any other text.
@@ -172,11 +161,10 @@ double ReadReal(FormCursor& in) {
     return value;
 }
 
-// The three lines of an entry as the writer makes them, each ended by CR LF, read
-// straight from p: a CheckNo of length characters (at most CheckNoLength), a date of
-// dateLength characters (1 to 8: an optional minus and digits), a blank or minus and
-// d.ddddddddddE+dd. The line ends have been found; the characters between them are
-// checked here, and every word read lies within the entry. False for anything else.
+// The characters of an entry whose lines end where the writer's layout has them, read
+// straight from p: a CheckNo of length characters, a date of dateLength (an optional
+// minus and digits), a blank or minus and d.ddddddddddE+dd. Every word read lies within
+// the entry. False for anything else.
 [[gnu::always_inline]] inline bool ReadWrittenLines(const char* p, size_t length, size_t dateLength,
                                                     CheckEntry& entry) {
     const char* dateAt = p + length + 2;
@@ -197,25 +185,14 @@ double ReadReal(FormCursor& in) {
     return true;
 }
 
-// ReadWrittenLines at p, its line ends found eight characters at a time: where the entry
-// ends, or null when it is not in that form. The longest entry's room must stand from p
-// on, so that every word read lies within what was read.
+// ReadWrittenLines at p once its lines end as the writer's layout has them: where the
+// entry ends, or null when it is not in that form. The longest entry's room must stand
+// from p on, so that every word read lies within what was read.
 [[gnu::always_inline]] inline const char* ReadWrittenEntry(const char* p, CheckEntry& entry) {
-    uint64_t first = CharWord(p);
-    size_t length = LineLength(first);
-    // An LF in the CheckNo is a fault, which only the general reading notes.
-    if (length > CheckNoLength || p[length + 1] != '\n' || HasByte(first, '\n', length))
-        return nullptr;
-    const char* dateAt = p + length + 2;
-    size_t dateLength = LineLength(CharWord(dateAt));
-    // Eight characters with no CR among them: the line may go on past them.
-    if (dateLength == 0 || dateAt[dateLength] != '\r' || dateAt[dateLength + 1] != '\n')
-        return nullptr;
-    const char* amountEnd = dateAt + dateLength + 2 + AmountFileWidth;
-    if (amountEnd[0] != '\r' || amountEnd[1] != '\n' ||
-        !ReadWrittenLines(p, length, dateLength, entry))
-        return nullptr;
-    return amountEnd + 2;
+    size_t length, dateLength;
+    const char* end = LaidEntryEnd<true>(p, length, dateLength);
+    if (end == nullptr || !ReadWrittenLines(p, length, dateLength, entry)) return nullptr;
+    return end;
 }
 
 bool OnlyLineEnds(const char* from, const char* to) {
@@ -224,24 +201,16 @@ bool OnlyLineEnds(const char* from, const char* to) {
     return true;
 }
 
-// The end of the line that starts at p, when it holds from 'fewest' to 'most' characters
-// and no CR or LF and ends with CR LF before end; null when it does not.
-const char* LaidLineEnd(const char* p, const char* end, size_t fewest, size_t most) {
-    size_t length = 0;
-    while (p + length != end && p[length] != '\r' && p[length] != '\n') ++length;
-    if (length < fewest || length > most || end - (p + length) < 2 || p[length] != '\r' ||
-        p[length + 1] != '\n')
-        return nullptr;
-    return p + length + 2;
-}
-
 // Whether the characters of one entry are laid out as the writer lays entries out.
 bool InWritersLayout(const char* from, const char* to) {
-    const char* date = LaidLineEnd(from, to, 0, CheckNoLength);
-    const char* amount = date != nullptr ? LaidLineEnd(date, to, 1, 8) : nullptr;
-    const char* end = amount != nullptr ? LaidLineEnd(amount, to, AmountFileWidth, AmountFileWidth)
-                                        : nullptr;
-    return end == to;
+    size_t size = size_t(to - from);
+    if (size > LaidEntryMost) return false;
+    // The rule reads whole words: the entry is copied into room for the longest, where
+    // the characters after it end no line.
+    char room[LaidEntryMost] = {};
+    std::memcpy(room, from, size);
+    size_t length, dateLength;
+    return LaidEntryEnd<false>(room, length, dateLength) == room + size;
 }
 
 }  // namespace
@@ -354,7 +323,7 @@ size_t PutEntryText(const CheckEntry& entry, char* out, bool& readsBack) {
     bool plainCheckNo = !(HasByte(chars, '\r', size) || HasByte(chars, '\n', size) ||
                           HasByte(chars, char(EndOfFileMark), size) || uint8_t(chars) == 0xEF);
     uint32_t date = uint32_t(entry.Date);
-    bool laidDate = entry.Date >= -9999999 && entry.Date <= 99999999;
+    bool laidDate = entry.Date >= LaidDateLeast && entry.Date <= LaidDateGreatest;
     if (date < 100000000u) {
         size_t digits = 1 + (date >= 10) + (date >= 100) + (date >= 1000) + (date >= 10000) +
                         (date >= 100000) + (date >= 1000000) + (date >= 10000000);

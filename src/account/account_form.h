@@ -35,10 +35,8 @@ struct FormCursor {
     bool Short = false;
     bool AtFileStart = false;           // the first entry: a byte-order mark may stand here
     FormFault Fault = FormFault::None;  // the first fault of the entry read
-    // The entry read was laid out as the writer lays entries out: a CheckNo line of at
-    // most CheckNoLength characters, a date line of 1 to 8, an amount line of exactly
-    // AmountFileWidth, each ended by CR LF, with no fault. Such entries can be found from
-    // where they end.
+    // The entry read had no fault and was in the writer's layout (writers_layout.h), by
+    // which entries are found from where they end.
     bool WritersLayout = false;
 };
 

@@ -6,6 +6,7 @@
 #include <new>
 
 #include "account/account_form.h"
+#include "account/writers_layout.h"
 #include "platform/text_channel.h"
 
 namespace {
@@ -14,22 +15,15 @@ namespace {
 // always stands within a piece of a file in the writer's layout.
 constexpr size_t LargestPiece = 64 * 1024;
 constexpr size_t SmallestPiece = 2 * LongestEntryText + 2;
-// A line of the amount's width between two line ends: only an amount line is so wide.
-constexpr size_t AmountLineEnd = AmountFileWidth + 2;
 
 size_t PieceBytes() {
     return std::clamp(ReadPieceBytes, SmallestPiece, LargestPiece);
 }
 
-// The first entry start at or after from and before to: the character after an amount
-// line, which is AmountFileWidth characters without a CR between two CR LFs.
+// The first entry start after from and before to, found from the lines before it.
 bool FirstEntryStart(const char* data, size_t from, size_t to, size_t& start) {
-    for (size_t i = from + AmountLineEnd + 2; i < to; ++i) {
-        if (data[i - 1] != '\n' || data[i - 2] != '\r') continue;
-        const char* line = data + i - AmountLineEnd;
-        if (line[-1] != '\n' || line[-2] != '\r' ||
-            std::memchr(line, '\r', AmountFileWidth) != nullptr)
-            continue;
+    for (size_t i = from + AmountFileWidth + 4; i < to; ++i) {
+        if (!AfterLaidAmountLine(data + i)) continue;
         start = i;
         return true;
     }
@@ -60,25 +54,27 @@ EntriesFromLast::Step EntriesFromLast::Start() {
 }
 
 EntriesFromLast::Step EntriesFromLast::Next(CheckEntry& entry) {
+    if (Left == 0)
+        if (Step step = Fill(); step != Step::Entry) return step;
+    entry = Piece[--Left];
+    return Step::Entry;
+}
+
+EntriesFromLast::Step EntriesFromLast::NextPiece(std::span<const CheckEntry>& entries) {
+    if (Left == 0)
+        if (Step step = Fill(); step != Step::Entry) return step;
+    entries = std::span<const CheckEntry>(Piece.data(), Left);
+    Left = 0;
+    return Step::Entry;
+}
+
+EntriesFromLast::Step EntriesFromLast::Fill() {
     if (!Started)
         if (Step step = Start(); step != Step::Entry) return step;
     while (Left == 0) {
         if (PieceEnd == 0) return Step::FirstReached;
         if (Step step = ReadPiece(); step != Step::Entry) return step;
     }
-    entry = Piece[--Left];
-    return Step::Entry;
-}
-
-EntriesFromLast::Step EntriesFromLast::NextPiece(std::span<const CheckEntry>& entries) {
-    if (!Started)
-        if (Step step = Start(); step != Step::Entry) return step;
-    if (Left == 0) {
-        if (PieceEnd == 0) return Step::FirstReached;
-        if (Step step = ReadPiece(); step != Step::Entry) return step;
-    }
-    entries = std::span<const CheckEntry>(Piece.data(), Left);
-    Left = 0;
     return Step::Entry;
 }
 

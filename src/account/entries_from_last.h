@@ -49,5 +49,7 @@ private:
     size_t Left = 0;                // the first so many of them, not given yet
     bool Started = false;
     Step Start();
+    // The next piece back read in, once every entry of the last one is given.
+    Step Fill();
     Step ReadPiece();
 };

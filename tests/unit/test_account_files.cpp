@@ -181,6 +181,8 @@ TEST(ReadEntries, ContentASaveWouldLoseIsTold) {
          "DEP\r\n 142753 \r\n25.5             \r\n\r\n-7\r\n.                \r\n",
          FormFault::None, true},
         {"one more empty line", two + "\r\n", FormFault::None},
+        {"blank lines, a line end where the amount stands",
+         "\r\n \r\n\r\n" + std::string(15, ' ') + "\r\n", FormFault::None},
         {"no line end at the end", two + "SC\r\n142753\r\n-3", FormFault::None},
         {"a Ctrl-Z at the very end", two + "\x1A", FormFault::None, true},
         {"text after a Ctrl-Z", two + "\x1A" + two, FormFault::AfterEndMark},
