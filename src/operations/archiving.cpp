@@ -8,7 +8,6 @@
 
 #include "account/account_files.h"
 #include "account/entries.h"
-#include "account/entries_from_last.h"
 #include "account/entry_texts.h"
 #include "account/short_date.h"
 #include "frame/frame.h"
