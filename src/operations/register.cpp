@@ -547,7 +547,12 @@ void LoadTagged(Register& reg) {
 // starts empty, as adding starts it; one that cannot be read whole is protected and left
 // empty. The fingerprint when the file was read whole.
 std::optional<FileFingerprint> LoadAccountRows(Register& reg) {
-    if (OpenCurrentAccount() != 0) return std::nullopt;
+    if (OpenCurrentAccount() != 0) {
+        // No rows yet, but today's: what is typed here is dated against it.
+        reg.Rows.Start(TodayText.Day, 1);
+        reg.Rows.Finish();
+        return std::nullopt;
+    }
     RunningChecksum sum;
     AccountFile.SumReads(sum);
     TextsPlacing texts;

@@ -90,6 +90,17 @@ TEST(Register, EveryEntryInDateOrderWithTheRunningBalance) {
     EXPECT_EQ(run.Attr(3, 9), 8);
 }
 
+// Over a missing account the register starts empty, and what is typed there is dated as
+// anywhere else: an entry of today is not shown apart as after today.
+TEST(Register, AnEntryTypedOverAMissingAccountIsNotAfterToday) {
+    ScreenRun run;
+    run.Console.Extended(Scan::Ins).Line("").Line("101").Line("").Line("25");
+    run.Console.Extended(Scan::Down);
+    run.Run(ShowRegister);
+    EXPECT_EQ(RowAt(run, 1).Number, "101");
+    EXPECT_EQ(run.Attr(3, 4), 7);
+}
+
 // Entries of the same content each find their own text, the first of the file the first,
 // in whatever order the file holds them; a text whose entry is gone stays in the file, and
 // a file that cannot be read whole is not shown as an empty account.
