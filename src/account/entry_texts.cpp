@@ -259,14 +259,6 @@ IoCode PlaceTexts(const std::string& accountName, CheckEntry* head) {
     return IoOk;
 }
 
-size_t UnplacedTextCount() {
-    return State.Unplaced.size();
-}
-
-size_t UnreadableTextLineCount() {
-    return State.Unreadable.size();
-}
-
 const std::string& TextOf(const CheckEntry* entry) {
     auto found = State.Texts.find(entry);
     return found == State.Texts.end() ? NoText : found->second;

@@ -65,10 +65,6 @@ EntryTextKey ContentKey(const CheckEntry& entry);
 // leaves it: the last entry of the file at the head). IoOk, or the code of why the texts
 // file is there and cannot be read; that file is then protected, as the account would be.
 IoCode PlaceTexts(const std::string& accountName, CheckEntry* head);
-// The texts of the list's file that found no entry there (shown at start), and the lines
-// that are no text line.
-size_t UnplacedTextCount();
-size_t UnreadableTextLineCount();
 // The entry's text; empty when it has none.
 const std::string& TextOf(const CheckEntry* entry);
 bool HasText(const CheckEntry* entry);

@@ -90,22 +90,6 @@ bool RegisterRows::Finish() {
     return true;
 }
 
-bool RegisterRows::Build(CheckEntry* head, DayNumber today) {
-    std::vector<CheckEntry*> fileOrder;
-    try {
-        for (CheckEntry* entry = head; entry != nullptr; entry = entry->Next) fileOrder.push_back(entry);
-    } catch (const std::bad_alloc&) {
-        return false;
-    }
-    Start(today, fileOrder.size());
-    for (size_t i = fileOrder.size(); i-- > 0;)
-        if (!Add(fileOrder[i])) {
-            Release();
-            return false;
-        }
-    return Finish();
-}
-
 // The rows counted into their days in file order, then each day put in order of its
 // numbers on its own: an account's days are few beside its entries. False when its days
 // are too far apart for a count.

@@ -42,9 +42,6 @@ public:
         return true;
     }
     bool Finish();
-    // The same for the list from head as loaded (its last entry in the file at the head).
-    // False when there is no memory for the rows (the list is untouched then).
-    bool Build(CheckEntry* head, DayNumber today);
     void Release();
 
     size_t Size() const { return Rows.size(); }

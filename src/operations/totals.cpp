@@ -88,12 +88,6 @@ void AddWithoutBranches(ActivityTotalsRecord& t, double amount, CountClass kind)
 }
 }  // namespace
 
-void CountAmounts(const AmountsFromLast& amounts) {
-    ActivityTotalsRecord t = ActivityTotals;
-    amounts.FromLast([&t](double amount, CountClass kind) { AddWithoutBranches(t, amount, kind); });
-    ActivityTotals = t;
-}
-
 void CountEntry(const CheckEntry& entry, CountRule rule) {
     // An entry dated after today waits for its day before it counts anywhere.
     if (entry.Date > TodayText.Day) return;
@@ -219,7 +213,8 @@ void DrawBar(EntryWatch* watch) {
     // they always have.
     if (StartAccountScan()) {
         AccountSums sums;
-        // No memory to keep the amounts: they were counted as they were read.
+        // Sums that could not be kept to the last bit for want of memory were added as they
+        // were read: the bar shows them all the same.
         IoCode code = SumOpenAccount(sums, ScannedIdentity(), true, watch).Code;
         ActivityTotals = sums.Totals();
         if (code != 0) {

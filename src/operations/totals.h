@@ -75,8 +75,6 @@ void CountEntry(const CheckEntry& entry, CountRule rule);
 // CountEntry in two halves: what the CheckNo makes of the entry, and the sums.
 CountClass ClassOf(const CheckNoText& code, CountRule rule);
 void CountAmount(CountClass kind, double amount);
-// CountAmount for each of them, from the last.
-void CountAmounts(const AmountsFromLast& amounts);
 int EndBalanceColour();
 void DrawSummaryBar();
 // The summary bar's totals for today and the sum of every amount whatever its date, of

@@ -18,6 +18,17 @@ struct Plain {
     long Place;
 };
 
+// The rows of a list as a load leaves it (the file's last entry at the head), added in
+// file order as the register's reading adds them.
+bool BuildRows(RegisterRows& rows, CheckEntry* head, DayNumber today) {
+    std::vector<CheckEntry*> fileOrder;
+    for (CheckEntry* entry = head; entry != nullptr; entry = entry->Next) fileOrder.push_back(entry);
+    rows.Start(today, fileOrder.size());
+    for (size_t i = fileOrder.size(); i-- > 0;)
+        if (!rows.Add(fileOrder[i])) return false;
+    return rows.Finish();
+}
+
 // The rows as they must be, worked out from scratch.
 std::vector<CheckEntry*> PlainOrder(std::vector<Plain> entries) {
     std::stable_sort(entries.begin(), entries.end(), [](const Plain& a, const Plain& b) {
@@ -66,7 +77,7 @@ TEST(RegisterRows, EveryChangeKeepsTheOrderAndTheBalances) {
         entries.push_back({entry, i + 1});
     }
     RegisterRows rows;
-    ASSERT_TRUE(rows.Build(head, today));
+    ASSERT_TRUE(BuildRows(rows, head, today));
     ExpectRows(rows, entries, today, "the build");
     for (const Plain& p : entries) EXPECT_EQ(rows.PlaceOf(*p.Entry), p.Place);
 
@@ -135,7 +146,7 @@ TEST(RegisterRows, DaysTooFarApartAreSortedAllTheSame) {
         entries.push_back({entry, long(i + 1)});
     }
     RegisterRows rows;
-    ASSERT_TRUE(rows.Build(head, 142753));
+    ASSERT_TRUE(BuildRows(rows, head, 142753));
     ExpectRows(rows, entries, 142753, "far days");
     rows.Release();
     ReleaseEntries(head);
