@@ -53,6 +53,20 @@ FormFault FormFaultFound(std::string_view name) {
     return FormFault(ProtectionDetail(name));
 }
 
+bool OpenAccountFile(TextChannel& channel, const std::string& name, const std::string& shown,
+                     std::string& whyNot) {
+    channel.Bind(name);
+    // A code left pending from before would pass for this opening's.
+    IoResult();
+    channel.OpenRead();
+    IoCode code = IoResult();
+    if (code == IoOk) return true;
+    channel.Close();
+    IoResult();
+    whyNot = shown + ": " + IoErrorText(code);
+    return false;
+}
+
 IoCode FinishReading(TextChannel& channel, const ReadResult& result) {
     IoCode code = channel.ReadFailure();
     channel.Close();

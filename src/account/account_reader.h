@@ -2,6 +2,7 @@
 #pragma once
 
 #include <cstring>
+#include <string>
 #include <string_view>
 
 #include "account/account_form.h"
@@ -30,6 +31,10 @@ ReadResult ReadEntries(TextChannel& channel, bool linkPrev);
 // Opens the current account file on AccountFile with the list emptied. The open's
 // result code; a file that is there but cannot be opened is protected.
 IoCode OpenCurrentAccount();
+// An account file opened for reading on channel by a reader of the command line, or false
+// with why, which names the file as shown; a missing file is no account either.
+bool OpenAccountFile(TextChannel& channel, const std::string& name, const std::string& shown,
+                     std::string& whyNot);
 // After a reading: closes the channel and gives the code of a read that failed after a
 // good opening, which leaves only part of the file (protected then), or IoOk when the
 // whole file was read. A file with a form fault is protected too, as IoNotReadWhole.

@@ -146,19 +146,6 @@ bool CheckForm(TextChannel& channel, const std::string& shown, size_t& entries,
     return true;
 }
 
-// Opens the file for reading; false with the reason when it cannot be.
-bool OpenAccountFile(TextChannel& channel, const std::string& name, const std::string& shown,
-                     std::string& whyNot) {
-    channel.Bind(name);
-    channel.OpenRead();
-    IoCode code = IoResult();
-    if (code == IoOk) return true;
-    channel.Close();
-    IoResult();
-    whyNot = shown + ": " + IoErrorText(code);
-    return false;
-}
-
 // The file's form checked, then its entries counted as the account reader takes them,
 // each with a calendar date; a piece of the file in memory at a time. shown is the name
 // the messages give the file.

@@ -58,21 +58,6 @@ std::string Record(MatchStatus status, const CheckEntry* entry, const StatementL
     return record + "\n";
 }
 
-// The account file open for reading on channel, or false with why; a missing file is no
-// account.
-bool OpenAccountFile(TextChannel& channel, const std::string& name, const std::string& shown,
-                     std::string& whyNot) {
-    channel.Bind(name);
-    IoResult();
-    channel.OpenRead();
-    IoCode code = IoResult();
-    if (code == IoOk) return true;
-    channel.Close();
-    IoResult();
-    whyNot = shown + ": " + IoErrorText(code);
-    return false;
-}
-
 // The list of one account file, or false with why; a missing file is no account.
 bool LoadFile(const std::string& name, const std::string& shown, CheckEntry*& head,
               std::string& whyNot) {
