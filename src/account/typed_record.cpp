@@ -229,16 +229,22 @@ struct FoldResult {
     size_t DamagedLine = 0;
 };
 
+// The entries of the list just loaded by their places in the file: the file's first at 0.
+std::vector<CheckEntry*> EntriesByPlace() {
+    std::vector<CheckEntry*> byPlace(size_t(CountEntries(EntryListHead)));
+    size_t place = byPlace.size();
+    for (CheckEntry* entry = EntryListHead; entry != nullptr; entry = entry->Next)
+        byPlace[--place] = entry;
+    return byPlace;
+}
+
 // The changes of an editing record on the list just loaded, by their places in the file;
 // IoChangedSince when an entry there is not the one that was edited. The file is the one
 // the record was typed for, so a place beyond its entries is no edit made in it: the
 // record is damaged at its line of it.
 FoldResult ApplyEdits(const TypedRecord& record) {
-    long count = CountEntries(EntryListHead);
-    std::vector<CheckEntry*> byPlace(static_cast<size_t>(count));
-    long position = 0;
-    for (CheckEntry* entry = EntryListHead; entry != nullptr; entry = entry->Next)
-        byPlace[size_t(count - 1 - position++)] = entry;
+    std::vector<CheckEntry*> byPlace = EntriesByPlace();
+    long count = long(byPlace.size());
     for (size_t i = 0; i < record.Changes.size(); ++i) {
         const TypedChange& change = record.Changes[i];
         if (change.Place > count) return {IoUntrusted, false, i + 2};
@@ -262,11 +268,7 @@ bool SameContent(const CheckEntry& entry, const TypedChange& change) {
 // place after the last one's. IoChangedSince when an entry there is not as the record
 // found it, IoNoMemory when no memory was left.
 IoCode ApplyRegister(const TypedRecord& record) {
-    long count = CountEntries(EntryListHead);
-    std::vector<CheckEntry*> byPlace(static_cast<size_t>(count));
-    long position = 0;
-    for (CheckEntry* entry = EntryListHead; entry != nullptr; entry = entry->Next)
-        byPlace[size_t(count - 1 - position++)] = entry;
+    std::vector<CheckEntry*> byPlace = EntriesByPlace();
     for (size_t i = 0; i < record.Changes.size(); ++i) {
         const TypedChange& change = record.Changes[i];
         const RegisterLine& line = record.RegisterLines[i];
