@@ -204,10 +204,11 @@ ChangeOutcome SaveOverAccount(bool withRecord = true) {
     return CarryOutChange(AccountChangeNames(), steps);
 }
 
-IoCode Keep(const TypedChange& change) {
+// One line of what was typed, synced into the record.
+IoCode Keep(const std::string& line) {
     ++Typed.Keeping.Typed;
     if (!Typed.File.IsOpen()) return IoNotOpen;
-    IoCode code = Typed.File.Add(TypedChangeText(Typed.Kind, change));
+    IoCode code = Typed.File.Add(line);
     if (code == IoOk) ++Typed.Keeping.Kept;
     return code;
 }
@@ -228,6 +229,17 @@ struct FoldResult {
     bool Stuck = false;
     size_t DamagedLine = 0;
 };
+
+// The entry of a change pushed at the list's head; null when no memory was left.
+CheckEntry* PushChange(const TypedChange& change) {
+    CheckEntry* entry = NewEntry();
+    if (entry == nullptr) return nullptr;
+    entry->CheckNo = change.CheckNo;
+    entry->Date = change.Date;
+    entry->Amount = change.Amount;
+    PushEntry(entry);
+    return entry;
+}
 
 // The entries of the list just loaded by their places in the file: the file's first at 0.
 std::vector<CheckEntry*> EntriesByPlace() {
@@ -273,12 +285,8 @@ IoCode ApplyRegister(const TypedRecord& record) {
         const TypedChange& change = record.Changes[i];
         const RegisterLine& line = record.RegisterLines[i];
         if (line.Kind == RegisterLine::Line::Add) {
-            CheckEntry* entry = NewEntry();
+            CheckEntry* entry = PushChange(change);
             if (entry == nullptr) return IoNoMemory;
-            entry->CheckNo = change.CheckNo;
-            entry->Date = change.Date;
-            entry->Amount = change.Amount;
-            PushEntry(entry);
             byPlace.push_back(entry);
             continue;
         }
@@ -303,14 +311,8 @@ IoCode ApplyRegister(const TypedRecord& record) {
 
 // False when no memory was left for them all.
 bool PushTyped(const TypedRecord& record) {
-    for (const TypedChange& change : record.Changes) {
-        CheckEntry* entry = NewEntry();
-        if (entry == nullptr) return false;
-        entry->CheckNo = change.CheckNo;
-        entry->Date = change.Date;
-        entry->Amount = change.Amount;
-        PushEntry(entry);
-    }
+    for (const TypedChange& change : record.Changes)
+        if (PushChange(change) == nullptr) return false;
     CurrentEntry = nullptr;
     return true;
 }
@@ -549,14 +551,14 @@ IoCode StartTypedRecord(TypedKind kind, const FileFingerprint* known) {
 }
 
 IoCode KeepAddedEntry(const CheckEntry& entry) {
-    return Keep(ChangeOf(entry));
+    return Keep(TypedChangeText(Typed.Kind, ChangeOf(entry)));
 }
 
 IoCode KeepEditedEntry(long place, const CheckEntry& entry) {
     TypedChange change = ChangeOf(entry);
     change.Deleted = entry.Flag != 0;
     change.Place = place;
-    return Keep(change);
+    return Keep(TypedChangeText(Typed.Kind, change));
 }
 
 ChangeOutcome CloseAccountSave() {
@@ -575,11 +577,7 @@ ChangeOutcome CloseAccountSave() {
 }
 
 IoCode KeepRegisterChange(const TypedChange& change, const RegisterLine& line) {
-    ++Typed.Keeping.Typed;
-    if (!Typed.File.IsOpen()) return IoNotOpen;
-    IoCode code = Typed.File.Add(TypedRegisterText(change, line));
-    if (code == IoOk) ++Typed.Keeping.Kept;
-    return code;
+    return Keep(TypedRegisterText(change, line));
 }
 
 TypedKeeping TypedRecordKeeping() {
