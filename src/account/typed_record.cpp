@@ -410,15 +410,16 @@ std::string ForeignText(uint32_t owner) {
     return std::string("Tavol.TYP is owned by another user (") + OwnerName(owner) + ")";
 }
 
-// A change as the program writes it, and one that the account file takes back exactly:
-// an entry added holds what the typing can give (a CheckNo of printable characters, a
-// day of the calendar) and reads back as itself; an edit's CheckNo and day are those of
-// the entry at its place, which the fold checks, and its amount reads back as itself.
+// No control character in it: what the typing can give.
+bool Printable(std::string_view text) {
+    for (char c : text)
+        if (uint8_t(c) < 32 || uint8_t(c) == 127) return false;
+    return true;
+}
+
 // Whether an entry of that content reads back from the account file exactly.
 bool EntryTakeable(const CheckNoText& checkNo, DayNumber date, double amount) {
-    if (!std::isfinite(amount)) return false;
-    for (char c : checkNo.View())
-        if (uint8_t(c) < 32 || uint8_t(c) == 127) return false;
+    if (!std::isfinite(amount) || !Printable(checkNo.View())) return false;
     static const DayNumber LastDay = DayNumberFromDate(31, 12, 3999);
     if (date < 0 || date > LastDay) return false;
     CheckEntry entry;
@@ -431,6 +432,10 @@ bool EntryTakeable(const CheckNoText& checkNo, DayNumber date, double amount) {
     return readsBack;
 }
 
+// A change as the program writes it, and one that the account file takes back exactly:
+// an entry added holds what the typing can give (a CheckNo of printable characters, a
+// day of the calendar) and reads back as itself; an edit's CheckNo and day are those of
+// the entry at its place, which the fold checks, and its amount reads back as itself.
 bool Takeable(TypedKind kind, const TypedChange& change, const RegisterLine& registerLine,
               std::string_view line) {
     std::string written = kind == TypedKind::Register ? TypedRegisterText(change, registerLine)
@@ -449,9 +454,7 @@ bool Takeable(TypedKind kind, const TypedChange& change, const RegisterLine& reg
                                      registerLine.NewAmount);
             case RegisterLine::Line::Text:
                 // A text is one line of the texts file.
-                for (char c : registerLine.Text)
-                    if (uint8_t(c) < 32 || uint8_t(c) == 127) return false;
-                return true;
+                return Printable(registerLine.Text);
         }
     }
     return EntryTakeable(change.CheckNo, change.Date, change.Amount);
