@@ -47,11 +47,6 @@ std::string FullKeyText(const EntryTextKey& key) {
     return BaseKeyText(key) + ' ' + std::to_string(key.Ordinal);
 }
 
-// A quick first test, so that only entries that may have a text have their amount formatted.
-uint64_t QuickKey(const CheckNoText& checkNo, DayNumber date) {
-    return QuickTextKeys::KeyOf(checkNo, date);
-}
-
 bool ParseLine(std::string_view line, EntryTextLine& out) {
     RecordReader in{line};
     uint64_t ordinal = 0;
@@ -93,7 +88,7 @@ void EachWithOrdinal(const CheckEntry* head, unsigned flag,
                      const QuickTextKeys& quick, Visit visit) {
     std::vector<std::pair<const CheckEntry*, EntryTextKey>> found;
     for (const CheckEntry* entry = head; entry != nullptr; entry = entry->Next)
-        if ((flag > 1 || entry->Flag == flag) && quick.MayHave(QuickKey(entry->CheckNo, entry->Date)))
+        if ((flag > 1 || entry->Flag == flag) && quick.MayHave(QuickTextKeys::KeyOf(entry->CheckNo, entry->Date)))
             found.emplace_back(entry, ContentKey(*entry));
     std::unordered_map<std::string, uint32_t> totals, seen;
     for (const auto& [entry, key] : found) ++totals[BaseKeyText(key)];
@@ -110,7 +105,7 @@ std::vector<EntryTextLine> PlacedLines(const CheckEntry* head, unsigned flag) {
     std::vector<EntryTextLine> lines;
     if (State.Texts.empty()) return lines;
     QuickTextKeys quick;
-    for (const auto& [entry, text] : State.Texts) quick.Add(QuickKey(entry->CheckNo, entry->Date));
+    for (const auto& [entry, text] : State.Texts) quick.Add(QuickTextKeys::KeyOf(entry->CheckNo, entry->Date));
     EachWithOrdinal(head, flag, quick, [&](const CheckEntry* entry, const EntryTextKey& key) {
         auto found = State.Texts.find(entry);
         if (found != State.Texts.end()) lines.push_back(EntryTextLine{key, found->second});
@@ -219,7 +214,7 @@ IoCode TextsPlacing::Open(const std::string& accountName) {
         return code;
     }
     State.Unreadable = std::move(File.Unreadable);
-    for (const EntryTextLine& line : File.Lines) Quick.Add(QuickKey(line.Key.CheckNo, line.Key.Date));
+    for (const EntryTextLine& line : File.Lines) Quick.Add(QuickTextKeys::KeyOf(line.Key.CheckNo, line.Key.Date));
     return IoOk;
 }
 
@@ -314,7 +309,7 @@ bool SortKeepingTexts(CheckEntry* head) {
     QuickTextKeys quick;
     for (size_t i = 0; i < lines.size(); ++i) {
         byKey.emplace(FullKeyText(lines[i].Key), i);
-        quick.Add(QuickKey(lines[i].Key.CheckNo, lines[i].Key.Date));
+        quick.Add(QuickTextKeys::KeyOf(lines[i].Key.CheckNo, lines[i].Key.Date));
     }
     EachWithOrdinal(head, 2, quick, [&](const CheckEntry* entry, const EntryTextKey& key) {
         auto found = byKey.find(FullKeyText(key));
@@ -376,7 +371,7 @@ IoCode TextsInFileOrder::Open(const std::string& accountName) {
     Placed.assign(Lines.size(), false);
     for (size_t i = 0; i < Lines.size(); ++i) {
         if (!ByKey.emplace(FullKeyText(Lines[i].Key), i).second) continue;
-        Quick.Add(QuickKey(Lines[i].Key.CheckNo, Lines[i].Key.Date));
+        Quick.Add(QuickTextKeys::KeyOf(Lines[i].Key.CheckNo, Lines[i].Key.Date));
     }
     return IoOk;
 }

@@ -483,7 +483,7 @@ void RemoveStaleTemporaries(const ChangeRecordNames& names) {
         std::string_view base = TemporaryNameBase(name);
         if (base.empty()) continue;
         // Only what this program saves, never a stranger's file.
-        bool ours = base == names.Record || names.IsOwnFile(base);
+        bool ours = names.Names(base);
         struct stat info {};
         // Another user's file of such a name is not one this program left.
         if (ours && ::lstat(item->d_name, &info) == 0 && S_ISREG(info.st_mode) &&

@@ -21,4 +21,9 @@ struct ChangeRecordNames {
     std::vector<std::string> Removed;
     std::vector<std::string> Moved;
     bool (*IsNewName)(std::string_view name) = nullptr;
+
+    // The record itself or one of the account's files.
+    bool Names(std::string_view name) const {
+        return name == Record || (IsOwnFile != nullptr && IsOwnFile(name));
+    }
 };

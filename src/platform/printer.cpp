@@ -150,11 +150,9 @@ const ChangeRecordNames* Guarded = nullptr;
 // A name in the account directory that is the account's: one of its files, the change
 // record, or the temporary file of either.
 bool GuardedName(std::string_view name) {
-    if (name == Guarded->Record || (Guarded->IsOwnFile != nullptr && Guarded->IsOwnFile(name)))
-        return true;
-    if (!IsTemporaryName(name)) return false;
-    std::string_view base = name.substr(1, name.size() - 8);
-    return base == Guarded->Record || (Guarded->IsOwnFile != nullptr && Guarded->IsOwnFile(base));
+    if (Guarded->Names(name)) return true;
+    std::string_view base = TemporaryNameBase(name);
+    return !base.empty() && Guarded->Names(base);
 }
 
 bool SameFile(const char* name, const struct stat& file) {
@@ -170,10 +168,8 @@ bool NamesAccountFile(const std::string& path) {
     if (::stat(".", &here) != 0) return false;
     std::string target = SaveTarget(path);
     if (target.empty()) target = path;
-    size_t slash = target.rfind('/');
-    std::string base = slash == std::string::npos ? target : target.substr(slash + 1);
     struct stat dir {};
-    if (GuardedName(base) && ::stat(DirectoryOf(target).c_str(), &dir) == 0 &&
+    if (GuardedName(BaseOf(target)) && ::stat(DirectoryOf(target).c_str(), &dir) == 0 &&
         dir.st_dev == here.st_dev && dir.st_ino == here.st_ino)
         return true;
     struct stat file {};

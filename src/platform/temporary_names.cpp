@@ -6,8 +6,8 @@
 namespace {
 constexpr size_t TemporarySuffix = 6;  // what mkostemp puts in place of XXXXXX
 
-}  // namespace
-
+// The temporary file beside a save's target: "." before the target's name, six random
+// characters after it.
 bool IsTemporaryName(std::string_view name) {
     if (name.size() < TemporarySuffix + 3 || name.front() != '.') return false;
     size_t dot = name.size() - TemporarySuffix - 1;
@@ -17,6 +17,7 @@ bool IsTemporaryName(std::string_view name) {
             return false;
     return true;
 }
+}  // namespace
 
 std::string_view TemporaryNameBase(std::string_view name) {
     if (!IsTemporaryName(name)) return {};
