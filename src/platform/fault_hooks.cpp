@@ -3,6 +3,8 @@
 
 int (*SyncFaultHook)() = nullptr;
 
+int (*AppendFaultHook)() = nullptr;
+
 void (*DiskStepHook)(const char* step) = nullptr;
 
 void DiskStep(const char* step) {

@@ -21,7 +21,6 @@ IoCode SyncData(int fd) {
 
 }  // namespace
 
-int (*AppendFaultHook)() = nullptr;
 
 IoCode AppendedFile::Create(const std::string& name, std::string_view first) {
     Close();

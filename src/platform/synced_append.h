@@ -8,10 +8,6 @@
 
 #include "platform/io_codes.h"
 
-// For fault tests: asked before each addition is written; an errno fails the addition
-// with it, as the write or the sync would have.
-extern int (*AppendFaultHook)();
-
 class AppendedFile {
   public:
     AppendedFile() = default;
