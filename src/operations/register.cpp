@@ -229,7 +229,7 @@ void MoveBy(Register& reg, ListMove move) {
 
 uint8_t WaitForKey() {
     do {
-        DrawStatusLine();
+        DrawStatusLineInPlace();
     } while (!KeyWaiting());
     return NextKey();
 }
