@@ -600,8 +600,7 @@ void SaveRegister(Register& reg) {
     UseWorkingWindow();
     HideTextCursor();
     ReleaseFlaggedEntries();
-    ShowSortingNotice();
-    SaveTypedAccount(SortKeepingTexts(EntryListHead));
+    SaveTypedAccount(SortByCheckNumber());
 }
 }  // namespace
 
