@@ -89,12 +89,6 @@ bool IsTaggedRow(const Register& reg, size_t row) {
     return row >= reg.Rows.Size() && !IsNewRow(reg, row);
 }
 
-// Amounts are typed without a sign; only deposits and the balance raise the account.
-double SignedAmount(std::string_view checkNo, double typed) {
-    bool raises = checkNo == DepositCode || checkNo == SecondDepositCode || checkNo == BalanceCode;
-    return raises || typed == 0 ? typed : -typed;
-}
-
 std::string Fitted(const std::string& text, size_t width) {
     std::string out = text.substr(0, width);
     out.resize(width, ' ');
