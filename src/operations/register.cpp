@@ -438,18 +438,10 @@ std::string Folded(std::string text) {
 
 // A check number or code, or an amount (to the cent, either sign).
 bool NumberOrAmount(const CheckEntry& entry, const std::string& folded, bool isAmount,
-                    long long cents) {
-    if (entry.CheckNo.size() == folded.size()) {
-        bool same = true;
-        for (size_t i = 0; same && i < folded.size(); ++i) {
-            char c = entry.CheckNo[i];
-            same = (c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) == folded[i];
-        }
-        if (same) return true;
-    }
+                    int64_t cents) {
+    if (Folded(entry.CheckNo) == folded) return true;
     if (!isAmount) return false;
-    double amount = entry.Amount < 0 ? -entry.Amount : entry.Amount;
-    return static_cast<long long>(amount * 100 + 0.5) == cents;
+    return AmountCents(entry.Amount < 0 ? -entry.Amount : entry.Amount) == cents;
 }
 
 // The first row after the current one, round to the current one itself, with the text,
@@ -469,7 +461,7 @@ void Find(Register& reg) {
     std::string folded = Folded(Cp437ToUtf8(trimmed));
     bool isAmount = trimmed.find_first_not_of("0123456789.") == std::string::npos &&
                     trimmed.find_first_of("0123456789") != std::string::npos;
-    long long cents = isAmount ? static_cast<long long>(AmountFromText(trimmed) * 100 + 0.5) : 0;
+    int64_t cents = isAmount ? AmountCents(AmountFromText(trimmed)) : 0;
 
     size_t count = TotalRows(reg), nearest = count, found = count;
     auto consider = [&](size_t row) {
