@@ -92,9 +92,8 @@ void AddEntries() {
         }
         IoCode code = KeepAddedEntry(*CurrentEntry);
         PushEntry(CurrentEntry);
-        if (code != 0 && code != IoNotOpen) {
-            // Said before the next prompt, which then comes on a fresh screen.
-            ReportNotKept(code, TypedKind::Adding);
+        // Said before the next prompt, which then comes on a fresh screen.
+        if (ReportNotKept(code, TypedKind::Adding)) {
             DrawInstructions();
             SetTextWindow(2, 11, 79, 21);
         }

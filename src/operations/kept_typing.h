@@ -22,8 +22,10 @@ void DrawNotKeptNotice();
 std::string NotKeptWarning();
 // An accepted change that could not be added to the record (code): the refusal says so,
 // and how many of those typed are kept, with the continue pause; the operation then goes
-// on at its next prompt (the register's own key to save is named for it).
-void ReportNotKept(IoCode code, TypedKind kind);
+// on at its next prompt (the register's own key to save is named for it). Nothing for a
+// change kept (0), nor for a record that was never made (IoNotOpen), which the screens
+// say all along. True when the refusal took the screen.
+bool ReportNotKept(IoCode code, TypedKind kind);
 
 // The save of adding's QUIT, the register's as well, from the list sorted (false when the
 // sort had no memory: the save then fails like any other), with what was typed kept in

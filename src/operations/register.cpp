@@ -320,11 +320,8 @@ bool EditRow(int screenRow, Typed& entry) {
 
 // Puts a change in the typed record before the next key, or says at once that it is not.
 void Keep(Register& reg, const TypedChange& change, const RegisterLine& line) {
-    IoCode code = KeepRegisterChange(change, line);
     // A record that could not be made is said on the help row all along.
-    if (code == 0 || code == IoNotOpen) return;
-    ReportNotKept(code, TypedKind::Register);
-    reg.Redraw = true;
+    if (ReportNotKept(KeepRegisterChange(change, line), TypedKind::Register)) reg.Redraw = true;
 }
 
 TypedChange ChangeOf(long place, const CheckEntry& entry) {
