@@ -356,7 +356,7 @@ size_t Apply(Register& reg, size_t row, const Typed& typed) {
         Keep(reg, ChangeOf(place, entry), line);
         SetTextOf(&entry, typed.Text);
     }
-    return moved ? reg.Rows.Moved(row) : (reg.Rows.AmountChanged(row, 0), row);
+    return moved ? reg.Rows.Moved(row) : (reg.Rows.AmountChanged(row), row);
 }
 
 bool SameAsBefore(const CheckEntry& entry, const Typed& typed) {

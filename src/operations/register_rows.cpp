@@ -163,7 +163,7 @@ size_t RegisterRows::RowOf(const CheckEntry* entry) const {
     return size_t(at - Rows.begin());
 }
 
-void RegisterRows::AmountChanged(size_t row, double) {
+void RegisterRows::AmountChanged(size_t row) {
     // Its block summed again rather than moved by the difference, so that every balance is
     // a sum of its rows.
     SumBlocks(row, row);

@@ -53,8 +53,8 @@ public:
     // The row of an entry that stands in its place.
     size_t RowOf(const CheckEntry* entry) const;
 
-    // The entry at row has had its amount changed by delta.
-    void AmountChanged(size_t row, double delta);
+    // The entry at row has had its amount changed: its block is summed again.
+    void AmountChanged(size_t row);
     // The entry at row has had its date or number changed: it moves to its new place,
     // which is returned.
     size_t Moved(size_t row);
