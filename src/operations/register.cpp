@@ -49,14 +49,19 @@ constexpr const char* Heading =
 constexpr const char* Help =
     "\x18\x19 PgUp PgDn Home End   Enter change   Ins new   / find   U undo   Esc saves";
 
+// A row's four fields as typed there.
+struct Typed {
+    CheckNoText CheckNo;
+    DayNumber Date = 0;
+    double Amount = 0;
+    std::string Text;  // UTF-8
+};
+
 // One change the undo key takes back: the entry as it was before it.
 struct Before {
     CheckEntry* Entry = nullptr;
     bool Added = false;
-    CheckNoText CheckNo;
-    DayNumber Date = 0;
-    double Amount = 0;
-    std::string Text;
+    Typed Was;
 };
 
 // The screen's state: one record the screen owns.
@@ -292,13 +297,6 @@ bool EditAmount(int row, const std::string& shown, std::string& typed) {
     return true;
 }
 
-struct Typed {
-    CheckNoText CheckNo;
-    DayNumber Date = 0;
-    double Amount = 0;
-    std::string Text;  // UTF-8
-};
-
 // The row's four fields, left to right; false when Esc gave it up.
 bool EditRow(int screenRow, Typed& entry) {
     std::string date = ShortDateText(entry.Date);
@@ -394,14 +392,14 @@ void ChangeRow(Register& reg) {
             Keep(reg, ChangeOf(reg.Rows.PlaceOf(*entry), *entry), line);
             SetTextOf(entry, typed.Text);
         }
-        reg.Undo.push_back(Before{entry, true, {}, 0, 0, {}});
+        reg.Undo.push_back(Before{entry, true, {}});
         MoveTo(reg, row);
         return;
     }
     CheckEntry& entry = *reg.Rows.At(reg.Current);
     Typed typed{entry.CheckNo, entry.Date, entry.Amount, TextOf(&entry)};
     if (!EditRow(screenRow, typed) || SameAsBefore(entry, typed)) return;
-    reg.Undo.push_back(Before{&entry, false, entry.CheckNo, entry.Date, entry.Amount, TextOf(&entry)});
+    reg.Undo.push_back(Before{&entry, false, {entry.CheckNo, entry.Date, entry.Amount, TextOf(&entry)}});
     MoveTo(reg, Apply(reg, reg.Current, typed));
 }
 
@@ -423,7 +421,7 @@ void UndoLast(Register& reg) {
         MoveTo(reg, row);
         return;
     }
-    MoveTo(reg, Apply(reg, row, Typed{before.CheckNo, before.Date, before.Amount, before.Text}));
+    MoveTo(reg, Apply(reg, row, before.Was));
 }
 
 // Letters compared without their case.
