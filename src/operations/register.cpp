@@ -74,7 +74,9 @@ struct Register {
     std::unordered_map<const CheckEntry*, std::string> TaggedTexts;
     bool Balanced = false;
     long LoadedCount = 0;  // the entries of Tavol1.DAT as it was read
-    size_t Top = 0, Current = 0;
+    // The pointer and the rows shown; End stops on the last entry, above the row for a new
+    // one. The rows change under it, so its count is set again at each move.
+    ListWindow Window{0, ShownRows, 0, 1};
     std::vector<Before> Undo;
     std::string LastFind;
     std::string Note;  // said on the help row until the next key
@@ -132,7 +134,7 @@ const std::string& TextOfRow(const Register& reg, size_t row) {
 
 void DrawRow(const Register& reg, size_t row, int screenRow, double balance) {
     MoveCursor(1, screenRow);
-    bool current = row == reg.Current;
+    bool current = row == reg.Window.Current;
     int colour = 7;
     std::string text;
     if (IsNewRow(reg, row)) {
@@ -168,7 +170,7 @@ void DrawRows(const Register& reg) {
     double balance = 0;
     size_t counted = reg.Rows.CountedRows();
     for (int i = 0; i < ShownRows; ++i) {
-        size_t row = reg.Top + size_t(i);
+        size_t row = reg.Window.Top + size_t(i);
         int screenRow = FirstRow + i;
         if (row >= TotalRows(reg)) {
             MoveCursor(1, screenRow);
@@ -178,8 +180,9 @@ void DrawRows(const Register& reg) {
         }
         if (row < reg.Rows.Size()) {
             // The first row shown takes its balance from the blocks; the others add on.
-            balance = row == reg.Top || row == counted ? reg.Rows.BalanceAfter(row)
-                                                       : balance + reg.Rows.At(row)->Amount;
+            balance = row == reg.Window.Top || row == counted
+                          ? reg.Rows.BalanceAfter(row)
+                          : balance + reg.Rows.At(row)->Amount;
         }
         DrawRow(reg, row, screenRow, balance);
     }
@@ -198,32 +201,14 @@ void DrawScreen(const Register& reg) {
     DrawRows(reg);
 }
 
-// The pointer and the rows shown, moved as a list window moves them; the rows change
-// under it, so the window is made from the register's at each move. End stops on the last
-// entry, above the row for a new one.
-ListWindow WindowOf(const Register& reg) {
-    ListWindow window{TotalRows(reg), ShownRows};
-    window.LastShort = 1;
-    window.Current = reg.Current;
-    window.Top = reg.Top;
-    return window;
-}
-
-void PutWindow(Register& reg, const ListWindow& window) {
-    reg.Current = window.Current;
-    reg.Top = window.Top;
-}
-
 void MoveTo(Register& reg, size_t row) {
-    ListWindow window = WindowOf(reg);
-    window.MoveTo(row);
-    PutWindow(reg, window);
+    reg.Window.Count = TotalRows(reg);
+    reg.Window.MoveTo(row);
 }
 
 void MoveBy(Register& reg, ListMove move) {
-    ListWindow window = WindowOf(reg);
-    window.Move(move);
-    PutWindow(reg, window);
+    reg.Window.Count = TotalRows(reg);
+    reg.Window.Move(move);
 }
 
 uint8_t WaitForKey() {
@@ -363,12 +348,12 @@ bool SameAsBefore(const CheckEntry& entry, const Typed& typed) {
 }
 
 void ChangeRow(Register& reg) {
-    int screenRow = FirstRow + int(reg.Current - reg.Top);
-    if (IsTaggedRow(reg, reg.Current)) {
+    int screenRow = FirstRow + int(reg.Window.Current - reg.Window.Top);
+    if (IsTaggedRow(reg, reg.Window.Current)) {
         reg.Note = "Tagged by balancing: it stays in Tavol3.DAT until the archiving";
         return;
     }
-    if (IsNewRow(reg, reg.Current)) {
+    if (IsNewRow(reg, reg.Window.Current)) {
         Typed typed;
         typed.Date = TodayText.Day;
         typed.CheckNo = "";
@@ -396,11 +381,11 @@ void ChangeRow(Register& reg) {
         MoveTo(reg, row);
         return;
     }
-    CheckEntry& entry = *reg.Rows.At(reg.Current);
+    CheckEntry& entry = *reg.Rows.At(reg.Window.Current);
     Typed typed{entry.CheckNo, entry.Date, entry.Amount, TextOf(&entry)};
     if (!EditRow(screenRow, typed) || SameAsBefore(entry, typed)) return;
     reg.Undo.push_back(Before{&entry, false, {entry.CheckNo, entry.Date, entry.Amount, TextOf(&entry)}});
-    MoveTo(reg, Apply(reg, reg.Current, typed));
+    MoveTo(reg, Apply(reg, reg.Window.Current, typed));
 }
 
 void UndoLast(Register& reg) {
@@ -460,7 +445,7 @@ void Find(Register& reg) {
 
     size_t count = TotalRows(reg), nearest = count, found = count;
     auto consider = [&](size_t row) {
-        size_t distance = (row + count - reg.Current - 1) % count;
+        size_t distance = (row + count - reg.Window.Current - 1) % count;
         if (distance < nearest) nearest = distance, found = row;
     };
     auto holds = [&](const std::string& text) { return Folded(text).find(folded) != std::string::npos; };
@@ -472,7 +457,7 @@ void Find(Register& reg) {
         if (text != reg.TaggedTexts.end() && holds(text->second)) consider(reg.Rows.Size() + i);
     }
     for (size_t step = 1; step - 1 < nearest; ++step) {
-        size_t row = (reg.Current + step) % count;
+        size_t row = (reg.Window.Current + step) % count;
         if (IsNewRow(reg, row)) continue;
         const CheckEntry& entry =
             row < reg.Rows.Size() ? *reg.Rows.At(row) : *reg.Tagged[row - reg.Rows.Size()];
