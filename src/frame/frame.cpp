@@ -91,3 +91,10 @@ void DrawStatusLine() {
     UseWorkingWindow();
     SetForeground(15);
 }
+
+void DrawStatusLineInPlace() {
+    uint16_t position = 0, shape = 0;
+    SaveCursor(position, shape);
+    DrawStatusLine();
+    RestoreCursor(position, shape);
+}

@@ -28,3 +28,6 @@ void DrawFrame();
 // date line.
 std::string RefreshDateTexts();
 void DrawStatusLine();
+// The clock run while a field waits for a key: the cursor stays where it was, in the
+// field, and keeps its shape.
+void DrawStatusLineInPlace();

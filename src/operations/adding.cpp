@@ -44,12 +44,6 @@ void DrawInstructions() {
     ConsoleWriteLine();
 }
 
-// Amounts are typed without a sign; only deposits and the balance raise the account.
-double SignedAmount(const std::string& checkNo, double typed) {
-    bool raises = checkNo == DepositCode || checkNo == SecondDepositCode || checkNo == BalanceCode;
-    return raises || typed == 0 ? typed : -typed;
-}
-
 // Reads one entry into CurrentEntry; false when QUIT was typed in place of a check number.
 bool ReadEntry() {
     CheckEntry& entry = *CurrentEntry;
@@ -98,9 +92,8 @@ void AddEntries() {
         }
         IoCode code = KeepAddedEntry(*CurrentEntry);
         PushEntry(CurrentEntry);
-        if (code != 0 && code != IoNotOpen) {
-            // Said before the next prompt, which then comes on a fresh screen.
-            ReportNotKept(code, TypedKind::Adding);
+        // Said before the next prompt, which then comes on a fresh screen.
+        if (ReportNotKept(code, TypedKind::Adding)) {
             DrawInstructions();
             SetTextWindow(2, 11, 79, 21);
         }

@@ -6,6 +6,7 @@
 #include <string>
 #include <string_view>
 
+#include "account/entries.h"
 #include "platform/console_io.h"
 #include "platform/keyboard.h"
 #include "platform/screen.h"
@@ -161,4 +162,9 @@ void SkipToDigit() {
 uint8_t ReadKeyCode() {
     uint8_t key = WaitForKey();
     return key != 0 ? key : NextKey();
+}
+
+double SignedAmount(std::string_view checkNo, double typed) {
+    bool raises = checkNo == DepositCode || checkNo == SecondDepositCode || checkNo == BalanceCode;
+    return raises || typed == 0 ? typed : -typed;
 }

@@ -194,10 +194,7 @@ void EditEntries() {
         HandleEntry(*current, found, searchText);
         if (current->Amount != amount || current->Flag != flag) {
             IoCode code = KeepEditedEntry(count - position, *current);
-            if (code != 0 && code != IoNotOpen) {
-                ReportNotKept(code, TypedKind::Editing);
-                ShowLineCursor();
-            }
+            if (ReportNotKept(code, TypedKind::Editing)) ShowLineCursor();
         }
         current = current->Next;
         ++position;

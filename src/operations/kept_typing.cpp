@@ -68,7 +68,8 @@ std::string NotKeptWarning() {
         .substr(0, LineWidth);
 }
 
-void ReportNotKept(IoCode code, TypedKind kind) {
+bool ReportNotKept(IoCode code, TypedKind kind) {
+    if (code == 0 || code == IoNotOpen) return false;
     TypedKeeping keeping = TypedRecordKeeping();
     std::string what = kind == TypedKind::Adding ? "Entry" : "Change";
     std::string save = kind == TypedKind::Register ? "Esc" : "QUIT";
@@ -76,6 +77,7 @@ void ReportNotKept(IoCode code, TypedKind kind) {
                 "Tavol.TYP keeps " + std::to_string(keeping.Kept) + " of the " +
                     std::to_string(keeping.Typed) + " typed; " + save +
                     " now to save them all");
+    return true;
 }
 
 void SaveTypedAccount(bool sorted) {

@@ -49,14 +49,19 @@ constexpr const char* Heading =
 constexpr const char* Help =
     "\x18\x19 PgUp PgDn Home End   Enter change   Ins new   / find   U undo   Esc saves";
 
+// A row's four fields as typed there.
+struct Typed {
+    CheckNoText CheckNo;
+    DayNumber Date = 0;
+    double Amount = 0;
+    std::string Text;  // UTF-8
+};
+
 // One change the undo key takes back: the entry as it was before it.
 struct Before {
     CheckEntry* Entry = nullptr;
     bool Added = false;
-    CheckNoText CheckNo;
-    DayNumber Date = 0;
-    double Amount = 0;
-    std::string Text;
+    Typed Was;
 };
 
 // The screen's state: one record the screen owns.
@@ -69,7 +74,9 @@ struct Register {
     std::unordered_map<const CheckEntry*, std::string> TaggedTexts;
     bool Balanced = false;
     long LoadedCount = 0;  // the entries of Tavol1.DAT as it was read
-    size_t Top = 0, Current = 0;
+    // The pointer and the rows shown; End stops on the last entry, above the row for a new
+    // one. The rows change under it, so its count is set again at each move.
+    ListWindow Window{0, ShownRows, 0, 1};
     std::vector<Before> Undo;
     std::string LastFind;
     std::string Note;  // said on the help row until the next key
@@ -87,12 +94,6 @@ bool IsNewRow(const Register& reg, size_t row) {
 
 bool IsTaggedRow(const Register& reg, size_t row) {
     return row >= reg.Rows.Size() && !IsNewRow(reg, row);
-}
-
-// Amounts are typed without a sign; only deposits and the balance raise the account.
-double SignedAmount(std::string_view checkNo, double typed) {
-    bool raises = checkNo == DepositCode || checkNo == SecondDepositCode || checkNo == BalanceCode;
-    return raises || typed == 0 ? typed : -typed;
 }
 
 std::string Fitted(const std::string& text, size_t width) {
@@ -133,7 +134,7 @@ const std::string& TextOfRow(const Register& reg, size_t row) {
 
 void DrawRow(const Register& reg, size_t row, int screenRow, double balance) {
     MoveCursor(1, screenRow);
-    bool current = row == reg.Current;
+    bool current = row == reg.Window.Current;
     int colour = 7;
     std::string text;
     if (IsNewRow(reg, row)) {
@@ -169,7 +170,7 @@ void DrawRows(const Register& reg) {
     double balance = 0;
     size_t counted = reg.Rows.CountedRows();
     for (int i = 0; i < ShownRows; ++i) {
-        size_t row = reg.Top + size_t(i);
+        size_t row = reg.Window.Top + size_t(i);
         int screenRow = FirstRow + i;
         if (row >= TotalRows(reg)) {
             MoveCursor(1, screenRow);
@@ -179,8 +180,9 @@ void DrawRows(const Register& reg) {
         }
         if (row < reg.Rows.Size()) {
             // The first row shown takes its balance from the blocks; the others add on.
-            balance = row == reg.Top || row == counted ? reg.Rows.BalanceAfter(row)
-                                                       : balance + reg.Rows.At(row)->Amount;
+            balance = row == reg.Window.Top || row == counted
+                          ? reg.Rows.BalanceAfter(row)
+                          : balance + reg.Rows.At(row)->Amount;
         }
         DrawRow(reg, row, screenRow, balance);
     }
@@ -199,37 +201,19 @@ void DrawScreen(const Register& reg) {
     DrawRows(reg);
 }
 
-// The pointer and the rows shown, moved as a list window moves them; the rows change
-// under it, so the window is made from the register's at each move. End stops on the last
-// entry, above the row for a new one.
-ListWindow WindowOf(const Register& reg) {
-    ListWindow window{TotalRows(reg), ShownRows};
-    window.LastShort = 1;
-    window.Current = reg.Current;
-    window.Top = reg.Top;
-    return window;
-}
-
-void PutWindow(Register& reg, const ListWindow& window) {
-    reg.Current = window.Current;
-    reg.Top = window.Top;
-}
-
 void MoveTo(Register& reg, size_t row) {
-    ListWindow window = WindowOf(reg);
-    window.MoveTo(row);
-    PutWindow(reg, window);
+    reg.Window.Count = TotalRows(reg);
+    reg.Window.MoveTo(row);
 }
 
 void MoveBy(Register& reg, ListMove move) {
-    ListWindow window = WindowOf(reg);
-    window.Move(move);
-    PutWindow(reg, window);
+    reg.Window.Count = TotalRows(reg);
+    reg.Window.Move(move);
 }
 
 uint8_t WaitForKey() {
     do {
-        DrawStatusLine();
+        DrawStatusLineInPlace();
     } while (!KeyWaiting());
     return NextKey();
 }
@@ -298,13 +282,6 @@ bool EditAmount(int row, const std::string& shown, std::string& typed) {
     return true;
 }
 
-struct Typed {
-    CheckNoText CheckNo;
-    DayNumber Date = 0;
-    double Amount = 0;
-    std::string Text;  // UTF-8
-};
-
 // The row's four fields, left to right; false when Esc gave it up.
 bool EditRow(int screenRow, Typed& entry) {
     std::string date = ShortDateText(entry.Date);
@@ -326,11 +303,8 @@ bool EditRow(int screenRow, Typed& entry) {
 
 // Puts a change in the typed record before the next key, or says at once that it is not.
 void Keep(Register& reg, const TypedChange& change, const RegisterLine& line) {
-    IoCode code = KeepRegisterChange(change, line);
     // A record that could not be made is said on the help row all along.
-    if (code == 0 || code == IoNotOpen) return;
-    ReportNotKept(code, TypedKind::Register);
-    reg.Redraw = true;
+    if (ReportNotKept(KeepRegisterChange(change, line), TypedKind::Register)) reg.Redraw = true;
 }
 
 TypedChange ChangeOf(long place, const CheckEntry& entry) {
@@ -365,7 +339,7 @@ size_t Apply(Register& reg, size_t row, const Typed& typed) {
         Keep(reg, ChangeOf(place, entry), line);
         SetTextOf(&entry, typed.Text);
     }
-    return moved ? reg.Rows.Moved(row) : (reg.Rows.AmountChanged(row, 0), row);
+    return moved ? reg.Rows.Moved(row) : (reg.Rows.AmountChanged(row), row);
 }
 
 bool SameAsBefore(const CheckEntry& entry, const Typed& typed) {
@@ -374,12 +348,12 @@ bool SameAsBefore(const CheckEntry& entry, const Typed& typed) {
 }
 
 void ChangeRow(Register& reg) {
-    int screenRow = FirstRow + int(reg.Current - reg.Top);
-    if (IsTaggedRow(reg, reg.Current)) {
+    int screenRow = FirstRow + int(reg.Window.Current - reg.Window.Top);
+    if (IsTaggedRow(reg, reg.Window.Current)) {
         reg.Note = "Tagged by balancing: it stays in Tavol3.DAT until the archiving";
         return;
     }
-    if (IsNewRow(reg, reg.Current)) {
+    if (IsNewRow(reg, reg.Window.Current)) {
         Typed typed;
         typed.Date = TodayText.Day;
         typed.CheckNo = "";
@@ -403,15 +377,15 @@ void ChangeRow(Register& reg) {
             Keep(reg, ChangeOf(reg.Rows.PlaceOf(*entry), *entry), line);
             SetTextOf(entry, typed.Text);
         }
-        reg.Undo.push_back(Before{entry, true, {}, 0, 0, {}});
+        reg.Undo.push_back(Before{entry, true, {}});
         MoveTo(reg, row);
         return;
     }
-    CheckEntry& entry = *reg.Rows.At(reg.Current);
+    CheckEntry& entry = *reg.Rows.At(reg.Window.Current);
     Typed typed{entry.CheckNo, entry.Date, entry.Amount, TextOf(&entry)};
     if (!EditRow(screenRow, typed) || SameAsBefore(entry, typed)) return;
-    reg.Undo.push_back(Before{&entry, false, entry.CheckNo, entry.Date, entry.Amount, TextOf(&entry)});
-    MoveTo(reg, Apply(reg, reg.Current, typed));
+    reg.Undo.push_back(Before{&entry, false, {entry.CheckNo, entry.Date, entry.Amount, TextOf(&entry)}});
+    MoveTo(reg, Apply(reg, reg.Window.Current, typed));
 }
 
 void UndoLast(Register& reg) {
@@ -432,7 +406,7 @@ void UndoLast(Register& reg) {
         MoveTo(reg, row);
         return;
     }
-    MoveTo(reg, Apply(reg, row, Typed{before.CheckNo, before.Date, before.Amount, before.Text}));
+    MoveTo(reg, Apply(reg, row, before.Was));
 }
 
 // Letters compared without their case.
@@ -444,18 +418,10 @@ std::string Folded(std::string text) {
 
 // A check number or code, or an amount (to the cent, either sign).
 bool NumberOrAmount(const CheckEntry& entry, const std::string& folded, bool isAmount,
-                    long long cents) {
-    if (entry.CheckNo.size() == folded.size()) {
-        bool same = true;
-        for (size_t i = 0; same && i < folded.size(); ++i) {
-            char c = entry.CheckNo[i];
-            same = (c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c) == folded[i];
-        }
-        if (same) return true;
-    }
+                    int64_t cents) {
+    if (Folded(entry.CheckNo) == folded) return true;
     if (!isAmount) return false;
-    double amount = entry.Amount < 0 ? -entry.Amount : entry.Amount;
-    return static_cast<long long>(amount * 100 + 0.5) == cents;
+    return AmountCents(entry.Amount < 0 ? -entry.Amount : entry.Amount) == cents;
 }
 
 // The first row after the current one, round to the current one itself, with the text,
@@ -475,11 +441,11 @@ void Find(Register& reg) {
     std::string folded = Folded(Cp437ToUtf8(trimmed));
     bool isAmount = trimmed.find_first_not_of("0123456789.") == std::string::npos &&
                     trimmed.find_first_of("0123456789") != std::string::npos;
-    long long cents = isAmount ? static_cast<long long>(AmountFromText(trimmed) * 100 + 0.5) : 0;
+    int64_t cents = isAmount ? AmountCents(AmountFromText(trimmed)) : 0;
 
     size_t count = TotalRows(reg), nearest = count, found = count;
     auto consider = [&](size_t row) {
-        size_t distance = (row + count - reg.Current - 1) % count;
+        size_t distance = (row + count - reg.Window.Current - 1) % count;
         if (distance < nearest) nearest = distance, found = row;
     };
     auto holds = [&](const std::string& text) { return Folded(text).find(folded) != std::string::npos; };
@@ -491,7 +457,7 @@ void Find(Register& reg) {
         if (text != reg.TaggedTexts.end() && holds(text->second)) consider(reg.Rows.Size() + i);
     }
     for (size_t step = 1; step - 1 < nearest; ++step) {
-        size_t row = (reg.Current + step) % count;
+        size_t row = (reg.Window.Current + step) % count;
         if (IsNewRow(reg, row)) continue;
         const CheckEntry& entry =
             row < reg.Rows.Size() ? *reg.Rows.At(row) : *reg.Tagged[row - reg.Rows.Size()];
@@ -600,8 +566,7 @@ void SaveRegister(Register& reg) {
     UseWorkingWindow();
     HideTextCursor();
     ReleaseFlaggedEntries();
-    ShowSortingNotice();
-    SaveTypedAccount(SortKeepingTexts(EntryListHead));
+    SaveTypedAccount(SortByCheckNumber());
 }
 }  // namespace
 

@@ -31,17 +31,17 @@ bool SlotsBefore(uint32_t a, uint32_t b) {
     return Before(EntryOf(a), EntryOf(b));
 }
 
+// The order key an entry carries in Prev while it is a row, its place in the file kept.
+uint64_t RegisterKeyOf(const CheckEntry& entry) {
+    return uint64_t(RegisterNumberKey(entry.CheckNo)) << 32 | (KeyIn(entry) & PlaceMask);
+}
+
 // Rows the register reserves beyond the account, so that typing new entries does not
 // move the whole table.
 constexpr size_t SpareRows = 256;
 // A count by day is taken when the days span no more than this many for each entry.
 constexpr int64_t DaysPerEntry = 4;
 }  // namespace
-
-uint64_t RegisterKeyOf(const CheckEntry& entry) {
-    uint32_t value = uint32_t(CheckNumberValue(entry.CheckNo)) ^ 0x80000000u;
-    return uint64_t(value) << 32 | (KeyIn(entry) & PlaceMask);
-}
 
 void RegisterRows::Start(DayNumber today, size_t expected) {
     Release();
@@ -163,7 +163,7 @@ size_t RegisterRows::RowOf(const CheckEntry* entry) const {
     return size_t(at - Rows.begin());
 }
 
-void RegisterRows::AmountChanged(size_t row, double) {
+void RegisterRows::AmountChanged(size_t row) {
     // Its block summed again rather than moved by the difference, so that every balance is
     // a sum of its rows.
     SumBlocks(row, row);

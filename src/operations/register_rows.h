@@ -5,11 +5,21 @@
 #include <cstddef>
 #include <cstdint>
 #include <optional>
+#include <string_view>
 #include <vector>
 
 #include "account/entries.h"
 #include "account/entry_pool.h"
 #include "account/scratch_array.h"
+
+// The high half of a row's order key: its check number's value, moved so that unsigned
+// order is the signed one. The plain digits most numbers are need none of the general
+// parse, and are read here inline.
+inline uint32_t RegisterNumberKey(std::string_view checkNo) {
+    int32_t value;
+    if (!PlainDecimalValue(checkNo, value)) value = CheckNumberValue(checkNo);
+    return uint32_t(value) ^ 0x80000000u;
+}
 
 // One day's entries stand in the order the account keeps them: by check number as the
 // save sorts them (codes before checks), those of the same number in the order they
@@ -30,9 +40,7 @@ public:
         Added* adding = Adding->get();
         // Entries made one after another from the pool mostly stand one after another.
         uint32_t slot = LastAdded != nullptr && entry == LastAdded + 1 ? LastSlot + 1 : EntrySlotOf(entry);
-        int32_t value;
-        if (!PlainDecimalValue(entry->CheckNo, value)) value = CheckNumberValue(entry->CheckNo);
-        uint32_t number = uint32_t(value) ^ 0x80000000u;
+        uint32_t number = RegisterNumberKey(entry->CheckNo);
         adding[AddingCount++] = Added{entry->Date, slot, number};
         entry->Prev = reinterpret_cast<CheckEntry*>(uintptr_t(uint64_t(number) << 32 | NextPlace++));
         LastAdded = entry;
@@ -53,8 +61,8 @@ public:
     // The row of an entry that stands in its place.
     size_t RowOf(const CheckEntry* entry) const;
 
-    // The entry at row has had its amount changed by delta.
-    void AmountChanged(size_t row, double delta);
+    // The entry at row has had its amount changed: its block is summed again.
+    void AmountChanged(size_t row);
     // The entry at row has had its date or number changed: it moves to its new place,
     // which is returned.
     size_t Moved(size_t row);
@@ -93,6 +101,3 @@ private:
     void SumBlocks(size_t first, size_t last);
     bool SortByDay();
 };
-
-// The order key an entry carries in Prev while it is a row.
-uint64_t RegisterKeyOf(const CheckEntry& entry);

@@ -266,7 +266,6 @@ StatementFileResult TakeStatementFile(const std::string& given) {
             row.Restore();
             return {};
         }
-        path = ExpandHome(path);
     }
     // Looked for where the program was started, as the command line looks, and said so.
     if (path.front() != '/') {

@@ -27,7 +27,8 @@ StatementFileResult TakeStatementFile(const std::string& path);
 // asks nothing twice. Forgotten when a balancing starts.
 void ForgetStatementChoices();
 
-// The newest statement file (.ofx, .qfx, .qif, .csv) of the directory the program was
-// started in and of the data directory: by its name alone when it is in the first (or
-// both are one), by its whole path when it is in the data directory; "" when there is none.
+// The newest statement file (.ofx, .qfx, .qif, .csv, .xml, .sta, .mt940) of the directory
+// the program was started in and of the data directory: by its name alone when it is in
+// the first (or both are one), by its whole path when it is in the data directory; ""
+// when there is none.
 std::string NewestStatementFile();

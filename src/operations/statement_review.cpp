@@ -246,10 +246,7 @@ struct Review {
     // The clock runs while the review waits, as it does on the balancing screen.
     static uint8_t WaitForCode() {
         for (;;) {
-            uint16_t position = 0, shape = 0;
-            SaveCursor(position, shape);
-            DrawStatusLine();
-            RestoreCursor(position, shape);
+            DrawStatusLineInPlace();
             if (KeyWaiting()) return ReadKeyCode();
         }
     }

@@ -185,6 +185,28 @@ TEST(Register, TheKeysMove) {
     }
 }
 
+// While a field is typed the clock runs, and the cursor stays after what is typed in it.
+TEST(Register, TheCursorStaysInTheFieldTyped) {
+    struct Case {
+        const char* Name;
+        std::string Keys;  // after Ins, to the new row (window row 9: screen row 10)
+        int Column, Row;   // of the screen
+    } cases[] = {
+        {"the date", "0", 4, 10},
+        {"the number", "\r1", 12, 10},
+        {"the text", "\r101\rab", 19, 10},
+        {"the find query", "\x1b/ab", 12, 21},
+    };
+    for (const Case& c : cases) {
+        ScreenRun run;
+        run.WriteFile(CurrentAccountName, AccountBytes(Account));
+        run.Console.Extended(Scan::Ins).Keys(c.Keys);
+        EXPECT_FALSE(run.Run(ShowRegister)) << c.Name << ": waits in the field";
+        EXPECT_EQ(Screen.CursorX, c.Column) << c.Name;
+        EXPECT_EQ(Screen.CursorY, c.Row) << c.Name;
+    }
+}
+
 TEST(Register, SlashFindsATextANumberOrAnAmount) {
     struct Case {
         const char* Name;

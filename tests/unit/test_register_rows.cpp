@@ -90,7 +90,7 @@ TEST(RegisterRows, EveryChangeKeepsTheOrderAndTheBalances) {
             case 0:
                 what = "an amount changed";
                 entry->Amount += 1.25;
-                rows.AmountChanged(row, 1.25);
+                rows.AmountChanged(row);
                 break;
             case 1:
                 what = "a date or number changed";
