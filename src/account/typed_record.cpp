@@ -213,13 +213,6 @@ IoCode Keep(const std::string& line) {
     return code;
 }
 
-TypedChange ChangeOf(const CheckEntry& entry) {
-    TypedChange change;
-    change.CheckNo = entry.CheckNo;
-    change.Date = entry.Date;
-    change.Amount = entry.Amount;
-    return change;
-}
 
 // What the fold of a record came to: its code (IoChangedSince when an entry it changes
 // is no longer there as it was, IoUntrusted with the line of a damaged record), and
@@ -553,14 +546,22 @@ IoCode StartTypedRecord(TypedKind kind, const FileFingerprint* known) {
     return Typed.File.Create(TypedRecordName, TypedHeaderText(kind, base));
 }
 
+TypedChange TypedChangeOf(const CheckEntry& entry, long place) {
+    TypedChange change;
+    change.Place = place;
+    change.CheckNo = entry.CheckNo;
+    change.Date = entry.Date;
+    change.Amount = entry.Amount;
+    return change;
+}
+
 IoCode KeepAddedEntry(const CheckEntry& entry) {
-    return Keep(TypedChangeText(Typed.Kind, ChangeOf(entry)));
+    return Keep(TypedChangeText(Typed.Kind, TypedChangeOf(entry)));
 }
 
 IoCode KeepEditedEntry(long place, const CheckEntry& entry) {
-    TypedChange change = ChangeOf(entry);
+    TypedChange change = TypedChangeOf(entry, place);
     change.Deleted = entry.Flag != 0;
-    change.Place = place;
     return Keep(TypedChangeText(Typed.Kind, change));
 }
 

@@ -42,6 +42,9 @@ struct TypedChange {
     double Amount = 0;
 };
 
+// The change that holds the entry as it is, at its place in the file (0: none).
+TypedChange TypedChangeOf(const CheckEntry& entry, long place = 0);
+
 // What a register's line holds beyond a TypedChange: an entry changed to the New fields,
 // its text set, or the entry deleted (the change's fields are the entry as it is before).
 struct RegisterLine {

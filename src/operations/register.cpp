@@ -307,15 +307,6 @@ void Keep(Register& reg, const TypedChange& change, const RegisterLine& line) {
     if (ReportNotKept(KeepRegisterChange(change, line), TypedKind::Register)) reg.Redraw = true;
 }
 
-TypedChange ChangeOf(long place, const CheckEntry& entry) {
-    TypedChange change;
-    change.Place = place;
-    change.CheckNo = entry.CheckNo;
-    change.Date = entry.Date;
-    change.Amount = entry.Amount;
-    return change;
-}
-
 // Puts the entry as typed, in the typed record first; the row it stands on after.
 size_t Apply(Register& reg, size_t row, const Typed& typed) {
     CheckEntry& entry = *reg.Rows.At(row);
@@ -327,7 +318,7 @@ size_t Apply(Register& reg, size_t row, const Typed& typed) {
         line.NewCheckNo = typed.CheckNo;
         line.NewDate = typed.Date;
         line.NewAmount = typed.Amount;
-        Keep(reg, ChangeOf(place, entry), line);
+        Keep(reg, TypedChangeOf(entry, place), line);
         entry.CheckNo = typed.CheckNo;
         entry.Date = typed.Date;
         entry.Amount = typed.Amount;
@@ -336,7 +327,7 @@ size_t Apply(Register& reg, size_t row, const Typed& typed) {
         RegisterLine line;
         line.Kind = RegisterLine::Line::Text;
         line.Text = typed.Text;
-        Keep(reg, ChangeOf(place, entry), line);
+        Keep(reg, TypedChangeOf(entry, place), line);
         SetTextOf(&entry, typed.Text);
     }
     return moved ? reg.Rows.Moved(row) : (reg.Rows.AmountChanged(row), row);
@@ -369,12 +360,12 @@ void ChangeRow(Register& reg) {
         }
         PushEntry(entry);
         CurrentEntry = nullptr;
-        Keep(reg, ChangeOf(0, *entry), RegisterLine{});
+        Keep(reg, TypedChangeOf(*entry), RegisterLine{});
         if (!typed.Text.empty()) {
             RegisterLine line;
             line.Kind = RegisterLine::Line::Text;
             line.Text = typed.Text;
-            Keep(reg, ChangeOf(reg.Rows.PlaceOf(*entry), *entry), line);
+            Keep(reg, TypedChangeOf(*entry, reg.Rows.PlaceOf(*entry)), line);
             SetTextOf(entry, typed.Text);
         }
         reg.Undo.push_back(Before{entry, true, {}});
@@ -399,7 +390,7 @@ void UndoLast(Register& reg) {
     if (before.Added) {
         RegisterLine line;
         line.Kind = RegisterLine::Line::Delete;
-        Keep(reg, ChangeOf(reg.Rows.PlaceOf(*before.Entry), *before.Entry), line);
+        Keep(reg, TypedChangeOf(*before.Entry, reg.Rows.PlaceOf(*before.Entry)), line);
         reg.Rows.Remove(row);
         before.Entry->Flag = 1;
         DropTextOf(before.Entry);
