@@ -711,15 +711,6 @@ int main(int argc, char** argv) {
         std::printf("%.3f %ld\n", ms, kb);
         return 0;
     }
-    // --write DIR COUNT: the account and the two statements of that size, for a profiler.
-    if (std::string(argv[1]) == "--write" && argc == 4) {
-        std::vector<BenchEntry> entries = AccountEntries(size_t(std::atol(argv[3])));
-        fs::path dir = argv[2];
-        WriteFile(dir / CurrentAccountName, AccountBytes(entries), false);
-        WriteFile(dir / "bank.csv", StatementBytes(entries, false), false);
-        WriteFile(dir / "review.csv", StatementBytes(entries, true), false);
-        return 0;
-    }
     std::string program = fs::absolute(argv[1]).string();
     const int repeats = std::getenv("STEPS_REPEATS") ? std::atoi(std::getenv("STEPS_REPEATS")) : 3;
     std::string pattern = (fs::temp_directory_path() / "tavolin-steps-XXXXXX").string();
