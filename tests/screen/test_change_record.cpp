@@ -3,7 +3,6 @@
 // else is kept, named before the menu, and nothing is saved in that run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -306,15 +305,16 @@ TEST(CraftedRecord, IsKeptNamedAtStartAndNothingIsSaved) {
     }
 }
 
-// Runs the shell command as nobody through setpriv, in the current directory: its exit
-// status.
+// Runs the shell command as nobody, in the current directory: its exit status.
 int AsNobody(const std::string& command) {
-    const passwd* nobody = getpwnam("nobody");
-    if (nobody == nullptr) return -1;
-    std::string line = "setpriv --reuid=" + std::to_string(nobody->pw_uid) +
-                       " --regid=" + std::to_string(nobody->pw_gid) + " --clear-groups -- sh -c '" +
-                       command + "'";
-    return std::system(line.c_str());
+    pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (!BecomeNobody()) _exit(126);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return Reap(child);
 }
 
 // A user who may write a shared data directory links an account file to a file of the
@@ -323,7 +323,6 @@ int AsNobody(const std::string& command) {
 // whose it is. The same record of the running user's own is a change it would make.
 TEST(ForgedRecord, AnotherUsersRecordIsNotCarriedOut) {
     if (geteuid() != 0) GTEST_SKIP() << "writing as another user (nobody) needs root";
-    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
     struct Case {
         const char* Linked;
         bool ByNobody;
@@ -370,7 +369,6 @@ TEST(ForgedRecord, AnotherUsersRecordIsNotCarriedOut) {
 // Typed entries another user left are not folded into the account, nor removed.
 TEST(ForgedRecord, AnotherUsersTypedEntriesAreNotFolded) {
     if (geteuid() != 0) GTEST_SKIP() << "writing as another user (nobody) needs root";
-    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
     ScreenRun run;
     ASSERT_EQ(chmod(run.Dir.c_str(), 01777), 0);
     const std::string account = AccountBytes(Account);
@@ -395,7 +393,6 @@ TEST(ForgedRecord, AnotherUsersTypedEntriesAreNotFolded) {
 // file that merely has such a name.
 TEST(ForgedRecord, AnotherUsersFilesOfTemporaryNamesStay) {
     if (geteuid() != 0) GTEST_SKIP() << "writing as another user (nobody) needs root";
-    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
     ScreenRun run;
     ASSERT_EQ(chmod(run.Dir.c_str(), 01777), 0);
     run.WriteFile(CurrentAccountName, AccountBytes(Account));
