@@ -547,17 +547,6 @@ namespace {
 
 int ToChild[2], FromChild[2];
 
-std::string ExportNow(bool& ok, std::string& whyNot) {
-    std::FILE* out = std::tmpfile();
-    std::vector<std::string> notes;
-    ok = ExportAccount(ExportFormat::Csv, {}, out, notes, whyNot);
-    std::rewind(out);
-    std::string text;
-    for (int c; (c = std::fgetc(out)) != EOF;) text += char(c);
-    std::fclose(out);
-    return text;
-}
-
 size_t Lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
 
 // The export started while a balancing save is between its two renames waits for the
@@ -596,9 +585,7 @@ TEST(ExportUnderChange, NeverSeesHalfAChange) {
             waited = true;
             EXPECT_EQ(write(ToChild[1], "g", 1), 1);
         };
-        bool ok = false;
-        std::string whyNot;
-        const std::string csv = ExportNow(ok, whyNot);
+        const auto [ok, csv, notes, whyNot] = RunExport(ExportFormat::Csv);
         ChangeWaitHook = nullptr;
         if (!changing) {
             EXPECT_EQ(write(ToChild[1], "g", 1), 1);
@@ -620,9 +607,8 @@ TEST(ExportUnderChange, NeverSeesHalfAChange) {
     ScreenRun run;
     run.WriteFile(CurrentAccountName, AccountBytes(Account));
     StopAfterTheRecord(run);
-    bool ok = true;
-    std::string whyNot;
-    EXPECT_EQ(ExportNow(ok, whyNot), "");
+    const auto [ok, csv, notes, whyNot] = RunExport(ExportFormat::Csv);
+    EXPECT_EQ(csv, "");
     EXPECT_FALSE(ok);
     EXPECT_NE(whyNot.find("has a change that is not finished (Tavol.JNL)"), std::string::npos)
         << whyNot;
