@@ -12,7 +12,6 @@
 #include "operations/account_loading.h"
 #include "operations/listing.h"
 #include "platform/screen.h"
-#include "platform/text_channel.h"
 #include "scripted_console.h"
 #include "workplace.h"
 
@@ -25,17 +24,7 @@ struct ListingWorkplace : Workplace {
     ListingWorkplace() {
         Console.PatienceTicks = 1;  // the first wait with no key ends the run
         RefreshDateTexts();
-        TextChannel file;
-        file.Bind(CurrentAccountName);
-        file.Create();
-        for (int i = 0; i < EntryCount; ++i) {
-            CheckEntry entry;
-            entry.CheckNo = i % 10 == 0 ? "DEP" : std::to_string(1000 + i);
-            entry.Date = TodayText.Day - (EntryCount - i) / 3;
-            entry.Amount = i % 10 == 0 ? 1500.0 : -(i % 977) - 0.25;
-            WriteEntry(file, entry);
-        }
-        file.Close();
+        WriteSteadyAccount(EntryCount, EntryCount, 3);
     }
 };
 

@@ -37,17 +37,7 @@ struct RegisterWorkplace : Workplace {
     RegisterWorkplace() {
         Console.PatienceTicks = 1;
         RefreshDateTexts();
-        TextChannel file;
-        file.Bind(CurrentAccountName);
-        file.Create();
-        for (int i = 0; i < EntryCount; ++i) {
-            CheckEntry entry;
-            entry.CheckNo = i % 10 == 0 ? "DEP" : std::to_string(1000 + i % 30000);
-            entry.Date = TodayText.Day - (EntryCount - i) / 200;
-            entry.Amount = i % 10 == 0 ? 1500.0 : -(i % 977) - 0.25;
-            WriteEntry(file, entry);
-        }
-        file.Close();
+        WriteSteadyAccount(EntryCount, 30000, 200);
         TextChannel texts;
         texts.Bind("Tavol1.TXT");
         texts.Create();

@@ -379,40 +379,6 @@ double Median(std::vector<double> values) {
     return values[values.size() / 2];
 }
 
-// The account's days run from this one for this many days.
-constexpr int FirstDay = 140000, Days = 5000;
-
-struct BenchEntry {
-    std::string CheckNo;
-    int Day;
-    double Amount;
-};
-
-// An account as years of use leave it: check numbers in no order, codes among them.
-std::vector<BenchEntry> AccountEntries(size_t count) {
-    static const char* const codes[] = {"DEP", "XDEP", "BAL", "SC", "TELR"};
-    std::mt19937 rng{unsigned(count)};
-    std::vector<BenchEntry> entries;
-    entries.reserve(count);
-    for (size_t i = 0; i < count; ++i) {
-        bool code = rng() % 5 == 0;
-        std::string checkNo = code ? codes[rng() % 5] : std::to_string(rng() % 100000);
-        double cents = double(rng() % 10000000) / 100;
-        bool raises = code && checkNo[0] != 'S' && checkNo[0] != 'T';
-        int day = FirstDay + int(rng() % Days);
-        entries.push_back(BenchEntry{checkNo, day, raises ? cents : -cents});
-    }
-    return entries;
-}
-
-std::string AccountBytes(const std::vector<BenchEntry>& entries) {
-    std::string bytes;
-    bytes.reserve(entries.size() * 34);
-    for (const BenchEntry& e : entries)
-        bytes += e.CheckNo + "\r\n" + std::to_string(e.Day) + "\r\n" + AmountFileText(e.Amount) + "\r\n";
-    return bytes;
-}
-
 // The bank's CSV of the account's last days, about 200 lines: each entry of those days as
 // the bank shows it (checks by their numbers), so that all of them clear; with
 // disagreeing set, one check's amount differs and three lines the account lacks come
@@ -743,15 +709,6 @@ int main(int argc, char** argv) {
         long kb = 0;
         if (!Measure(argv[3], argv[2], std::vector<std::string>(argv + 4, argv + argc), ms, kb)) return 1;
         std::printf("%.3f %ld\n", ms, kb);
-        return 0;
-    }
-    // --write DIR COUNT: the account and the two statements of that size, for a profiler.
-    if (std::string(argv[1]) == "--write" && argc == 4) {
-        std::vector<BenchEntry> entries = AccountEntries(size_t(std::atol(argv[3])));
-        fs::path dir = argv[2];
-        WriteFile(dir / CurrentAccountName, AccountBytes(entries), false);
-        WriteFile(dir / "bank.csv", StatementBytes(entries, false), false);
-        WriteFile(dir / "review.csv", StatementBytes(entries, true), false);
         return 0;
     }
     std::string program = fs::absolute(argv[1]).string();

@@ -99,7 +99,6 @@ screen_text() { tmux -L "$E2E_SERVER" capture-pane -p -t e2e "$@"; }
 
 pane_flag() { tmux -L "$E2E_SERVER" display -p -t e2e "#{$1}"; }
 
-# Waits until the text is on the screen.
 # The text typed after "Check No." in adding so far, and a wait until it reads $1 ($2
 # names the step for the failure).
 check_number_field() {
@@ -116,6 +115,7 @@ wait_for_field() {
     done
 }
 
+# Waits until the text is on the screen.
 wait_for() {
     local text=$1 waited=0
     until screen_text | grep -qF -- "$text"; do
@@ -206,7 +206,6 @@ pass_missing_file_notice() {
     wait_for "SELECT OPTION"
 }
 
-# Quits from the main menu with Y and expects exit code 0; the argument names the check.
 # From the menu: adds one entry dated today (number, amount), then QUIT saves it.
 add_entry_and_quit() {
     keys 2
@@ -220,6 +219,7 @@ add_entry_and_quit() {
     wait_for "SELECT OPTION"
 }
 
+# Quits from the main menu with Y and expects exit code 0; the argument names the check.
 quit_from_menu() {
     keys 7
     wait_for "Do you realy want to Quit  Y/N"

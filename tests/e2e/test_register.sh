@@ -1,7 +1,19 @@
 # The register through the real keyboard: started with --register, an entry added with
-# its text typed as it is (Caps Lock is off there), found again with /, and Esc saves the
-# account and its texts; the menu's 8 brings it back with the text in place.
+# its text typed as it is (Caps Lock is off there), a deposit after it, the entry found
+# again with / from the deposit's row, and Esc saves the account and its texts; the
+# menu's 8 brings it back with the text in place.
 source "$(dirname "$0")/lib.sh" "$1"
+
+# Waits until the register's current row, the one drawn black on white, holds the text.
+wait_for_current_row() {
+    local text=$1 waited=0
+    until screen_text -e | grep -F $'\e[47m' | grep -qF -- "$text"; do
+        sleep 0.1
+        waited=$((waited + 1))
+        [ "$waited" -lt $((E2E_TIMEOUT * 10)) ] ||
+            fail "'$text' is not the current row: $(screen_text -e | grep -F $'\e[47m' | cat -v)"
+    done
+}
 
 start_session
 start_program --register
@@ -19,8 +31,18 @@ keys Enter
 keys -l 25.50
 keys Enter
 wait_for "Acme Hardware"
+# A deposit on the new row below it; it sorts above the check and is the current row.
+keys Down Enter Enter
+keys -l DEP
+keys Enter
+keys -l Paycheck
+keys Enter
+keys -l 100
+keys Enter
+wait_for_current_row "DEP   Paycheck"
 keys -l "/hardware"
 keys Enter
+wait_for_current_row "101   Acme Hardware"
 keys Escape
 wait_for "SELECT OPTION"
 wait_for "-25.50"

@@ -1,6 +1,6 @@
 // Any bytes as a camt.053 statement through libxml2: it reads or refuses with one line,
-// reaches nothing outside the text, expands no entity, and every line it gives holds what
-// every reader's lines hold; a second reading gives the same.
+// every line it gives holds what every reader's lines hold, the lines' texts together stay
+// within twice the text's size, and a second reading gives the same.
 #include <cstdint>
 #include <string>
 

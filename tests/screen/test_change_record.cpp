@@ -3,7 +3,6 @@
 // else is kept, named before the menu, and nothing is saved in that run.
 #include <fcntl.h>
 #include <gtest/gtest.h>
-#include <pwd.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -306,15 +305,16 @@ TEST(CraftedRecord, IsKeptNamedAtStartAndNothingIsSaved) {
     }
 }
 
-// Runs the shell command as nobody through setpriv, in the current directory: its exit
-// status.
+// Runs the shell command as nobody, in the current directory: its exit status.
 int AsNobody(const std::string& command) {
-    const passwd* nobody = getpwnam("nobody");
-    if (nobody == nullptr) return -1;
-    std::string line = "setpriv --reuid=" + std::to_string(nobody->pw_uid) +
-                       " --regid=" + std::to_string(nobody->pw_gid) + " --clear-groups -- sh -c '" +
-                       command + "'";
-    return std::system(line.c_str());
+    pid_t child = fork();
+    if (child < 0) return -1;
+    if (child == 0) {
+        if (!BecomeNobody()) _exit(126);
+        execl("/bin/sh", "sh", "-c", command.c_str(), static_cast<char*>(nullptr));
+        _exit(127);
+    }
+    return Reap(child);
 }
 
 // A user who may write a shared data directory links an account file to a file of the
@@ -323,7 +323,6 @@ int AsNobody(const std::string& command) {
 // whose it is. The same record of the running user's own is a change it would make.
 TEST(ForgedRecord, AnotherUsersRecordIsNotCarriedOut) {
     if (geteuid() != 0) GTEST_SKIP() << "writing as another user (nobody) needs root";
-    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
     struct Case {
         const char* Linked;
         bool ByNobody;
@@ -370,7 +369,6 @@ TEST(ForgedRecord, AnotherUsersRecordIsNotCarriedOut) {
 // Typed entries another user left are not folded into the account, nor removed.
 TEST(ForgedRecord, AnotherUsersTypedEntriesAreNotFolded) {
     if (geteuid() != 0) GTEST_SKIP() << "writing as another user (nobody) needs root";
-    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
     ScreenRun run;
     ASSERT_EQ(chmod(run.Dir.c_str(), 01777), 0);
     const std::string account = AccountBytes(Account);
@@ -395,7 +393,6 @@ TEST(ForgedRecord, AnotherUsersTypedEntriesAreNotFolded) {
 // file that merely has such a name.
 TEST(ForgedRecord, AnotherUsersFilesOfTemporaryNamesStay) {
     if (geteuid() != 0) GTEST_SKIP() << "writing as another user (nobody) needs root";
-    if (std::system("command -v setpriv >/dev/null") != 0) GTEST_SKIP() << "no setpriv";
     ScreenRun run;
     ASSERT_EQ(chmod(run.Dir.c_str(), 01777), 0);
     run.WriteFile(CurrentAccountName, AccountBytes(Account));
@@ -550,17 +547,6 @@ namespace {
 
 int ToChild[2], FromChild[2];
 
-std::string ExportNow(bool& ok, std::string& whyNot) {
-    std::FILE* out = std::tmpfile();
-    std::vector<std::string> notes;
-    ok = ExportAccount(ExportFormat::Csv, {}, out, notes, whyNot);
-    std::rewind(out);
-    std::string text;
-    for (int c; (c = std::fgetc(out)) != EOF;) text += char(c);
-    std::fclose(out);
-    return text;
-}
-
 size_t Lines(const std::string& text) { return size_t(std::count(text.begin(), text.end(), '\n')); }
 
 // The export started while a balancing save is between its two renames waits for the
@@ -599,9 +585,7 @@ TEST(ExportUnderChange, NeverSeesHalfAChange) {
             waited = true;
             EXPECT_EQ(write(ToChild[1], "g", 1), 1);
         };
-        bool ok = false;
-        std::string whyNot;
-        const std::string csv = ExportNow(ok, whyNot);
+        const auto [ok, csv, notes, whyNot] = RunExport(ExportFormat::Csv);
         ChangeWaitHook = nullptr;
         if (!changing) {
             EXPECT_EQ(write(ToChild[1], "g", 1), 1);
@@ -623,9 +607,8 @@ TEST(ExportUnderChange, NeverSeesHalfAChange) {
     ScreenRun run;
     run.WriteFile(CurrentAccountName, AccountBytes(Account));
     StopAfterTheRecord(run);
-    bool ok = true;
-    std::string whyNot;
-    EXPECT_EQ(ExportNow(ok, whyNot), "");
+    const auto [ok, csv, notes, whyNot] = RunExport(ExportFormat::Csv);
+    EXPECT_EQ(csv, "");
     EXPECT_FALSE(ok);
     EXPECT_NE(whyNot.find("has a change that is not finished (Tavol.JNL)"), std::string::npos)
         << whyNot;

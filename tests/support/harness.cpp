@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
@@ -219,4 +220,16 @@ bool BecomeNobody() {
     const passwd* nobody = getpwnam("nobody");
     return nobody != nullptr && setgroups(0, nullptr) == 0 && setgid(nobody->pw_gid) == 0 &&
            setuid(nobody->pw_uid) == 0 && geteuid() == nobody->pw_uid;
+}
+
+ExportRun RunExport(ExportFormat format, const std::vector<std::string>& names) {
+    ExportRun run;
+    std::FILE* out = std::tmpfile();
+    run.Ok = ExportAccount(format, names, out, run.Notes, run.WhyNot);
+    std::rewind(out);
+    char chunk[4096];
+    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, out)) > 0;)
+        run.Output.append(chunk, got);
+    std::fclose(out);
+    return run;
 }

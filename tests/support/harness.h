@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "export/export.h"
 #include "scripted_console.h"
 #include "support/calendar.h"
 
@@ -93,3 +94,13 @@ bool BecomeNobody();
 
 // Waits for a forked child: its exit status, or 1000 and the signal that ended it.
 int Reap(pid_t child);
+
+// A run of the export from the current directory into a temporary file: what it wrote,
+// whether it succeeded, its notes, and why not.
+struct ExportRun {
+    bool Ok = false;
+    std::string Output;
+    std::vector<std::string> Notes;
+    std::string WhyNot;
+};
+ExportRun RunExport(ExportFormat format, const std::vector<std::string>& names = {});

@@ -23,26 +23,6 @@ namespace {
 const std::string TwoEntries =
     "101\r\n142750\r\n-2.5500000000E+01\r\nDEP\r\n142753\r\n 5.0000000000E+02\r\n";
 
-// A run of the export in a fresh directory: what it wrote, whether it succeeded, and why not.
-struct ExportRun {
-    bool Ok = false;
-    std::string Output;
-    std::vector<std::string> Notes;
-    std::string WhyNot;
-};
-
-ExportRun RunExport(ExportFormat format, const std::vector<std::string>& names = {}) {
-    ExportRun run;
-    std::FILE* out = std::tmpfile();
-    run.Ok = ExportAccount(format, names, out, run.Notes, run.WhyNot);
-    std::rewind(out);
-    char chunk[4096];
-    for (size_t got; (got = std::fread(chunk, 1, sizeof chunk, out)) > 0;)
-        run.Output.append(chunk, got);
-    std::fclose(out);
-    return run;
-}
-
 struct FormCase {
     const char* Why;
     std::string Text;
