@@ -587,6 +587,45 @@ void DropRepeatedIds(Work& work) {
                              ": each is read");
 }
 
+std::string Folded(std::string_view text) {
+    std::string out(text);
+    for (size_t i = 0; i < out.size(); ++i) {
+        unsigned char c = static_cast<unsigned char>(out[i]);
+        if (c >= 'a' && c <= 'z') out[i] = char(c - 'a' + 'A');
+        // The capitals of Latin-1's letters in UTF-8, from their small letters.
+        if (c == 0xC3 && i + 1 < out.size()) {
+            unsigned char next = static_cast<unsigned char>(out[i + 1]);
+            if (next >= 0xA0 && next <= 0xBE && next != 0xB7) out[i + 1] = char(next - 0x20);
+            ++i;
+        }
+    }
+    return out;
+}
+
+bool HoldsWord(const std::string& folded, std::string_view word, bool wholeWord) {
+    auto letter = [](char c) {
+        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c & 0x80) != 0;
+    };
+    for (size_t at = folded.find(word); at != std::string::npos; at = folded.find(word, at + 1)) {
+        if (!wholeWord) return true;
+        bool startsWord = at == 0 || !letter(folded[at - 1]);
+        size_t end = at + word.size();
+        if (startsWord && (end >= folded.size() || !letter(folded[end]))) return true;
+    }
+    return false;
+}
+
+// Whether the bank's text says the line is a check ("CHECK", "CHEQUE", "CHQ").
+bool TextNamesCheck(std::string_view text) {
+    std::string folded = Folded(text);
+    // A debit card's purchase, in American banks' words.
+    for (size_t at; (at = folded.find("CHECK CARD")) != std::string::npos;)
+        folded.replace(at, 10, "CARD");
+    for (std::string_view word : {"CHECK", "CHEQUE", "CHQ", "CHK", "SCHECK"})
+        if (HoldsWord(folded, word, true)) return true;
+    return false;
+}
+
 // Everything but the refusals. sign turns every line's amount round when it is -1.
 Work Match(const Statement& statement, const AccountSieve& sieve, const CheckNumbers& checks,
            const std::vector<CheckEntry*>& kept,
@@ -651,34 +690,6 @@ bool AllInArchives(const Work& work) {
     return earlier;
 }
 
-std::string Folded(std::string_view text) {
-    std::string out(text);
-    for (size_t i = 0; i < out.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c >= 'a' && c <= 'z') out[i] = char(c - 'a' + 'A');
-        // The capitals of Latin-1's letters in UTF-8, from their small letters.
-        if (c == 0xC3 && i + 1 < out.size()) {
-            unsigned char next = static_cast<unsigned char>(out[i + 1]);
-            if (next >= 0xA0 && next <= 0xBE && next != 0xB7) out[i + 1] = char(next - 0x20);
-            ++i;
-        }
-    }
-    return out;
-}
-
-bool HoldsWord(const std::string& folded, std::string_view word, bool wholeWord) {
-    auto letter = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c & 0x80) != 0;
-    };
-    for (size_t at = folded.find(word); at != std::string::npos; at = folded.find(word, at + 1)) {
-        if (!wholeWord) return true;
-        bool startsWord = at == 0 || !letter(folded[at - 1]);
-        size_t end = at + word.size();
-        if (startsWord && (end >= folded.size() || !letter(folded[end]))) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 DayNumber StatementFirstDay(const Statement& statement) {
@@ -732,16 +743,6 @@ bool TextNamesFee(std::string_view text) {
         if (HoldsWord(folded, word, true)) return true;
     for (std::string_view word : {"KONTOF\xC3\x9CHRUNG", "KONTOFUEHRUNG", "KOSTEN", "ENTGELT"})
         if (HoldsWord(folded, word, false)) return true;
-    return false;
-}
-
-bool TextNamesCheck(std::string_view text) {
-    std::string folded = Folded(text);
-    // A debit card's purchase, in American banks' words.
-    for (size_t at; (at = folded.find("CHECK CARD")) != std::string::npos;)
-        folded.replace(at, 10, "CARD");
-    for (std::string_view word : {"CHECK", "CHEQUE", "CHQ", "CHK", "SCHECK"})
-        if (HoldsWord(folded, word, true)) return true;
     return false;
 }
 
