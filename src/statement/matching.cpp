@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "statement/assignment.h"
+#include "statement/statement_fields.h"
 #include "support/numbers.h"
 
 namespace {
@@ -551,10 +552,6 @@ DayNumber PeriodBeforeEnd(const std::vector<ArchiveEntries>& archives, DayNumber
     return latest;
 }
 
-std::string NoteText(const std::string& text) {
-    return text.size() > 40 ? text.substr(0, 40) : text;
-}
-
 // One transaction given twice under one id (two downloads pasted together) is one line;
 // two that differ under one id are both kept, and said.
 void DropRepeatedIds(Work& work) {
@@ -581,9 +578,9 @@ void DropRepeatedIds(Work& work) {
     }
     work.Lines = std::move(kept);
     for (const std::string& id : repeated)
-        work.Notes.push_back("transaction " + NoteText(id) + " given twice: read once");
+        work.Notes.push_back("transaction " + CutUtf8(id, 40) + " given twice: read once");
     for (const std::string& id : differing)
-        work.Notes.push_back("transactions that differ share the id " + NoteText(id) +
+        work.Notes.push_back("transactions that differ share the id " + CutUtf8(id, 40) +
                              ": each is read");
 }
 
