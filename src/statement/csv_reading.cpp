@@ -755,8 +755,7 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
             statement.BalanceKnown = true;
             statement.Balance = CentsToAmount(stated->Cents);
             if (stated->Day > last)
-                statement.Notes.push_back("balance of " + IsoDateText(stated->Day) +
-                                          " used: it is dated after the file's last day");
+                statement.Notes.push_back(LateBalanceNote(stated->Day));
         }
     }
     if (order == DateOrder::Open) KeepOpenDates(dates, evidence, statement);

@@ -327,6 +327,10 @@ DayNumber DayOfWrittenDate(const WrittenDate& date, bool dayFirst) {
     return DayNumberFromDate(int16_t(day), int16_t(month), int16_t(date.Year));
 }
 
+std::string LateBalanceNote(DayNumber day) {
+    return "balance of " + IsoDateText(day) + " used: it is dated after the file's last day";
+}
+
 // --- Amounts ----------------------------------------------------------------------------
 
 AmountShape ReadWrittenAmount(std::string_view text, DecimalMark mark, WrittenAmount& amount) {
@@ -600,8 +604,7 @@ int TakeGatheredAccount(std::vector<GatheredAccount>& accounts, const std::strin
         // Banks date it at the download; it is used, and said, since what was booked
         // after the file's last day would be missing from the file.
         if (last != NoDate && used.BalanceDay > last)
-            statement.Notes.push_back("balance of " + IsoDateText(used.BalanceDay) +
-                                      " used: it is dated after the file's last day");
+            statement.Notes.push_back(LateBalanceNote(used.BalanceDay));
     }
     if (used.From != NoDate) {
         statement.FirstDay = used.From;

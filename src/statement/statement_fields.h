@@ -55,6 +55,8 @@ DayNumber DayOfWrittenDate(const WrittenDate& date, bool dayFirst);
 // (dates, in the order of the statement's lines) and the example, for the matching.
 void KeepOpenDates(const std::vector<WrittenDate>& dates, const DateOrderEvidence& evidence,
                    Statement& statement);
+// The note on a balance dated after the file's last day, which is used all the same.
+std::string LateBalanceNote(DayNumber day);
 
 // --- Amounts ----------------------------------------------------------------------------
 
