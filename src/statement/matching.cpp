@@ -584,24 +584,9 @@ void DropRepeatedIds(Work& work) {
                              ": each is read");
 }
 
-std::string Folded(std::string_view text) {
-    std::string out(text);
-    for (size_t i = 0; i < out.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c >= 'a' && c <= 'z') out[i] = char(c - 'a' + 'A');
-        // The capitals of Latin-1's letters in UTF-8, from their small letters.
-        if (c == 0xC3 && i + 1 < out.size()) {
-            unsigned char next = static_cast<unsigned char>(out[i + 1]);
-            if (next >= 0xA0 && next <= 0xBE && next != 0xB7) out[i + 1] = char(next - 0x20);
-            ++i;
-        }
-    }
-    return out;
-}
-
 bool HoldsWord(const std::string& folded, std::string_view word, bool wholeWord) {
     auto letter = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c & 0x80) != 0;
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c & 0x80) != 0;
     };
     for (size_t at = folded.find(word); at != std::string::npos; at = folded.find(word, at + 1)) {
         if (!wholeWord) return true;
@@ -614,11 +599,11 @@ bool HoldsWord(const std::string& folded, std::string_view word, bool wholeWord)
 
 // Whether the bank's text says the line is a check ("CHECK", "CHEQUE", "CHQ").
 bool TextNamesCheck(std::string_view text) {
-    std::string folded = Folded(text);
+    std::string folded = SmallLetters(text);
     // A debit card's purchase, in American banks' words.
-    for (size_t at; (at = folded.find("CHECK CARD")) != std::string::npos;)
-        folded.replace(at, 10, "CARD");
-    for (std::string_view word : {"CHECK", "CHEQUE", "CHQ", "CHK", "SCHECK"})
+    for (size_t at; (at = folded.find("check card")) != std::string::npos;)
+        folded.replace(at, 10, "card");
+    for (std::string_view word : {"check", "cheque", "chq", "chk", "scheck"})
         if (HoldsWord(folded, word, true)) return true;
     return false;
 }
@@ -732,13 +717,13 @@ bool TaggedAfterMatch(MatchStatus status, const CheckEntry& entry) {
 }
 
 bool TextNamesFee(std::string_view text) {
-    std::string folded = Folded(text);
+    std::string folded = SmallLetters(text);
     // Whole words in English; the German and Dutch words stand inside longer ones
     // ("Kontoführungsgebühr", "Betaalpakketkosten").
-    for (std::string_view word : {"SERVICE CHARGE", "SERVICE FEE", "MONTHLY FEE",
-                                  "MAINTENANCE FEE", "OVERDRAFT FEE", "ACCOUNT FEE"})
+    for (std::string_view word : {"service charge", "service fee", "monthly fee",
+                                  "maintenance fee", "overdraft fee", "account fee"})
         if (HoldsWord(folded, word, true)) return true;
-    for (std::string_view word : {"KONTOF\xC3\x9CHRUNG", "KONTOFUEHRUNG", "KOSTEN", "ENTGELT"})
+    for (std::string_view word : {"kontof\xC3\xBChrung", "kontofuehrung", "kosten", "entgelt"})
         if (HoldsWord(folded, word, false)) return true;
     return false;
 }

@@ -16,6 +16,9 @@ std::string Windows1252ToUtf8(std::string_view text);
 // Kept when it is valid UTF-8, else read as Windows-1252.
 std::string TextAsUtf8(std::string_view text);
 std::string TrimText(std::string_view text);
+// The text with ASCII's capitals and those of Latin-1's letters in UTF-8 made small, so
+// that words are found whatever their case.
+std::string SmallLetters(std::string_view text);
 // At most most bytes of UTF-8 text, never cut inside a character.
 std::string CutUtf8(std::string_view text, size_t most);
 // Name and memo as one text for showing; a memo the name already holds is left out.
