@@ -609,13 +609,12 @@ bool TextNamesCheck(std::string_view text) {
 }
 
 // Everything but the refusals. sign turns every line's amount round when it is -1.
+// periodEnd and estimated are PeriodBeforeEnd's.
 Work Match(const Statement& statement, const AccountSieve& sieve, const CheckNumbers& checks,
-           const std::vector<CheckEntry*>& kept,
-           const std::vector<ArchiveEntries>& archives, const MatchOptions& options, int sign) {
+           const std::vector<CheckEntry*>& kept, const std::vector<ArchiveEntries>& archives,
+           const MatchOptions& options, DayNumber periodEnd, bool estimated, int sign) {
     Work work;
     work.ListBeforeFile = options.ListBeforeFile;
-    bool estimated = true;
-    DayNumber periodEnd = PeriodBeforeEnd(archives, options.PeriodBeforeEnd, estimated);
     const DayNumber firstDay = StatementFirstDay(statement);
 
     work.Lines.reserve(statement.Lines.size());
@@ -825,7 +824,9 @@ bool MatchSievedStatement(const Statement& statement, const AccountSieve& sieve,
     CheckNumbers checks;
     checks.AddRange(sieve.AnyCheck, sieve.LowestCheck, sieve.HighestCheck);
     for (const ArchiveEntries& archive : archives) checks.Add(archive.Head);
-    Work work = Match(statement, sieve, checks, kept, archives, options, 1);
+    bool estimated = true;
+    const DayNumber periodEnd = PeriodBeforeEnd(archives, options.PeriodBeforeEnd, estimated);
+    Work work = Match(statement, sieve, checks, kept, archives, options, periodEnd, estimated, 1);
     if (AllInArchives(work)) {
         reason = "already balanced";
         return false;
@@ -837,8 +838,8 @@ bool MatchSievedStatement(const Statement& statement, const AccountSieve& sieve,
     size_t reversible = 0;
     for (const LineItem& line : work.Lines) reversible += entryCents.count(-line.Cents);
     if (reversible > work.ExactPairs &&
-        Match(statement, sieve, checks, kept, archives, options, -1).ExactPairs >
-            work.ExactPairs) {
+        Match(statement, sieve, checks, kept, archives, options, periodEnd, estimated, -1)
+                .ExactPairs > work.ExactPairs) {
         reason = "amounts appear reversed (credit card?)";
         return false;
     }
