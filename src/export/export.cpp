@@ -185,16 +185,10 @@ bool CountAccountFile(const std::string& name, const std::string& shown, size_t&
     return false;
 }
 
-// The file's entries as rows behind those of the files before, read once more now that
-// they are known to be room of them.
-// An entry's text, by its row's Order.
-struct RowText {
-    uint64_t Order = 0;
-    std::string Text;
-};
-
+// Reads the file's entries once more, now that they are known to fit in room, as rows after
+// those of the files before, and their texts beside them by the rows' Order.
 bool ReadAccountRows(const std::string& name, const std::string& shown, Clearing mark, size_t room,
-                     std::vector<ExportRow>& rows, std::vector<RowText>& texts,
+                     std::vector<ExportRow>& rows, std::vector<RowComment>& texts,
                      std::vector<std::string>& notes, std::string& whyNot) {
     // The texts beside the file go with its entries; a texts file that cannot be read
     // leaves them out, with a note.
@@ -223,14 +217,6 @@ bool ReadAccountRows(const std::string& name, const std::string& shown, Clearing
     rows.resize(first);
     texts.resize(firstText);
     return false;
-}
-
-// The text of a row, from the texts sorted by Order; empty for none.
-std::string_view TextOf(const std::vector<RowText>& texts, const ExportRow& row) {
-    auto found = std::lower_bound(texts.begin(), texts.end(), row.Order,
-                                  [](const RowText& text, uint64_t order) { return text.Order < order; });
-    return found != texts.end() && found->Order == row.Order ? std::string_view(found->Text)
-                                                              : std::string_view();
 }
 
 bool Put(std::FILE* out, std::string_view text) {
@@ -345,7 +331,7 @@ std::vector<std::string> AccountsOf(const std::vector<ExportRow>& rows) {
 }
 
 bool WriteRows(ExportFormat format, const std::vector<ExportRow>& rows,
-               const std::vector<RowComment>& comments, const std::vector<RowText>& texts,
+               const std::vector<RowComment>& comments, const std::vector<RowComment>& texts,
                std::FILE* out) {
     if (format == ExportFormat::Csv) {
         if (!Put(out, CsvHeader)) return false;
@@ -356,7 +342,7 @@ bool WriteRows(ExportFormat format, const std::vector<ExportRow>& rows,
     std::string text;
     for (const ExportRow& row : rows) {
         if (row.Kind == RowKind::Posted) {
-            std::string_view said = TextOf(texts, row);
+            std::string_view said = CommentOf(texts, row);
             text = format == ExportFormat::Journal ? JournalTransaction(row.Entry(), row.Mark, said)
                                                    : CsvRecord(row.Entry(), row.Mark, said);
         } else if (row.Kind == RowKind::Carried) {
@@ -437,7 +423,7 @@ bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, s
     }
     std::vector<ExportRow> rows;
     std::vector<Period> periods;
-    std::vector<RowText> texts;
+    std::vector<RowComment> texts;
     std::vector<std::string> textNotes;
     if (ok) {
         try {
@@ -466,7 +452,7 @@ bool ExportAccount(ExportFormat format, const std::vector<std::string>& names, s
         std::vector<RowComment> comments;
         OrderExportRows(rows, periods, comments, found);
         std::sort(texts.begin(), texts.end(),
-                  [](const RowText& a, const RowText& b) { return a.Order < b.Order; });
+                  [](const RowComment& a, const RowComment& b) { return a.Order < b.Order; });
         ok = WriteRows(format, rows, comments, texts, out);
         if (std::fflush(out) != 0 || std::ferror(out)) ok = false;
         if (!ok) whyNot = "writing the export: " + IoErrorText(IoCodeFromErrno(errno));

@@ -76,7 +76,8 @@ struct PeriodFile {
 // uncleared file.
 using Period = std::vector<PeriodFile>;
 
-// The comment a carried balance or a difference writes, by the row's Order.
+// A text kept by its row's Order: the comment a carried balance or a difference writes,
+// or an entry's text from beside its file.
 struct RowComment {
     uint64_t Order = 0;
     std::string Text;
@@ -91,7 +92,8 @@ struct RowComment {
 // a period, so that nothing moves while the rows are many.
 void OrderExportRows(std::vector<ExportRow>& rows, const std::vector<Period>& periods,
                      std::vector<RowComment>& comments, std::vector<std::string>& notes);
-// The comment of a row that OrderExportRows gave one; empty for any other.
+// The text of a row among comments sorted by Order, as OrderExportRows leaves them;
+// empty for a row without one.
 const std::string& CommentOf(const std::vector<RowComment>& comments, const ExportRow& row);
 
 // The account a difference is posted against.

@@ -236,7 +236,7 @@ bool ReadCamtStatement(std::string_view text, const std::string& account, Statem
         const xmlError* error = xmlCtxtGetLastError(context.get());
         std::string what = error != nullptr && error->message != nullptr ? error->message : "";
         what = TrimText(TextAsUtf8(what));
-        if (what.size() > 100) what = what.substr(0, 100) + "...";
+        if (what.size() > 100) what = CutUtf8(what, 100) + "...";
         reason = "line " + std::to_string(error != nullptr && error->line > 0 ? error->line : 1) +
                  ": it is not well-formed XML" + (what.empty() ? "" : " (" + what + ")");
         return false;

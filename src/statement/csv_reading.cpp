@@ -104,22 +104,19 @@ enum class Column {
     Either
 };
 
-// The words of a header cell in lower case; the capitals of Latin-1's letters are folded
-// as well as ASCII's, so that a capital E acute is found as the small one.
+// The words of a header cell in small letters, so that a capital E acute is found as the
+// small one.
 std::vector<std::string> Words(std::string_view cell) {
     std::vector<std::string> words;
     std::string word;
-    for (size_t i = 0; i < cell.size(); ++i) {
-        char c = cell[i];
-        bool letter = (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') ||
-                      uint8_t(c) >= 0x80;
+    const std::string folded = SmallLetters(cell);
+    for (size_t i = 0; i < folded.size(); ++i) {
+        char c = folded[i];
+        bool letter = (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || uint8_t(c) >= 0x80;
         if (letter) {
-            word += c >= 'A' && c <= 'Z' ? char(c + 32) : c;
-            if (uint8_t(c) == 0xC3 && i + 1 < cell.size()) {
-                uint8_t next = uint8_t(cell[++i]);
-                if (next >= 0x80 && next <= 0x9E && next != 0x97) next = uint8_t(next + 0x20);
-                word += char(next);
-            }
+            word += c;
+            // A letter's two bytes stay together.
+            if (uint8_t(c) == 0xC3 && i + 1 < folded.size()) word += folded[++i];
         } else if (!word.empty()) {
             words.push_back(std::move(word));
             word.clear();
@@ -755,8 +752,7 @@ bool ReadCsvStatement(std::string_view text, Statement& statement, std::string& 
             statement.BalanceKnown = true;
             statement.Balance = CentsToAmount(stated->Cents);
             if (stated->Day > last)
-                statement.Notes.push_back("balance of " + IsoDateText(stated->Day) +
-                                          " used: it is dated after the file's last day");
+                statement.Notes.push_back(LateBalanceNote(stated->Day));
         }
     }
     if (order == DateOrder::Open) KeepOpenDates(dates, evidence, statement);

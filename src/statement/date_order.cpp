@@ -4,7 +4,6 @@
 
 #include <algorithm>
 
-#include "platform/machine.h"
 
 namespace {
 
@@ -118,10 +117,4 @@ bool SettleStatementDates(Statement& statement, DayNumber today, StatementMatchi
     // First among the notes: the row that shows them may not have room for all.
     statement.Notes.insert(statement.Notes.begin(), note);
     return true;
-}
-
-DayNumber SystemToday() {
-    int year = 0, month = 0, day = 0, weekday = 0;
-    ReadClockDate(year, month, day, weekday);
-    return DayNumberFromDate(int16_t(day), int16_t(month), int16_t(year));
 }

@@ -27,6 +27,3 @@ using StatementMatching = FunctionRef<bool(const Statement& reading, MatchResult
 // The same, for an account whose entries the caller matches its own way.
 bool SettleStatementDates(Statement& statement, DayNumber today, StatementMatching match,
                           std::string& reason);
-
-// Today by the platform's clock, for callers without a screen.
-DayNumber SystemToday();

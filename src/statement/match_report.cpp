@@ -19,6 +19,7 @@
 #include "platform/io_codes.h"
 #include "platform/text_channel.h"
 #include "statement/date_order.h"
+#include "support/calendar.h"
 #include "support/text.h"
 
 namespace {
@@ -222,7 +223,7 @@ bool RunMatch(const std::string& path, const std::string& account, bool beforeFi
     // Each reading's entries live while its result is looked at.
     std::list<std::vector<CheckEntry>> tries;
     bool settled = SettleStatementDates(
-        statement, SystemToday(),
+        statement, TodayDayNumber(),
         [&](const Statement& reading, MatchResult& tried) {
             std::string refused;
             return SieveAndMatch(reading, false, archives, tries.emplace_back(), tried, refused,

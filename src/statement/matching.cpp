@@ -13,6 +13,7 @@
 #include <unordered_set>
 
 #include "statement/assignment.h"
+#include "statement/statement_fields.h"
 #include "support/numbers.h"
 
 namespace {
@@ -551,10 +552,6 @@ DayNumber PeriodBeforeEnd(const std::vector<ArchiveEntries>& archives, DayNumber
     return latest;
 }
 
-std::string NoteText(const std::string& text) {
-    return text.size() > 40 ? text.substr(0, 40) : text;
-}
-
 // One transaction given twice under one id (two downloads pasted together) is one line;
 // two that differ under one id are both kept, and said.
 void DropRepeatedIds(Work& work) {
@@ -581,20 +578,43 @@ void DropRepeatedIds(Work& work) {
     }
     work.Lines = std::move(kept);
     for (const std::string& id : repeated)
-        work.Notes.push_back("transaction " + NoteText(id) + " given twice: read once");
+        work.Notes.push_back("transaction " + CutUtf8(id, 40) + " given twice: read once");
     for (const std::string& id : differing)
-        work.Notes.push_back("transactions that differ share the id " + NoteText(id) +
+        work.Notes.push_back("transactions that differ share the id " + CutUtf8(id, 40) +
                              ": each is read");
 }
 
+bool HoldsWord(const std::string& folded, std::string_view word, bool wholeWord) {
+    auto letter = [](char c) {
+        return (c >= 'a' && c <= 'z') || (c >= '0' && c <= '9') || (c & 0x80) != 0;
+    };
+    for (size_t at = folded.find(word); at != std::string::npos; at = folded.find(word, at + 1)) {
+        if (!wholeWord) return true;
+        bool startsWord = at == 0 || !letter(folded[at - 1]);
+        size_t end = at + word.size();
+        if (startsWord && (end >= folded.size() || !letter(folded[end]))) return true;
+    }
+    return false;
+}
+
+// Whether the bank's text says the line is a check ("CHECK", "CHEQUE", "CHQ").
+bool TextNamesCheck(std::string_view text) {
+    std::string folded = SmallLetters(text);
+    // A debit card's purchase, in American banks' words.
+    for (size_t at; (at = folded.find("check card")) != std::string::npos;)
+        folded.replace(at, 10, "card");
+    for (std::string_view word : {"check", "cheque", "chq", "chk", "scheck"})
+        if (HoldsWord(folded, word, true)) return true;
+    return false;
+}
+
 // Everything but the refusals. sign turns every line's amount round when it is -1.
+// periodEnd and estimated are PeriodBeforeEnd's.
 Work Match(const Statement& statement, const AccountSieve& sieve, const CheckNumbers& checks,
-           const std::vector<CheckEntry*>& kept,
-           const std::vector<ArchiveEntries>& archives, const MatchOptions& options, int sign) {
+           const std::vector<CheckEntry*>& kept, const std::vector<ArchiveEntries>& archives,
+           const MatchOptions& options, DayNumber periodEnd, bool estimated, int sign) {
     Work work;
     work.ListBeforeFile = options.ListBeforeFile;
-    bool estimated = true;
-    DayNumber periodEnd = PeriodBeforeEnd(archives, options.PeriodBeforeEnd, estimated);
     const DayNumber firstDay = StatementFirstDay(statement);
 
     work.Lines.reserve(statement.Lines.size());
@@ -651,34 +671,6 @@ bool AllInArchives(const Work& work) {
     return earlier;
 }
 
-std::string Folded(std::string_view text) {
-    std::string out(text);
-    for (size_t i = 0; i < out.size(); ++i) {
-        unsigned char c = static_cast<unsigned char>(out[i]);
-        if (c >= 'a' && c <= 'z') out[i] = char(c - 'a' + 'A');
-        // The capitals of Latin-1's letters in UTF-8, from their small letters.
-        if (c == 0xC3 && i + 1 < out.size()) {
-            unsigned char next = static_cast<unsigned char>(out[i + 1]);
-            if (next >= 0xA0 && next <= 0xBE && next != 0xB7) out[i + 1] = char(next - 0x20);
-            ++i;
-        }
-    }
-    return out;
-}
-
-bool HoldsWord(const std::string& folded, std::string_view word, bool wholeWord) {
-    auto letter = [](char c) {
-        return (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9') || (c & 0x80) != 0;
-    };
-    for (size_t at = folded.find(word); at != std::string::npos; at = folded.find(word, at + 1)) {
-        if (!wholeWord) return true;
-        bool startsWord = at == 0 || !letter(folded[at - 1]);
-        size_t end = at + word.size();
-        if (startsWord && (end >= folded.size() || !letter(folded[end]))) return true;
-    }
-    return false;
-}
-
 }  // namespace
 
 DayNumber StatementFirstDay(const Statement& statement) {
@@ -724,24 +716,14 @@ bool TaggedAfterMatch(MatchStatus status, const CheckEntry& entry) {
 }
 
 bool TextNamesFee(std::string_view text) {
-    std::string folded = Folded(text);
+    std::string folded = SmallLetters(text);
     // Whole words in English; the German and Dutch words stand inside longer ones
     // ("Kontoführungsgebühr", "Betaalpakketkosten").
-    for (std::string_view word : {"SERVICE CHARGE", "SERVICE FEE", "MONTHLY FEE",
-                                  "MAINTENANCE FEE", "OVERDRAFT FEE", "ACCOUNT FEE"})
+    for (std::string_view word : {"service charge", "service fee", "monthly fee",
+                                  "maintenance fee", "overdraft fee", "account fee"})
         if (HoldsWord(folded, word, true)) return true;
-    for (std::string_view word : {"KONTOF\xC3\x9CHRUNG", "KONTOFUEHRUNG", "KOSTEN", "ENTGELT"})
+    for (std::string_view word : {"kontof\xC3\xBChrung", "kontofuehrung", "kosten", "entgelt"})
         if (HoldsWord(folded, word, false)) return true;
-    return false;
-}
-
-bool TextNamesCheck(std::string_view text) {
-    std::string folded = Folded(text);
-    // A debit card's purchase, in American banks' words.
-    for (size_t at; (at = folded.find("CHECK CARD")) != std::string::npos;)
-        folded.replace(at, 10, "CARD");
-    for (std::string_view word : {"CHECK", "CHEQUE", "CHQ", "CHK", "SCHECK"})
-        if (HoldsWord(folded, word, true)) return true;
     return false;
 }
 
@@ -842,7 +824,9 @@ bool MatchSievedStatement(const Statement& statement, const AccountSieve& sieve,
     CheckNumbers checks;
     checks.AddRange(sieve.AnyCheck, sieve.LowestCheck, sieve.HighestCheck);
     for (const ArchiveEntries& archive : archives) checks.Add(archive.Head);
-    Work work = Match(statement, sieve, checks, kept, archives, options, 1);
+    bool estimated = true;
+    const DayNumber periodEnd = PeriodBeforeEnd(archives, options.PeriodBeforeEnd, estimated);
+    Work work = Match(statement, sieve, checks, kept, archives, options, periodEnd, estimated, 1);
     if (AllInArchives(work)) {
         reason = "already balanced";
         return false;
@@ -854,8 +838,8 @@ bool MatchSievedStatement(const Statement& statement, const AccountSieve& sieve,
     size_t reversible = 0;
     for (const LineItem& line : work.Lines) reversible += entryCents.count(-line.Cents);
     if (reversible > work.ExactPairs &&
-        Match(statement, sieve, checks, kept, archives, options, -1).ExactPairs >
-            work.ExactPairs) {
+        Match(statement, sieve, checks, kept, archives, options, periodEnd, estimated, -1)
+                .ExactPairs > work.ExactPairs) {
         reason = "amounts appear reversed (credit card?)";
         return false;
     }

@@ -129,8 +129,6 @@ bool MatchSievedStatement(const Statement& statement, const AccountSieve& sieve,
 // Whether the bank's text names a fee or a service charge ("SERVICE CHARGE", "MONTHLY
 // FEE", "Kontoführung", ...), whatever its case.
 bool TextNamesFee(std::string_view text);
-// Whether the bank's text says the line is a check ("CHECK", "CHEQUE", "CHQ").
-bool TextNamesCheck(std::string_view text);
 
 // The file's first day: its own start date, else its earliest line's.
 DayNumber StatementFirstDay(const Statement& statement);

@@ -2,12 +2,10 @@
 // the ":86:" text after it, ":62F:" the closing balance. No library in Debian reads the
 // format, and it is small: its fields are read here by their fixed layout.
 #include "statement/statement_fields.h"
+#include "support/text.h"
 
 namespace {
 
-bool IsDigit(char c) {
-    return c >= '0' && c <= '9';
-}
 bool IsUpperOrDigit(char c) {
     return IsDigit(c) || (c >= 'A' && c <= 'Z');
 }
@@ -196,21 +194,18 @@ std::string SlashedPart(const std::string& flat, const char* key) {
 // The ":86:" text: the name and purpose of the German structured form ("?20".."?33") or
 // of the Dutch one ("/NAME/.../REMI/..."), else its lines as one.
 std::string InformationText(const std::string& value) {
-    std::string joined;
-    for (char c : value) joined += c == '\n' ? ' ' : c;
+    std::string joined, flat;
+    for (char c : value) {
+        joined += c == '\n' ? ' ' : c;
+        if (c != '\n') flat += c;
+    }
     if (!value.empty() && value[0] == '/') {
-        std::string flat;
-        for (char c : value)
-            if (c != '\n') flat += c;
         std::string text = JoinText(SlashedPart(flat, "/NAME/"), SlashedPart(flat, "/REMI/"));
         if (!text.empty()) return text;
     }
     if (value.size() < 4 || !IsDigit(value[0]) || !IsDigit(value[1]) || !IsDigit(value[2]) ||
         value[3] != '?')
         return TrimText(joined);
-    std::string flat;
-    for (char c : value)
-        if (c != '\n') flat += c;
     std::string purpose, name, posting;
     for (size_t at = flat.find('?'); at != std::string::npos;) {
         size_t next = flat.find('?', at + 1);

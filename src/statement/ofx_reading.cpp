@@ -513,8 +513,7 @@ bool ReadOfxStatement(std::string_view text, const std::string& account, Stateme
         statement.BalanceKnown = true;
         statement.Balance = CentsToAmount(std::llround(balanceValue * 100));
         if (lastDay != NoDate && asOf > lastDay)
-            statement.Notes.push_back("balance of " + ShownDay(asOf) +
-                                      " used: it is dated after the file's last day");
+            statement.Notes.push_back(LateBalanceNote(asOf));
     }
     if (firstDay != NoDate) {
         statement.FirstDay = firstDay;

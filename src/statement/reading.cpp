@@ -42,7 +42,6 @@ Kind KindOfContent(std::string_view text, std::string& known) {
     size_t start = text.find_first_not_of(" \t\r\n");
     if (start == std::string_view::npos) return Kind::Csv;
     std::string_view head = text.substr(start, 4096);
-    const std::string& instead = AskInstead;
     if (StartsWithNoCase(head, "OFXHEADER") || StartsWithNoCase(head, "<OFX>") ||
         (StartsWithNoCase(head, "<?XML") &&
          (ContainsNoCase(head, "<?OFX") || ContainsNoCase(head, "<OFX>"))))
@@ -54,21 +53,21 @@ Kind KindOfContent(std::string_view text, std::string& known) {
         if (ContainsNoCase(head, "<BKTOCSTMRSTMT") || ContainsNoCase(head, "CAMT.053"))
             return Kind::Camt;
         if (ContainsNoCase(head, "<BKTOCSTMRACCTRPT") || ContainsNoCase(head, "CAMT.052"))
-            known = "it is a camt.052 account report, not a statement" + instead;
+            known = "it is a camt.052 account report, not a statement" + AskInstead;
         else if (ContainsNoCase(head, "<BKTOCSTMRDBTCDTNTFCTN") || ContainsNoCase(head, "CAMT.054"))
-            known = "it is a camt.054 notice of single payments, not a statement" + instead;
+            known = "it is a camt.054 notice of single payments, not a statement" + AskInstead;
         else if (ContainsNoCase(head, "PAIN.00"))
-            known = "it is a payment order (ISO 20022 pain), not a statement" + instead;
+            known = "it is a payment order (ISO 20022 pain), not a statement" + AskInstead;
         else if (StartsWithNoCase(head, "<!DOCTYPE HTML") || StartsWithNoCase(head, "<HTML") ||
                  ContainsNoCase(head.substr(0, 512), "<HTML"))
-            known = "it is a web page (HTML), not a statement file" + instead;
+            known = "it is a web page (HTML), not a statement file" + AskInstead;
         else
-            known = "it is XML of no statement format read here" + instead;
+            known = "it is XML of no statement format read here" + AskInstead;
         return Kind::Known;
     }
     if (head[0] == '{' || head[0] == '[') {
-        if (HasLineStarting(head, "{1:") || head.substr(0, 3) == "{1:") return Kind::Mt940;
-        known = "it is JSON, not a statement file" + instead;
+        if (HasLineStarting(head, "{1:")) return Kind::Mt940;
+        known = "it is JSON, not a statement file" + AskInstead;
         return Kind::Known;
     }
     std::string_view body = text.substr(start);
@@ -79,14 +78,14 @@ Kind KindOfContent(std::string_view text, std::string& known) {
         if (!HasLineStarting(body, ":60F:") && !HasLineStarting(body, ":60M:") &&
             (HasLineStarting(body, ":34F:") || HasLineStarting(body, ":13D:") ||
              HasLineStarting(body, ":13:"))) {
-            known = "it is an MT942 interim report, not a statement" + instead;
+            known = "it is an MT942 interim report, not a statement" + AskInstead;
             return Kind::Known;
         }
         return Kind::Mt940;
     }
     if (head.substr(0, 3) == "01," && HasLineStarting(head, "02,") &&
         HasLineStarting(head, "03,")) {
-        known = "it is a BAI2 file, not one read here" + instead;
+        known = "it is a BAI2 file, not one read here" + AskInstead;
         return Kind::Known;
     }
     return Kind::Csv;
@@ -146,24 +145,23 @@ bool ReadStatementText(std::string_view text, const std::string& account, Statem
         reason = "it is empty";
         return false;
     }
-    const std::string& instead = AskInstead;
     if (text.substr(0, 5) == "%PDF-") {
-        reason = "it is a PDF, not a statement file" + instead;
+        reason = "it is a PDF, not a statement file" + AskInstead;
         return false;
     }
     if (text.substr(0, 4) == std::string_view("PK\x03\x04", 4)) {
         std::string_view names = text.substr(0, 4096);
         if (names.find("xl/") != std::string_view::npos ||
             names.find("[Content_Types].xml") != std::string_view::npos)
-            reason = "it is an Excel workbook (XLSX): save it as CSV, or" + instead.substr(1);
+            reason = "it is an Excel workbook (XLSX): save it as CSV, or" + AskInstead.substr(1);
         else if (names.find("opendocument.spreadsheet") != std::string_view::npos)
-            reason = "it is a spreadsheet (ODS): save it as CSV, or" + instead.substr(1);
+            reason = "it is a spreadsheet (ODS): save it as CSV, or" + AskInstead.substr(1);
         else
             reason = "it is a ZIP archive: take the statement file out of it";
         return false;
     }
     if (text.substr(0, 8) == std::string_view("\xD0\xCF\x11\xE0\xA1\xB1\x1A\xE1", 8)) {
-        reason = "it is an Excel workbook (XLS): save it as CSV, or" + instead.substr(1);
+        reason = "it is an Excel workbook (XLS): save it as CSV, or" + AskInstead.substr(1);
         return false;
     }
     if (text.find('\0') != std::string_view::npos) {

@@ -49,19 +49,9 @@ bool IsLetterByte(char c) {
 }
 
 // The month a name or its abbreviation gives, in the languages of the banks' files; 0 if
-// none. Capitals of Latin-1's letters are folded as well as ASCII's.
+// none, whatever the name's case.
 int MonthOfName(std::string_view word) {
-    std::string folded;
-    for (size_t i = 0; i < word.size(); ++i) {
-        char c = word[i];
-        if (c >= 'A' && c <= 'Z') c = char(c + 32);
-        folded += c;
-        if (uint8_t(c) == 0xC3 && i + 1 < word.size()) {
-            uint8_t next = uint8_t(word[++i]);
-            if (next >= 0x80 && next <= 0x9E && next != 0x97) next = uint8_t(next + 0x20);
-            folded += char(next);
-        }
-    }
+    std::string folded = SmallLetters(word);
     static const char* const names[12] = {
         " jan january janv janvier januar januari ene enero ",
         " feb february f\u00e9v f\u00e9vr f\u00e9vrier fev fevr februar februari febrero ",
@@ -185,6 +175,23 @@ std::string TrimText(std::string_view text) {
     if (start == std::string::npos) return {};
     size_t end = out.find_last_not_of(' ');
     return out.substr(start, end - start + 1);
+}
+
+std::string SmallLetters(std::string_view text) {
+    std::string out;
+    out.reserve(text.size());
+    for (size_t i = 0; i < text.size(); ++i) {
+        char c = text[i];
+        if (c >= 'A' && c <= 'Z') c = char(c + 32);
+        out += c;
+        // The small letters of Latin-1's capitals in UTF-8: the byte after 0xC3.
+        if (uint8_t(c) == 0xC3 && i + 1 < text.size()) {
+            uint8_t next = uint8_t(text[++i]);
+            if (next >= 0x80 && next <= 0x9E && next != 0x97) next = uint8_t(next + 0x20);
+            out += char(next);
+        }
+    }
+    return out;
 }
 
 std::string CutUtf8(std::string_view text, size_t most) {
@@ -325,6 +332,10 @@ DayNumber DayOfWrittenDate(const WrittenDate& date, bool dayFirst) {
     int month = first ? date.Second : date.First;
     if (!ValidDay(day, month, date.Year)) return NoDate;
     return DayNumberFromDate(int16_t(day), int16_t(month), int16_t(date.Year));
+}
+
+std::string LateBalanceNote(DayNumber day) {
+    return "balance of " + IsoDateText(day) + " used: it is dated after the file's last day";
 }
 
 // --- Amounts ----------------------------------------------------------------------------
@@ -600,8 +611,7 @@ int TakeGatheredAccount(std::vector<GatheredAccount>& accounts, const std::strin
         // Banks date it at the download; it is used, and said, since what was booked
         // after the file's last day would be missing from the file.
         if (last != NoDate && used.BalanceDay > last)
-            statement.Notes.push_back("balance of " + IsoDateText(used.BalanceDay) +
-                                      " used: it is dated after the file's last day");
+            statement.Notes.push_back(LateBalanceNote(used.BalanceDay));
     }
     if (used.From != NoDate) {
         statement.FirstDay = used.From;

@@ -16,6 +16,9 @@ std::string Windows1252ToUtf8(std::string_view text);
 // Kept when it is valid UTF-8, else read as Windows-1252.
 std::string TextAsUtf8(std::string_view text);
 std::string TrimText(std::string_view text);
+// The text with ASCII's capitals and those of Latin-1's letters in UTF-8 made small, so
+// that words are found whatever their case.
+std::string SmallLetters(std::string_view text);
 // At most most bytes of UTF-8 text, never cut inside a character.
 std::string CutUtf8(std::string_view text, size_t most);
 // Name and memo as one text for showing; a memo the name already holds is left out.
@@ -55,6 +58,8 @@ DayNumber DayOfWrittenDate(const WrittenDate& date, bool dayFirst);
 // (dates, in the order of the statement's lines) and the example, for the matching.
 void KeepOpenDates(const std::vector<WrittenDate>& dates, const DateOrderEvidence& evidence,
                    Statement& statement);
+// The note on a balance dated after the file's last day, which is used all the same.
+std::string LateBalanceNote(DayNumber day);
 
 // --- Amounts ----------------------------------------------------------------------------
 

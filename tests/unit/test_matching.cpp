@@ -296,6 +296,18 @@ std::vector<MatchCase> Cases() {
          false,
          "transaction T1 given twice: read once\n"
          "transactions that differ share the id T2: each is read\n"},
+        {"an id too long for its note is cut between characters, not inside one",
+         {Opening, {"TELR", M(3, 10), -20.00}},
+         {{M(3, 10), -20.00, "", "ATM", "ATM", "ID-0123456789-0123456789-0123456789-ABC\xC3\xA9"},
+          {M(3, 10), -20.00, "", "ATM", "ATM", "ID-0123456789-0123456789-0123456789-ABC\xC3\xA9"}},
+         {"cleared,TELR,2024-03-10,-20.00,2024-03-10,,-20.00,ATM"},
+         "",
+         "",
+         0,
+         {},
+         0,
+         false,
+         "transaction ID-0123456789-0123456789-0123456789-ABC given twice: read once\n"},
         {"a number no check takes: a trace number clears by amount and date, a check's is "
          "probable",
          {Opening,
