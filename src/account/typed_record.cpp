@@ -413,8 +413,7 @@ bool Printable(std::string_view text) {
 // Whether an entry of that content reads back from the account file exactly.
 bool EntryTakeable(const CheckNoText& checkNo, DayNumber date, double amount) {
     if (!std::isfinite(amount) || !Printable(checkNo.View())) return false;
-    static const DayNumber LastDay = DayNumberFromDate(31, 12, 3999);
-    if (date < 0 || date > LastDay) return false;
+    if (date < 0 || date > LastCalendarDay) return false;
     CheckEntry entry;
     entry.CheckNo = checkNo;
     entry.Date = date;

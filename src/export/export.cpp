@@ -22,8 +22,6 @@
 
 namespace {
 
-// 31 December 3999, the last day the calendar knows.
-constexpr DayNumber LastCalendarDay = 876581;
 constexpr size_t LinesPerEntry = 3;
 
 std::string LineFault(size_t line, const std::string& why) {

@@ -6,6 +6,8 @@
 
 using DayNumber = int32_t;
 constexpr DayNumber NoDate = -1;
+// 31 December 3999, the calendar's last day.
+constexpr DayNumber LastCalendarDay = 876581;
 
 bool YearIsLeap(int16_t year);
 int16_t MonthLength(int16_t month, int16_t year);
