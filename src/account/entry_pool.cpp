@@ -2,6 +2,8 @@
 // when the last entry goes, so that a long account leaves nothing behind it.
 #include "account/entry_pool.h"
 
+#include <algorithm>
+#include <cstdint>
 #include <new>
 #include <vector>
 
@@ -63,6 +65,37 @@ void* TakeEntryMemory() {
     return entry;
 }
 
+bool TakeEntryRun(size_t count, uint32_t& first) {
+    if (count > UINT32_MAX - Pool.SlotsUsed) return false;
+    size_t blocksHad = Pool.Blocks.size();
+    while (Pool.SlotsUsed + count > Pool.Blocks.size() * EntriesPerBlock) {
+        void* block = MapBlock(PoolBlockBytes, !Pool.Blocks.empty());
+        if (block == nullptr) {
+            while (Pool.Blocks.size() > blocksHad) {
+                UnmapBlock(Pool.Blocks.back(), PoolBlockBytes);
+                Pool.Blocks.pop_back();
+            }
+            return false;
+        }
+        try {
+            Pool.Blocks.push_back(static_cast<char*>(block));
+        } catch (const std::bad_alloc&) {
+            UnmapBlock(block, PoolBlockBytes);
+            return false;
+        }
+        POOL_POISON(block, PoolBlockBytes);
+    }
+    first = uint32_t(Pool.SlotsUsed);
+    for (size_t slot = Pool.SlotsUsed; slot < Pool.SlotsUsed + count;) {
+        size_t inBlock = std::min(Pool.SlotsUsed + count - slot, EntriesPerBlock - slot % EntriesPerBlock);
+        POOL_UNPOISON(PoolSlot(slot), inBlock * sizeof(CheckEntry));
+        slot += inBlock;
+    }
+    Pool.SlotsUsed += count;
+    Pool.Live += count;
+    return true;
+}
+
 namespace {
 // Every block handed back, whatever is in them.
 void EmptyPool() {
@@ -86,6 +119,10 @@ void GiveEntryMemory(void* entry) {
     EmptyPool();
     // What the operation used besides (its file buffers, the sort's arrays) goes back too.
     ReturnFreeMemory();
+}
+
+void GiveEntryRun(uint32_t first, size_t count) {
+    for (size_t slot = first; slot < first + count; ++slot) GiveEntryMemory(PoolSlot(slot));
 }
 
 uint32_t EntrySlotOf(const void* entry) {

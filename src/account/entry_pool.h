@@ -9,6 +9,12 @@
 void* TakeEntryMemory();
 // Gives an entry's room back; the last one given back returns every block to the system.
 void GiveEntryMemory(void* entry);
+// Room for count entries at once, in the slots from first on, each made where EntryAtSlot
+// finds it (the rooms of a slot run are not one array: blocks end within it). False when
+// there is not the memory.
+bool TakeEntryRun(size_t count, uint32_t& first);
+// Gives a run's rooms back, none of them holding an entry given back already.
+void GiveEntryRun(uint32_t first, size_t count);
 // The pool's number for an entry's room, which stays while the entry lives: a table of
 // entries can keep four bytes for each instead of a pointer.
 uint32_t EntrySlotOf(const void* entry);

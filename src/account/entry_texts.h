@@ -111,6 +111,10 @@ public:
     // The list's texts forgotten and the texts file beside accountName read: PlaceTexts'
     // answer.
     IoCode Open(const std::string& accountName);
+    // Whether Offer would keep the entry: safe on any thread while nothing is offered.
+    bool Wants(const CheckEntry& entry) const {
+        return !Quick.Empty() && Quick.MayHave(QuickTextKeys::KeyOf(entry.CheckNo, entry.Date));
+    }
     void Offer(const CheckEntry& entry) {
         if (!Quick.Empty() && Quick.MayHave(QuickTextKeys::KeyOf(entry.CheckNo, entry.Date)))
             Offered.push_back(&entry);

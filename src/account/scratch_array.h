@@ -16,10 +16,11 @@ class ScratchArray {
 
 public:
     // Empty (false) when there is no memory for it.
-    explicit ScratchArray(size_t count) : Count(count) {
+    // filledAtOnce: several threads fill it (see MapArea).
+    explicit ScratchArray(size_t count, bool filledAtOnce = false) : Count(count) {
         if (count > SIZE_MAX / sizeof(T)) return;
         Large = count * sizeof(T) >= LargeBytes;
-        Items = static_cast<T*>(Large ? MapArea(count * sizeof(T))
+        Items = static_cast<T*>(Large ? MapArea(count * sizeof(T), !filledAtOnce)
                                       : ::operator new(count * sizeof(T) + 1, std::nothrow));
     }
     ~ScratchArray() { Release(); }

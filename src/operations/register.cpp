@@ -4,6 +4,7 @@
 #include "operations/register.h"
 
 #include <algorithm>
+#include <limits>
 #include <new>
 #include <optional>
 #include <string>
@@ -12,6 +13,7 @@
 
 #include "account/account_files.h"
 #include "account/account_reader.h"
+#include "account/entries_in_parts.h"
 #include "account/entry_texts.h"
 #include "account/short_date.h"
 #include "account/typed_record.h"
@@ -499,6 +501,50 @@ void LoadTagged(Register& reg) {
                      [](const CheckEntry* a, const CheckEntry* b) { return a->Date < b->Date; });
 }
 
+// A long account in the writer's layout read on every core into the list and the rows:
+// false, with nothing made, for the reading from the start when it is not one.
+bool LoadRowsInParts(Register& reg, TextsPlacing& texts, std::optional<FileFingerprint>& print) {
+    size_t count = ReadingPartsFor(AccountFile.OpenedSize());
+    if (count < 2) return false;
+    // What each part's thread finds beside its entries, a cache line each.
+    struct alignas(64) PartFound {
+        DayNumber FirstDay = std::numeric_limits<DayNumber>::max();
+        DayNumber LastDay = std::numeric_limits<DayNumber>::min();
+        std::vector<const CheckEntry*> Wanted;
+    };
+    std::vector<PartFound> found(count);
+    auto visit = [&](size_t part, uint32_t place, uint32_t, CheckEntry& entry) {
+        PartFound& mine = found[part];
+        mine.FirstDay = std::min(mine.FirstDay, entry.Date);
+        mine.LastDay = std::max(mine.LastDay, entry.Date);
+        RegisterRows::AddAt(place, entry);
+        if (texts.Wants(entry)) mine.Wanted.push_back(&entry);
+    };
+    std::optional<EntriesInParts> read = ReadEntriesInParts(AccountFile, count, visit);
+    if (!read) return false;
+    EntryListHead = read->Head;
+    DayNumber firstDay = std::numeric_limits<DayNumber>::max();
+    DayNumber lastDay = std::numeric_limits<DayNumber>::min();
+    for (const PartFound& part : found) {
+        firstDay = std::min(firstDay, part.FirstDay);
+        lastDay = std::max(lastDay, part.LastDay);
+    }
+    reg.Rows.AddedRun(read->FirstSlot, read->Count, firstDay, lastDay);
+    for (const PartFound& part : found)
+        for (const CheckEntry* entry : part.Wanted) texts.Offer(*entry);
+    bool failed = FinishReading(AccountFile, ReadResult{}) != IoOk;
+    bool noMemory = !failed && !reg.Rows.Finish();
+    if (failed || noMemory) {
+        reg.Rows.Release();
+        ReleaseList();
+        if (noMemory) EndForNoMemory();
+        return true;
+    }
+    texts.Place();
+    print = read->Print;
+    return true;
+}
+
 // The account read into the list (the file's last entry at the head), its texts placed,
 // its rows built and its fingerprint taken, all in the same reading. A missing account
 // starts empty, as adding starts it; one that cannot be read whole is protected and left
@@ -517,6 +563,7 @@ std::optional<FileFingerprint> LoadAccountRows(Register& reg) {
     texts.Open(CurrentAccountName);
     // The shortest entry a save writes takes 24 characters.
     reg.Rows.Start(TodayText.Day, size_t(AccountFile.OpenedSize() / 24 + 1));
+    if (std::optional<FileFingerprint> print; LoadRowsInParts(reg, texts, print)) return print;
     bool outOfMemory = false;
     auto keep = [&](const CheckEntry& read) {
         if (outOfMemory) return;

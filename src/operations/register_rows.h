@@ -6,7 +6,9 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 #include <vector>
+#include <memory>
 
 #include "account/entries.h"
 #include "account/entry_pool.h"
@@ -51,6 +53,15 @@ public:
     }
     bool Finish();
     void Release();
+    // The same for an account read on several threads at once into a run of the pool's
+    // slots, in file order: Start, then AddAt on any thread for each entry with its place
+    // in the file (0 for the first), then AddedRun with the run and the days it spans, then
+    // Finish.
+    static void AddAt(uint32_t place, CheckEntry& entry) {
+        uint32_t number = RegisterNumberKey(entry.CheckNo);
+        entry.Prev = reinterpret_cast<CheckEntry*>(uintptr_t(uint64_t(number) << 32 | place));
+    }
+    void AddedRun(uint32_t firstSlot, uint32_t count, DayNumber firstDay, DayNumber lastDay);
 
     size_t Size() const { return Rows.size(); }
     CheckEntry* At(size_t row) const { return static_cast<CheckEntry*>(EntryAtSlot(Rows[row])); }
@@ -78,7 +89,23 @@ public:
 
 private:
     static constexpr size_t BlockRows = 256;
-    std::vector<uint32_t> Rows;  // the entries' slots in the pool: four bytes a row
+    // A table that grows without its new rows being zeroed first: the sort fills them.
+    template <class T>
+    struct LeftUnset : std::allocator<T> {
+        template <class U>
+        struct rebind {
+            using other = LeftUnset<U>;
+        };
+        template <class U>
+        void construct(U* at) noexcept {
+            ::new (static_cast<void*>(at)) U;
+        }
+        template <class U, class... Args>
+        void construct(U* at, Args&&... args) {
+            ::new (static_cast<void*>(at)) U(std::forward<Args>(args)...);
+        }
+    };
+    std::vector<uint32_t, LeftUnset<uint32_t>> Rows;  // the entries' slots in the pool: four bytes a row
     std::vector<double> BlockSum;  // the sum of each block of rows
     DayNumber Today = 0;
     uint32_t NextPlace = 0;
@@ -93,11 +120,18 @@ private:
     size_t AddingCount = 0, AddingRoom = 0;
     const CheckEntry* LastAdded = nullptr;
     uint32_t LastSlot = 0;
+    // Or else the run of slots the entries were read into, from AddedRun.
+    bool FromRun = false;
+    uint32_t RunFirst = 0, RunCount = 0;
     DayNumber FirstDay = 0, LastDay = 0;
     bool GrowAdding();
     void DropAdding();
     // The sums of the blocks that hold the rows from first to last (to the end when last
     // is past it).
     void SumBlocks(size_t first, size_t last);
+    // The sums of the blocks from first up to end, which BlockSum has room for.
+    void SumBlockRange(size_t first, size_t end);
     bool SortByDay();
+    template <class Source>
+    bool SortByDayFrom(size_t count, const Source& source);
 };

@@ -34,7 +34,7 @@ size_t AreaSpan(size_t bytes) {
 }
 }  // namespace
 
-void* MapArea(size_t bytes) {
+void* MapArea(size_t bytes, bool largePages) {
     if (bytes == 0 || bytes > SIZE_MAX - 2 * LargePage) return nullptr;
     size_t span = AreaSpan(bytes);
     // Aligned to a large page, so that every page of it can be one.
@@ -45,7 +45,7 @@ void* MapArea(size_t bytes) {
     if (aligned > start) ::munmap(area, aligned - start);
     uintptr_t end = start + span + LargePage;
     if (end > aligned + span) ::munmap(reinterpret_cast<void*>(aligned + span), end - aligned - span);
-    ::madvise(reinterpret_cast<void*>(aligned), span, MADV_HUGEPAGE);
+    if (largePages) ::madvise(reinterpret_cast<void*>(aligned), span, MADV_HUGEPAGE);
     return reinterpret_cast<void*>(aligned);
 }
 

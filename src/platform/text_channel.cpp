@@ -175,6 +175,19 @@ bool TextChannel::ReadAt(uint64_t offset, char* out, size_t size) {
     return true;
 }
 
+long TextChannel::ReadAtQuietly(uint64_t offset, char* out, size_t size) const {
+    if (State != Mode::Reading) return -1;
+    size_t done = 0;
+    while (done < size) {
+        ssize_t got = ::pread(Fd, out + done, size - done, off_t(offset + done));
+        if (got < 0 && errno == EINTR) continue;
+        if (got < 0) return -1;
+        if (got == 0) break;
+        done += size_t(got);
+    }
+    return long(done);
+}
+
 namespace {
 FileIdentity IdentityOf(const struct stat& info) {
     FileIdentity identity;

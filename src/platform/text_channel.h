@@ -93,6 +93,10 @@ class TextChannel {
     // before them fails as not read whole; the failure is left pending as ReadMore's.
     uint64_t OpenedSize() const { return SizeHint; }
     bool ReadAt(uint64_t offset, char* out, size_t size);
+    // The same from any thread, with nothing recorded: how many characters stood there before
+    // the file's end (size at most), or -1 when the read failed, which a reading of the
+    // channel's own then finds out again.
+    long ReadAtQuietly(uint64_t offset, char* out, size_t size) const;
     // Straight after OpenRead: every character the reading from the start reads (the
     // first piece, then each ReadMore's, not ReadAt's) also goes to sum, until it closes.
     void SumReads(RunningChecksum& sum);

@@ -9,6 +9,7 @@
 
 #include "account/account_files.h"
 #include "account/amount_file_text.h"
+#include "account/entries_in_parts.h"
 #include "account/entry_texts.h"
 #include "export/export.h"
 #include "frame/state.h"
@@ -145,6 +146,54 @@ TEST(Register, EachEntryFindsItsOwnText) {
     EXPECT_NE(broken.ScreenDump().find("cannot be saved over"), std::string::npos)
         << broken.ScreenDump();
     EXPECT_EQ(broken.ReadFile(CurrentAccountName), bytes);
+}
+
+// A long account read on every core at once shows what the reading from the start shows,
+// texts and all, and saves the same; one it cannot read so is read from the start. (On a
+// machine of one core both are the reading from the start.)
+TEST(Register, ALongAccountReadInPartsIsTheAccountReadFromTheStart) {
+    const std::string laid = LongAccountBytes(900, Day(1, 11, 1990), 36);
+    // Twins before all the others, in the first rows.
+    const DayNumber first = Day(1, 11, 1990) - 600;
+    const std::string texts = TextLine("DEP", first, 100, 1, "Payroll") + TextLine("DEP", first, 100, 2, "Payroll again");
+    const std::string twin = EntryLines("DEP", first, 100);
+    struct Case {
+        const char* Name;
+        std::string Bytes;
+        const char* Shows;
+    } cases[] = {
+        {"the writer's form", twin + laid + twin, "Payroll again"},
+        {"a plain number in the middle", twin + laid + "1\r\n7\r\n12.5\r\n" + twin + laid, "Payroll again"},
+        {"a line cut short at the end", twin + laid + twin + "7\r\n", "cannot be saved over"},
+    };
+    const size_t smallest = SmallestReadPart;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.Name);
+        std::vector<std::string> shown, saved;
+        for (size_t part : {size_t(1) << 40, size_t(512)}) {
+            SmallestReadPart = part;
+            // The first rows, the last, and the account saved: a run each.
+            std::string screens, files;
+            for (uint8_t key : {Scan::Home, Scan::End, uint8_t(0)}) {
+                ScreenRun run;
+                run.WriteFile(CurrentAccountName, c.Bytes);
+                run.WriteFile("Tavol1.TXT", texts);
+                if (key != 0)
+                    run.Console.Extended(key);
+                else
+                    Esc(run.Console);
+                run.Run(ShowRegister);
+                if (key != 0) screens += run.ScreenDump();
+                files = run.ReadFile(CurrentAccountName) + run.ReadFile("Tavol1.TXT");
+            }
+            SmallestReadPart = smallest;
+            shown.push_back(screens);
+            saved.push_back(files);
+        }
+        EXPECT_EQ(shown[1], shown[0]);
+        EXPECT_EQ(saved[1], saved[0]);
+        EXPECT_NE(shown[0].find(c.Shows), std::string::npos) << shown[0];
+    }
 }
 
 // The keys that move, on 40 entries of one a day.

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <cmath>
 #include <cstring>
 #include <csignal>
@@ -21,6 +22,9 @@
 #include "account/check_sort.h"
 #include "account/entries.h"
 #include "account/entries_from_last.h"
+#include "account/entries_in_parts.h"
+#include "account/entry_pool.h"
+#include "platform/fingerprint.h"
 #include "frame/frame.h"
 #include "frame/state.h"
 #include "operations/account_loading.h"
@@ -287,6 +291,86 @@ TEST(EntriesFromLast, GiveWhatAReadingFromTheStartGives) {
             if (reachedFirst) {
                 EXPECT_EQ(fromEnd, fromStart);
             }
+        }
+    }
+}
+
+// Where the whole file is in the writer's layout, a reading in parts gives what one from the
+// start gives, however it is cut, and the file's fingerprint; elsewhere it makes nothing and
+// leaves the file to the reading from the start.
+TEST(EntriesInParts, GiveWhatAReadingFromTheStartGives) {
+    // Long enough for sixteen parts.
+    const std::string laid = LongAccountBytes(200, 142750, 9);
+    const std::string two = TwoEntries;
+    const std::string z(1, char(26));
+    const struct {
+        const char* Name;
+        std::string Bytes;
+        bool Laid;
+    } cases[] = {
+        {"the writer's form", laid, true},
+        {"a Ctrl-Z at the very end", laid + z, true},
+        {"an empty check number, an eight-digit date, a negative date",
+         laid + "\r\n12345678\r\n 1.0000000000E+00\r\n12345\r\n-1234567\r\n-9.9999999999E+63\r\n" + laid,
+         true},
+        {"numbers in another form, as wide", laid + "A\r\n $1F\r\n25.5             \r\n" + laid, true},
+        {"a byte-order mark", "\xEF\xBB\xBF" + laid, false},
+        {"a plain number in the middle", laid + "1\r\n7\r\n12.5\r\n" + laid, false},
+        {"an LF alone in the middle", laid + "1\n7\r\n 1.0000000000E+00\r\n" + laid, false},
+        {"a CR alone in the middle", laid + "1\r7\r\n 1.0000000000E+00\r\n" + laid, false},
+        {"a Ctrl-Z in the middle", laid + z + laid, false},
+        {"a Ctrl-Z within a check number", laid + "1" + z + "\r\n7\r\n 1.0000000000E+00\r\n" + laid, false},
+        {"a check number of six", laid + "123456\r\n7\r\n 1.0000000000E+00\r\n" + laid, false},
+        {"one more empty line", laid + "\r\n", false},
+        {"no line end at the end", laid + "SC\r\n142753\r\n-3", false},
+        {"cut after the date", laid + "SC\r\n142753\r\n", false},
+        {"two Ctrl-Zs at the end", laid + z + z, false},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.Name);
+        AccountDir dir;
+        std::vector<Entry> fromStart = LoadBytes(dir, c.Bytes);
+        ReleaseList();
+        // What the reading from the start found of the file stays as it was.
+        const int protection = FileProtection("Tavol1.DAT");
+        FileFingerprint print;
+        ASSERT_EQ(FingerprintFile("Tavol1.DAT", print), IoOk);
+        for (size_t parts : {size_t(2), size_t(3), size_t(7), size_t(16)}) {
+            SCOPED_TRACE(parts);
+            AccountFile.Bind("Tavol1.DAT");
+            AccountFile.OpenRead();
+            ASSERT_EQ(IoResult(), 0);
+            // The visitor runs on the parts' threads: each place is its own.
+            std::vector<std::atomic<int>> seen(fromStart.size());
+            std::vector<uint32_t> slots(fromStart.size());
+            std::atomic<bool> strange{false};
+            auto visit = [&](size_t, uint32_t place, uint32_t slot, CheckEntry& entry) {
+                if (place >= seen.size() || EntryAtSlot(slot) != &entry) {
+                    strange = true;
+                    return;
+                }
+                ++seen[place];
+                slots[place] = slot;
+            };
+            std::optional<EntriesInParts> read = ReadEntriesInParts(AccountFile, parts, visit);
+            EXPECT_EQ(FinishReading(AccountFile, ReadResult{}), IoOk);
+            EXPECT_EQ(FileProtection("Tavol1.DAT"), protection);
+            EXPECT_EQ(read.has_value(), c.Laid);
+            if (!read) {
+                // Nothing is left of what it made.
+                EXPECT_TRUE(EntryPoolBlocks.empty());
+                continue;
+            }
+            EntryListHead = read->Head;
+            EXPECT_EQ(FileOrder(), fromStart);
+            EXPECT_FALSE(strange);
+            for (size_t place = 0; place < seen.size(); ++place) {
+                EXPECT_EQ(seen[place], 1);
+                EXPECT_EQ(slots[place], read->FirstSlot + place);
+            }
+            EXPECT_EQ(read->Print.Size, print.Size);
+            EXPECT_EQ(read->Print.Sum, print.Sum);
+            ReleaseList();
         }
     }
 }

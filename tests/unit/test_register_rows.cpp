@@ -4,11 +4,13 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <new>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "account/entries.h"
+#include "account/entry_pool.h"
 #include "operations/register_rows.h"
 
 namespace {
@@ -129,6 +131,48 @@ TEST(RegisterRows, EveryChangeKeepsTheOrderAndTheBalances) {
         EXPECT_EQ(entry->Prev, nullptr);
     ReleaseEntries(head);
     for (CheckEntry* entry : added) delete entry;
+}
+
+// An account read into a run of the pool's slots at once, long enough to be shared among
+// the cores, gives the rows the reading entry by entry gives.
+TEST(RegisterRows, ALongAccountReadInARunIsInTheSameOrder) {
+    std::mt19937 random(37);
+    const DayNumber today = 142753;
+    const uint32_t count = 150000;
+    uint32_t first = 0;
+    ASSERT_TRUE(TakeEntryRun(count, first));
+    std::vector<Plain> entries;
+    RegisterRows rows;
+    rows.Start(today, count);
+    DayNumber firstDay = today, lastDay = today;
+    for (uint32_t place = 0; place < count; ++place) {
+        auto* entry = ::new (EntryAtSlot(first + place)) CheckEntry;
+        entry->CheckNo = Numbers[random() % std::size(Numbers)];
+        entry->Date = today - 300 + DayNumber(random() % 310);
+        entry->Amount = double(int(random() % 200000) - 100000) / 100;
+        entry->Next = place == 0 ? nullptr : static_cast<CheckEntry*>(EntryAtSlot(first + place - 1));
+        firstDay = std::min(firstDay, entry->Date);
+        lastDay = std::max(lastDay, entry->Date);
+        RegisterRows::AddAt(place, *entry);
+        entries.push_back({entry, long(place) + 1});
+    }
+    rows.AddedRun(first, count, firstDay, lastDay);
+    ASSERT_TRUE(rows.Finish());
+    // The order and the sums, without a sum of every row before each.
+    std::vector<CheckEntry*> order = PlainOrder(entries);
+    ASSERT_EQ(rows.Size(), order.size());
+    double balance = 0;
+    for (size_t r = 0; r < order.size(); ++r) {
+        ASSERT_EQ(rows.At(r), order[r]) << r;
+        balance += order[r]->Amount;
+        if (r % 997 == 0 || r + 1 == order.size()) {
+            ASSERT_NEAR(rows.BalanceAfter(r), balance, 1e-4) << r;
+        }
+    }
+    for (const Plain& p : entries) ASSERT_EQ(rows.PlaceOf(*p.Entry), p.Place);
+    rows.Release();
+    ReleaseEntries(static_cast<CheckEntry*>(EntryAtSlot(first + count - 1)));
+    EXPECT_TRUE(EntryPoolBlocks.empty());
 }
 
 TEST(RegisterRows, DaysTooFarApartAreSortedAllTheSame) {
