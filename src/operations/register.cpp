@@ -4,6 +4,7 @@
 #include "operations/register.h"
 
 #include <algorithm>
+#include <atomic>
 #include <limits>
 #include <new>
 #include <optional>
@@ -31,6 +32,7 @@
 #include "platform/fingerprint.h"
 #include "platform/io_codes.h"
 #include "platform/keyboard.h"
+#include "platform/parallel.h"
 #include "platform/screen.h"
 #include "platform/text_channel.h"
 #include "support/numbers.h"
@@ -409,12 +411,60 @@ std::string Folded(std::string text) {
     return text;
 }
 
-// A check number or code, or an amount (to the cent, either sign).
-bool NumberOrAmount(const CheckEntry& entry, const std::string& folded, bool isAmount,
-                    int64_t cents) {
-    if (Folded(entry.CheckNo) == folded) return true;
-    if (!isAmount) return false;
-    return AmountCents(entry.Amount < 0 ? -entry.Amount : entry.Amount) == cents;
+// What a row is found by beside its text: its check number or code, whatever the case,
+// or its amount to the cent, either sign.
+struct NumberQuery {
+    std::string Folded;
+    bool IsAmount = false;
+    int64_t Cents = 0;
+    bool Matches(const CheckEntry& entry) const {
+        if (entry.CheckNo.size() == Folded.size()) {
+            size_t i = 0;
+            while (i < Folded.size() && UpperAscii(entry.CheckNo[i]) == Folded[i]) ++i;
+            if (i == Folded.size()) return true;
+        }
+        return IsAmount && AmountCents(entry.Amount < 0 ? -entry.Amount : entry.Amount) == Cents;
+    }
+    static char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
+};
+
+// The fewest steps that a search shares among the cores.
+constexpr size_t SharedSearchSteps = 64 * 1024;
+
+// The first step from 1 to last (at most a round of the register) after the current row
+// whose row the query finds: the new row never; 0 when none.
+size_t FirstStepFound(const Register& reg, const NumberQuery& query, size_t last) {
+    size_t count = TotalRows(reg);
+    auto found = [&](size_t step) {
+        size_t row = (reg.Window.Current + step) % count;
+        if (IsNewRow(reg, row)) return false;
+        const CheckEntry& entry = row < reg.Rows.Size() ? *reg.Rows.At(row) : *reg.Tagged[row - reg.Rows.Size()];
+        return query.Matches(entry);
+    };
+    // The rows near first, on their own: most searches end there.
+    const size_t near = std::min(last, SharedSearchSteps);
+    for (size_t step = 1; step <= near; ++step)
+        if (found(step)) return step;
+    if (near == last) return 0;
+    // The long way after them in stretches at once; a stretch stops once an earlier one
+    // has found.
+    const size_t stretches = ParallelThreads() * 4, rest = last - near;
+    std::vector<size_t> first(stretches, 0);
+    std::atomic<size_t> earliest{stretches};
+    RunEach(stretches, [&](size_t s) {
+        size_t from = near + 1 + rest * s / stretches, to = near + rest * (s + 1) / stretches;
+        for (size_t step = from; step <= to; ++step) {
+            if ((step & 1023) == 0 && earliest.load(std::memory_order_relaxed) < s) return;
+            if (found(step)) {
+                first[s] = step;
+                for (size_t was = earliest.load(); s < was && !earliest.compare_exchange_weak(was, s);) {
+                }
+                return;
+            }
+        }
+    });
+    size_t s = earliest.load();
+    return s < stretches ? first[s] : 0;
 }
 
 // The first row after the current one, round to the current one itself, with the text,
@@ -432,9 +482,11 @@ void Find(Register& reg) {
     reg.LastFind = trimmed;
     if (trimmed.empty()) return;
     std::string folded = Folded(Cp437ToUtf8(trimmed));
-    bool isAmount = trimmed.find_first_not_of("0123456789.") == std::string::npos &&
-                    trimmed.find_first_of("0123456789") != std::string::npos;
-    int64_t cents = isAmount ? AmountCents(AmountFromText(trimmed)) : 0;
+    NumberQuery number;
+    number.Folded = Folded(trimmed);
+    number.IsAmount = trimmed.find_first_not_of("0123456789.") == std::string::npos &&
+                      trimmed.find_first_of("0123456789") != std::string::npos;
+    number.Cents = number.IsAmount ? AmountCents(AmountFromText(trimmed)) : 0;
 
     size_t count = TotalRows(reg), nearest = count, found = count;
     auto consider = [&](size_t row) {
@@ -449,16 +501,10 @@ void Find(Register& reg) {
         auto text = reg.TaggedTexts.find(reg.Tagged[i]);
         if (text != reg.TaggedTexts.end() && holds(text->second)) consider(reg.Rows.Size() + i);
     }
-    for (size_t step = 1; step - 1 < nearest; ++step) {
-        size_t row = (reg.Window.Current + step) % count;
-        if (IsNewRow(reg, row)) continue;
-        const CheckEntry& entry =
-            row < reg.Rows.Size() ? *reg.Rows.At(row) : *reg.Tagged[row - reg.Rows.Size()];
-        if (NumberOrAmount(entry, folded, isAmount, cents)) {
-            consider(row);
-            break;
-        }
-    }
+    // The rows only as far as the nearest text, and none for what no number is.
+    if (number.IsAmount || number.Folded.size() <= CheckNoLength)
+        if (size_t step = FirstStepFound(reg, number, std::min(nearest, count)); step != 0)
+            consider((reg.Window.Current + step) % count);
     if (found < count) {
         MoveTo(reg, found);
         return;

@@ -11,6 +11,7 @@
 #include "account/amount_file_text.h"
 #include "account/entries_in_parts.h"
 #include "account/entry_texts.h"
+#include "account/short_date.h"
 #include "export/export.h"
 #include "frame/state.h"
 #include "operations/adding.h"
@@ -146,6 +147,44 @@ TEST(Register, EachEntryFindsItsOwnText) {
     EXPECT_NE(broken.ScreenDump().find("cannot be saved over"), std::string::npos)
         << broken.ScreenDump();
     EXPECT_EQ(broken.ReadFile(CurrentAccountName), bytes);
+}
+
+// A number or an amount far from the current row is found the same way on a long account,
+// whose rows are looked through in stretches at once: the nearest after the current row,
+// round past the end.
+TEST(Register, SlashFindsTheNearestFarAway) {
+    // One entry a day, so that the file's order is the rows' order; two codes and one
+    // amount stand far into it, the code's twin further on.
+    const int count = 70000;
+    const DayNumber first = Day(1, 11, 1990) - count;
+    std::string bytes;
+    for (int i = 0; i < count; ++i) {
+        std::string checkNo = i == 66000 || i == 69000 ? "zq" : std::to_string(i % 90000 + 1);
+        double amount = i == 67500 ? -4321.5 : -1;
+        bytes += EntryLines(checkNo, first + i, amount);
+    }
+    struct Case {
+        const char* Name;
+        std::string Keys;
+        int Found;  // the row's place: its number is place + 1 unless it is a code
+    } cases[] = {
+        {"a code, in any case", "/ZQ\r", 66000},
+        {"again for the next", "/ZQ\r/\r", 69000},
+        {"round past the end", "/ZQ\r/\r/\r", 66000},
+        {"an amount", "/4321.50\r", 67500},
+        {"a number before the current row", "/5\r", 4},
+    };
+    for (const Case& c : cases) {
+        ScreenRun run;
+        run.SetClock(1990, 11, 5);
+        run.WriteFile(CurrentAccountName, bytes);
+        run.Console.Keys(c.Keys);
+        run.Run(ShowRegister);
+        std::string found;
+        for (int r = 1; r <= 17; ++r)
+            if (run.Attr(3, r + 3) >> 4 == 7) found = RowAt(run, r).Date;
+        EXPECT_EQ(found, ShortDateText(first + c.Found)) << c.Name;
+    }
 }
 
 // A long account read on every core at once shows what the reading from the start shows,
