@@ -69,7 +69,10 @@ bool TakeEntryRun(size_t count, uint32_t& first) {
     if (count > UINT32_MAX - Pool.SlotsUsed) return false;
     size_t blocksHad = Pool.Blocks.size();
     while (Pool.SlotsUsed + count > Pool.Blocks.size() * EntriesPerBlock) {
-        void* block = MapBlock(PoolBlockBytes, !Pool.Blocks.empty());
+        // A block the run fills takes large pages; one it only begins stays in small pages,
+        // of which it takes only what it uses.
+        bool filled = Pool.SlotsUsed + count >= (Pool.Blocks.size() + 1) * EntriesPerBlock;
+        void* block = MapBlock(PoolBlockBytes, !Pool.Blocks.empty() && filled);
         if (block == nullptr) {
             while (Pool.Blocks.size() > blocksHad) {
                 UnmapBlock(Pool.Blocks.back(), PoolBlockBytes);
