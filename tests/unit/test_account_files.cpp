@@ -57,6 +57,8 @@ struct AccountDir {
         IoResult();
         UseWorkingWindow();
         EntryListHead = CurrentEntry = nullptr;
+        // A file protected by an earlier test of the same run is another directory's.
+        ForgetProtectedFiles();
     }
     ~AccountDir() {
         ReleaseEntries(EntryListHead);
