@@ -1,5 +1,6 @@
 #include "platform/parallel.h"
 
+#include <sched.h>
 #include <signal.h>
 
 #include <algorithm>
@@ -11,7 +12,11 @@
 size_t ParallelThreads() {
     // Beyond a few, the memory the step fills is what it waits for, not the cores.
     constexpr size_t Most = 8;
-    return std::clamp<size_t>(std::thread::hardware_concurrency(), 1, Most);
+    // The cores this process may run on, which may be fewer than the machine's.
+    cpu_set_t allowed;
+    size_t cores = sched_getaffinity(0, sizeof allowed, &allowed) == 0 ? size_t(CPU_COUNT(&allowed))
+                                                                     : std::thread::hardware_concurrency();
+    return std::clamp<size_t>(cores, 1, Most);
 }
 
 bool RunEach(size_t count, FunctionRef<void(size_t)> job) {
