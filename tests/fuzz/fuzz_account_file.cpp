@@ -8,6 +8,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -15,7 +16,9 @@
 #include "account/account_files.h"
 #include "account/entries.h"
 #include "account/entries_from_last.h"
+#include "account/entries_in_parts.h"
 #include "fuzz_common.h"
+#include "platform/fingerprint.h"
 #include "platform/io_codes.h"
 #include "platform/text_channel.h"
 
@@ -268,6 +271,30 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         if (reachedFirst) {
             CheckSameEntries(back, one, "the reading from the end differs");
             if (forward.Fault != FormFault::None) FuzzFailure("the reading from the end took a fault");
+        }
+    }
+
+    // In parts at once: a file in the writer's layout long enough for them is read so,
+    // and whenever it is, it gives what a reading from the start gives, with the file's
+    // own fingerprint.
+    {
+        size_t parts = 2 + (size > 2 ? data[2] % 3 : 0);
+        AccountFile.Bind(FileName);
+        AccountFile.OpenRead();
+        FUZZ_CHECK(IoResult() == 0);
+        std::optional<EntriesInParts> read =
+            ReadEntriesInParts(AccountFile, parts, [](size_t, uint32_t, uint32_t, CheckEntry&) {});
+        AccountFile.Close();
+        FUZZ_CHECK(IoResult() == 0);
+        // Each part takes in a few entries at least.
+        if (laid && size / parts >= 200 && !read) FuzzFailure("a file in the writer's layout was not read in parts");
+        if (read) {
+            if (!laid) FuzzFailure("a file not in the writer's layout was read in parts");
+            EntryListHead = read->Head;
+            CheckSameEntries(TakeList(), one, "the reading in parts differs");
+            FileFingerprint print;
+            FUZZ_CHECK(FingerprintFile(FileName, print) == IoOk);
+            FUZZ_CHECK(print.Size == read->Print.Size && print.Sum == read->Print.Sum);
         }
     }
 
