@@ -234,8 +234,10 @@ bool SumWhole(const TextChannel& channel, const std::vector<Part>& parts, uint64
 }  // namespace
 
 size_t ReadingPartsFor(uint64_t size) {
+    // On fewer cores the parts' own work (their counts, the checksums that tie them to the
+    // whole file's) costs what they save.
     size_t threads = ParallelThreads();
-    if (threads < 2) return 0;
+    if (threads < 4) return 0;
     // Twice the threads, so that none waits long on the last part of another.
     return size_t(std::min<uint64_t>(threads * 2, size / std::max<size_t>(SmallestReadPart, 1)));
 }

@@ -189,7 +189,7 @@ TEST(Register, SlashFindsTheNearestFarAway) {
 
 // A long account read on every core at once shows what the reading from the start shows,
 // texts and all, and saves the same; one it cannot read so is read from the start. (On a
-// machine of one core both are the reading from the start.)
+// machine of fewer than four cores both are the reading from the start.)
 TEST(Register, ALongAccountReadInPartsIsTheAccountReadFromTheStart) {
     const std::string laid = LongAccountBytes(900, Day(1, 11, 1990), 36);
     // Twins before all the others, in the first rows.
