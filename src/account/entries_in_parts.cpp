@@ -106,7 +106,7 @@ void KeepCutCharacters(CutCharacters& cut, uint64_t from, uint64_t to, const cha
 // Reads the part's entries into their slots, as a reading from the start reads them, with
 // the checksum of its characters.
 bool ReadPart(const TextChannel& channel, Part& part, size_t index, uint32_t firstSlot, uint64_t size,
-              bool last, PartEntryVisit visit) {
+              bool last, PartEntryVisit visit, const std::atomic<bool>& givenUp) {
     Window window;
     RunningChecksum checksum;
     if (!window.Data || !checksum) return false;
@@ -161,8 +161,11 @@ bool ReadPart(const TextChannel& channel, Part& part, size_t index, uint32_t fir
             }
             in.Fault = FormFault::None;
             CheckEntry& entry = out[read];
+            const char* entryAt = in.At;
             ReadFormEntry(in, entry);
             if (in.Short) {
+                // Read again from its start once there is more of it.
+                in.At = entryAt;
                 needMore = true;
                 break;
             }
@@ -183,19 +186,21 @@ bool ReadPart(const TextChannel& channel, Part& part, size_t index, uint32_t fir
         }
         // What is left of the window goes to its start, and more is read after it.
         size_t used = size_t(in.At - data);
-        if ((used == 0 && (filled == WindowRoom || final)) || !needMore) return false;
+        // An entry as long as the window, or running past what the part may read, is none
+        // the writer made.
+        if (!needMore || (used == 0 && filled == WindowRoom) || dataAt + filled == readEnd) return false;
         std::memmove(data, data + used, filled - used);
         filled -= used;
         dataAt += used;
         next = data;
-        if (!readMore()) return false;
+        if (givenUp.load(std::memory_order_relaxed) || !readMore()) return false;
     }
 }
 
 // The whole file's checksum, read from the start, with the checksum of each part's
 // characters from From to To, which must be those it read.
 bool SumWhole(const TextChannel& channel, const std::vector<Part>& parts, uint64_t size, bool endMark,
-              FileFingerprint& print, std::vector<uint64_t>& partSums) {
+              FileFingerprint& print, std::vector<uint64_t>& partSums, const std::atomic<bool>& givenUp) {
     Window window;
     RunningChecksum whole;
     if (!window.Data || !whole) return false;
@@ -204,6 +209,7 @@ bool SumWhole(const TextChannel& channel, const std::vector<Part>& parts, uint64
     size_t index = 0;
     const char* data = window.Data.get();
     for (uint64_t at = 0;;) {
+        if (givenUp.load(std::memory_order_relaxed)) return false;
         // One character more than the size opened: none may be there.
         size_t want = size_t(std::min<uint64_t>(WindowBytes, size + 1 - at));
         long got = channel.ReadAtQuietly(at, window.Data.get(), want);
@@ -265,28 +271,30 @@ std::optional<EntriesInParts> ReadEntriesInParts(TextChannel& channel, size_t co
 
     EntriesInParts read;
     bool summed = false, taken = false, partsRead = false;
-    // The whole file's checksum, the longest job of all, beside the parts from the start.
-    RunEach(2, [&](size_t job) {
-        if (job == 0) {
-            summed = SumWhole(channel, parts, size, endMark, read.Print, partSums);
-            return;
-        }
-        if (!RunEach(count, [&](size_t i) { Survey(channel, parts[i], fileEnd, i + 1 == count); })) return;
+    // Once one job finds the file unsuited, the others stop at their next window.
+    std::atomic<bool> givenUp{false};
+    auto readParts = [&]() {
+        if (!RunEach(count, [&](size_t i) { Survey(channel, parts[i], fileEnd, i + 1 == count); })) return false;
         uint64_t entries = 0;
         for (size_t i = 0; i < count; ++i) {
-            if (!parts[i].Suited || (i + 1 < count && parts[i].NextStart != parts[i + 1].Start)) return;
+            if (!parts[i].Suited || (i + 1 < count && parts[i].NextStart != parts[i + 1].Start)) return false;
             parts[i].FirstPlace = uint32_t(entries);
             entries += parts[i].Count;
         }
-        if (parts[0].Start != 0 || entries > UINT32_MAX) return;
+        if (parts[0].Start != 0 || entries > UINT32_MAX) return false;
         read.Count = uint32_t(entries);
-        if (!TakeEntryRun(read.Count, read.FirstSlot)) return;
+        if (!TakeEntryRun(read.Count, read.FirstSlot)) return false;
         taken = true;
-        std::atomic<bool> failed{false};
-        bool ran = RunEach(count, [&](size_t i) {
-            if (!ReadPart(channel, parts[i], i, read.FirstSlot, size, i + 1 == count, visit)) failed.store(true);
-        });
-        partsRead = ran && !failed.load();
+        return RunEach(count, [&](size_t i) {
+            if (!ReadPart(channel, parts[i], i, read.FirstSlot, size, i + 1 == count, visit, givenUp))
+                givenUp.store(true);
+        }) && !givenUp.load();
+    };
+    // The whole file's checksum, the longest job of all, beside the parts from the start.
+    RunEach(2, [&](size_t job) {
+        bool& done = job == 0 ? summed : partsRead;
+        done = job == 0 ? SumWhole(channel, parts, size, endMark, read.Print, partSums, givenUp) : readParts();
+        if (!done) givenUp.store(true);
     });
     // Every character an entry was read from is one the whole file's checksum took: a part's
     // own, or one its neighbour read the same on its side of a cut.

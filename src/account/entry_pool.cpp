@@ -73,17 +73,21 @@ bool TakeEntryRun(size_t count, uint32_t& first) {
         // of which it takes only what it uses.
         bool filled = Pool.SlotsUsed + count >= (Pool.Blocks.size() + 1) * EntriesPerBlock;
         void* block = MapBlock(PoolBlockBytes, !Pool.Blocks.empty() && filled);
-        if (block == nullptr) {
+        bool kept = false;
+        if (block != nullptr) {
+            try {
+                Pool.Blocks.push_back(static_cast<char*>(block));
+                kept = true;
+            } catch (const std::bad_alloc&) {
+                UnmapBlock(block, PoolBlockBytes);
+            }
+        }
+        // Nothing taken: the blocks mapped for the run go back.
+        if (!kept) {
             while (Pool.Blocks.size() > blocksHad) {
                 UnmapBlock(Pool.Blocks.back(), PoolBlockBytes);
                 Pool.Blocks.pop_back();
             }
-            return false;
-        }
-        try {
-            Pool.Blocks.push_back(static_cast<char*>(block));
-        } catch (const std::bad_alloc&) {
-            UnmapBlock(block, PoolBlockBytes);
             return false;
         }
         POOL_POISON(block, PoolBlockBytes);

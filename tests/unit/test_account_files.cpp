@@ -92,7 +92,8 @@ std::ostream& operator<<(std::ostream& out, const Entry& e) {
 std::vector<Entry> FileOrder() {
     std::vector<Entry> entries;
     for (const CheckEntry* e = EntryListHead; e != nullptr; e = e->Next)
-        entries.insert(entries.begin(), Entry{e->CheckNo, e->Date, e->Amount});
+        entries.push_back(Entry{e->CheckNo, e->Date, e->Amount});
+    std::reverse(entries.begin(), entries.end());
     return entries;
 }
 
@@ -374,6 +375,71 @@ TEST(EntriesInParts, GiveWhatAReadingFromTheStartGives) {
             EXPECT_EQ(read->Print.Sum, print.Sum);
             ReleaseList();
         }
+    }
+}
+
+// The entries a reading in parts gives, in file order; nullopt when it made none.
+std::optional<std::vector<Entry>> ReadInParts(size_t parts, FileFingerprint* print = nullptr) {
+    AccountFile.Bind("Tavol1.DAT");
+    AccountFile.OpenRead();
+    EXPECT_EQ(IoResult(), 0);
+    std::optional<EntriesInParts> read =
+        ReadEntriesInParts(AccountFile, parts, [](size_t, uint32_t, uint32_t, CheckEntry&) {});
+    FinishReading(AccountFile, ReadResult{});
+    if (!read) return std::nullopt;
+    if (print != nullptr) *print = read->Print;
+    EntryListHead = read->Head;
+    std::vector<Entry> entries = FileOrder();
+    ReleaseList();
+    return entries;
+}
+
+// Parts longer than what a thread reads at a time, and runs of slots across the pool's
+// blocks: the entries are still the reading from the start's, and an entry that only a
+// later window shows whole is read whole, faults and all.
+TEST(EntriesInParts, ReadWindowAfterWindow) {
+    const std::string laid = LongAccountBytes(100000, 142750, 3);
+    {
+        AccountDir dir;
+        std::vector<Entry> fromStart = LoadBytes(dir, laid);
+        ReleaseList();
+        FileFingerprint print, read;
+        ASSERT_EQ(FingerprintFile("Tavol1.DAT", print), IoOk);
+        for (size_t parts : {size_t(2), size_t(3)}) {
+            std::optional<std::vector<Entry>> entries = ReadInParts(parts, &read);
+            ASSERT_TRUE(entries.has_value()) << parts;
+            EXPECT_TRUE(*entries == fromStart) << parts;
+            EXPECT_EQ(read.Sum, print.Sum);
+        }
+    }
+    // The ends of the entries, for faults put between them.
+    std::vector<size_t> ends;
+    for (size_t at = 0, lines = 0; at < laid.size(); ++at)
+        if (laid[at] == '\n' && ++lines % 3 == 0) ends.push_back(at + 1);
+    // A check number's line running across the end of the first part's first window.
+    const size_t window = 256 * 1024 + LongestEntryText + 8;
+    size_t before = *std::find_if(ends.begin(), ends.end(), [&](size_t end) { return end > window - 100; });
+    const std::string longLine = laid.substr(0, before) + std::string(window + 3 - before, 'X') +
+                                 "\r\n142750\r\n 1.0000000000E+00\r\n" + laid.substr(before);
+    // An entry of blank lines where the file is cut in two, the part before it reading on
+    // into what the part after it starts with.
+    std::string blank = "AB\r\n\r\n" + std::string(AmountFileWidth, ' ') + "\r\n", blankLines;
+    for (int i = 0; i < 30; ++i) blankLines += "\r\n";
+    const size_t at = ends[19999];
+    std::string cutInBlanks;
+    for (size_t after = 1000; cutInBlanks.empty() && after + 20000 < ends.size(); ++after) {
+        size_t kept = ends[19999 + after] - at;
+        size_t size = at + blank.size() + blankLines.size() + kept;
+        if (size / 2 > at && size / 2 <= at + blank.size())
+            cutInBlanks = laid.substr(0, at) + blank + blankLines + laid.substr(at, kept);
+    }
+    ASSERT_FALSE(cutInBlanks.empty());
+    for (const auto& [name, bytes] : {std::pair{"a long line across a window's end", longLine},
+                                      std::pair{"blank lines across the cut", cutInBlanks}}) {
+        AccountDir dir;
+        dir.Write("Tavol1.DAT", bytes);
+        EXPECT_FALSE(ReadInParts(2).has_value()) << name;
+        EXPECT_TRUE(EntryPoolBlocks.empty()) << name;
     }
 }
 
