@@ -34,9 +34,11 @@ bool RunEach(size_t count, FunctionRef<void(size_t)> job) {
     std::vector<std::thread> threads;
     size_t helpers = std::min(ParallelThreads(), count) - (count == 0 ? 0 : 1);
     if (helpers > 0) {
-        // A signal is for the calling thread, whose handlers and waits expect it.
+        // A signal is for the calling thread, whose handlers and waits expect it; only a
+        // fault of the helper's own reaches it, so that the terminal is still put back.
         sigset_t all, before;
         sigfillset(&all);
+        for (int fault : {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGABRT}) sigdelset(&all, fault);
         pthread_sigmask(SIG_BLOCK, &all, &before);
         try {
             threads.reserve(helpers);

@@ -6,10 +6,11 @@
 
 #include "platform/function_ref.h"
 
-// How many threads a job of many parts is shared among: the cores there are, a few at most.
+// How many threads a job of many parts is shared among: the cores the process may run on,
+// a few at most.
 size_t ParallelThreads();
 // job(i) for every i below count, on up to ParallelThreads() threads, the calling one among
-// them, returning when every one has run. The other threads take no signals. A thread the
-// system refuses leaves its share to the others. False when a job threw (the rest still
-// run).
+// them, returning when every one has run. The other threads take no signals but their own
+// faults. A thread the system refuses leaves its share to the others. False when a job
+// threw (the rest still run).
 bool RunEach(size_t count, FunctionRef<void(size_t)> job);
