@@ -35,7 +35,7 @@ struct CutCharacters {
 
 // A part is cut from the others at From and To, its checksum taken over those characters;
 // it reads the entries from the first entry start at or after From up to the one at or
-// after To, where the next part's start.
+// after To, where the next part's entries start.
 struct Part {
     uint64_t From = 0, To = 0;
     uint64_t Start = 0, NextStart = 0;
