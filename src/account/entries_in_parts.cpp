@@ -13,7 +13,7 @@
 #include "account/writers_layout.h"
 #include "platform/parallel.h"
 
-size_t SmallestReadPart = size_t(1) << 20;
+size_t SmallestReadPart = size_t(256) << 10;
 
 namespace {
 // What stands before an entry start, for the line ends to show it.
@@ -244,8 +244,10 @@ size_t ReadingPartsFor(uint64_t size) {
     // whole file's) costs what they save.
     size_t threads = ParallelThreads();
     if (threads < 4) return 0;
-    // Twice the threads, so that none waits long on the last part of another.
-    return size_t(std::min<uint64_t>(threads * 2, size / std::max<size_t>(SmallestReadPart, 1)));
+    // Twice the threads, so that none waits long on the last part of another; fewer than
+    // four parts save less than the threads cost.
+    size_t parts = size_t(std::min<uint64_t>(threads * 2, size / std::max<size_t>(SmallestReadPart, 1)));
+    return parts < 4 ? 0 : parts;
 }
 
 std::optional<EntriesInParts> ReadEntriesInParts(TextChannel& channel, size_t count, PartEntryVisit visit) {

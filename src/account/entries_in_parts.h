@@ -18,7 +18,7 @@
 // into many parts.
 extern size_t SmallestReadPart;
 
-// How many parts a file of the size is best read in: below two, it is read from the start.
+// How many parts a file of the size is best read in: 0 when it is best read from the start.
 size_t ReadingPartsFor(uint64_t size);
 
 struct EntriesInParts {
