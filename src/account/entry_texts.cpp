@@ -393,3 +393,10 @@ const std::string* TextsInFileOrder::Look(const CheckEntry& entry) {
 size_t TextsInFileOrder::Unplaced() const {
     return size_t(std::count(Placed.begin(), Placed.end(), false));
 }
+
+std::vector<const EntryTextLine*> TextsInFileOrder::UnplacedLines() const {
+    std::vector<const EntryTextLine*> lines;
+    for (size_t i = 0; i < Lines.size(); ++i)
+        if (!Placed[i]) lines.push_back(&Lines[i]);
+    return lines;
+}

@@ -146,6 +146,8 @@ public:
     void ForgetSeen();
     // The lines no entry took, so far, and the lines that are no text line.
     size_t Unplaced() const;
+    // The lines no entry took, in the file's order.
+    std::vector<const EntryTextLine*> UnplacedLines() const;
     size_t Unreadable() const { return UnreadableLines; }
 
 private:

@@ -202,7 +202,25 @@ TEST(EntryTexts, TheStartCountsTheTextsWithoutEntryHoweverTheFileIsRead) {
                   std::string::npos)
             << c.Name << "\n"
             << run.ScreenDump();
+        // And which one, so that its entry can be put back.
+        EXPECT_EQ(Trim(run.Text(2, 13, 78)), "09NOV90  777        -5.00  Gone") << c.Name;
     }
+}
+
+// Of many texts without an entry, the notice shows as many as it has rows for, and how
+// many more there are.
+TEST(EntryTexts, TheStartShowsWhichTextsFindNoEntry) {
+    ScreenRun run;
+    run.WriteFile(CurrentAccountName, AccountBytes(Account));
+    std::string texts;
+    for (int i = 1; i <= 9; ++i)
+        texts += TextLine(std::to_string(900 + i), Day(i, 11, 1990), -i, 1, "Café " + std::to_string(i));
+    run.WriteFile("Tavol1.TXT", texts);
+    EXPECT_EQ(run.RunProgram(), -1);
+    EXPECT_EQ(Trim(run.Text(2, 11, 78)), "Tavol1.TXT: 9 texts find no entry - all kept");
+    EXPECT_EQ(Trim(run.Text(2, 13, 78)), "01NOV90  901        -1.00  Caf\x82 1");
+    EXPECT_EQ(Trim(run.Text(2, 19, 78)), "07NOV90  907        -7.00  Caf\x82 7");
+    EXPECT_EQ(Trim(run.Text(2, 20, 78)), "and 2 more");
 }
 
 // A texts file there that cannot be read: said at start, and no save goes over it.

@@ -31,12 +31,6 @@ struct Shown {
     bool operator==(const Shown&) const = default;
 };
 
-std::string Trim(std::string text) {
-    while (!text.empty() && text.back() == ' ') text.pop_back();
-    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
-    return text;
-}
-
 // Rows of the register are window rows 3 to 19: screen rows 4 to 20.
 Shown RowAt(const ScreenRun& run, int row) {
     std::string text = run.Text(2, row + 3, 78);

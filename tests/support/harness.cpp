@@ -170,6 +170,12 @@ void LimitFileSize(unsigned long bytes) {
     setrlimit(RLIMIT_FSIZE, &limit);
 }
 
+std::string Trim(std::string text) {
+    while (!text.empty() && text.back() == ' ') text.pop_back();
+    while (!text.empty() && text.front() == ' ') text.erase(0, 1);
+    return text;
+}
+
 DayNumber Day(int day, int month, int year) {
     return DayNumberFromDate(int16_t(day), int16_t(month), int16_t(year));
 }

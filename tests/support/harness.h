@@ -71,6 +71,8 @@ std::string LongAccountBytes(size_t count, DayNumber day, unsigned seed);
 
 // The DayNumber of a date.
 DayNumber Day(int day, int month, int year);
+// A text without the blanks around it.
+std::string Trim(std::string text);
 // One entry in the account file's three-line form (CR LF line ends).
 std::string EntryLines(const std::string& checkNo, DayNumber date, double amount);
 
