@@ -19,16 +19,6 @@ constexpr size_t SmallestPiece = 2 * LongestEntryText + 2;
 size_t PieceBytes() {
     return std::clamp(ReadPieceBytes, SmallestPiece, LargestPiece);
 }
-
-// The first entry start after from and before to, found from the lines before it.
-bool FirstEntryStart(const char* data, size_t from, size_t to, size_t& start) {
-    for (size_t i = from + AmountFileWidth + 4; i < to; ++i) {
-        if (!AfterLaidAmountLine(data + i)) continue;
-        start = i;
-        return true;
-    }
-    return false;
-}
 }  // namespace
 
 EntriesFromLast::Step EntriesFromLast::Start() {
@@ -87,7 +77,7 @@ EntriesFromLast::Step EntriesFromLast::ReadPiece() {
     const char* data = Data.get();
     size_t end = size_t(PieceEnd - start);
     size_t first = 0;
-    if (start > 0 && !FirstEntryStart(data, 0, end, first)) return Step::Unsuited;
+    if (start > 0 && !FirstLaidEntryStart(data, LaidEntryStartAfter, end, first)) return Step::Unsuited;
     // A Ctrl-Z before the file's end stops a reading from the start there.
     if (std::memchr(data + first, EndOfFileMark, end - first) != nullptr) return Step::Unsuited;
 

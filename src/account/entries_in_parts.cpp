@@ -17,7 +17,7 @@ size_t SmallestReadPart = size_t(256) << 10;
 
 namespace {
 // What stands before an entry start, for the line ends to show it.
-constexpr size_t Before = AmountFileWidth + 4;
+constexpr size_t Before = LaidEntryStartAfter;
 // How far past a place the first entry start after it stands at most.
 constexpr size_t StartWithin = LaidEntryMost + 2;
 // Each thread reads this much at a time, which stays in its cache while it is read.
@@ -60,13 +60,10 @@ bool EntryStartFrom(const TextChannel& channel, uint64_t at, uint64_t& start) {
     char around[Before + StartWithin + 1];
     uint64_t from = at - Before;
     long got = channel.ReadAtQuietly(from, around, sizeof around);
-    if (got < long(Before)) return false;
-    for (uint64_t p = at; p <= from + uint64_t(got); ++p)
-        if (AfterLaidAmountLine(around + (p - from))) {
-            start = p;
-            return true;
-        }
-    return false;
+    size_t found = 0;
+    if (got < long(Before) || !FirstLaidEntryStart(around, Before, size_t(got) + 1, found)) return false;
+    start = from + found;
+    return true;
 }
 
 // Finds where the part's entries start and end, and how many there are by their line ends.
@@ -202,10 +199,8 @@ bool ReadPart(const TextChannel& channel, Part& part, size_t index, uint32_t fir
 bool SumWhole(const TextChannel& channel, const std::vector<Part>& parts, uint64_t size, bool endMark,
               FileFingerprint& print, std::vector<uint64_t>& partSums, const std::atomic<bool>& givenUp) {
     Window window;
-    RunningChecksum whole;
-    if (!window.Data || !whole) return false;
-    std::unique_ptr<RunningChecksum> part(new (std::nothrow) RunningChecksum);
-    if (!part || !*part) return false;
+    RunningChecksum whole, part;
+    if (!window.Data || !whole || !part) return false;
     size_t index = 0;
     const char* data = window.Data.get();
     for (uint64_t at = 0;;) {
@@ -217,13 +212,12 @@ bool SumWhole(const TextChannel& channel, const std::vector<Part>& parts, uint64
         whole.Add(std::string_view(data, size_t(got)));
         for (uint64_t p = at; p < at + uint64_t(got);) {
             uint64_t end = std::min(at + uint64_t(got), parts[index].To);
-            part->Add(std::string_view(data + (p - at), size_t(end - p)));
+            part.Add(std::string_view(data + (p - at), size_t(end - p)));
             p = end;
             if (p == parts[index].To) {
-                partSums[index] = part->Sum();
+                partSums[index] = part.Sum();
                 if (++index == parts.size()) break;
-                part.reset(new (std::nothrow) RunningChecksum);
-                if (!part || !*part) return false;
+                part.Reset();
             }
         }
         at += uint64_t(got);

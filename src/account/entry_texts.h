@@ -116,8 +116,7 @@ public:
         return !Quick.Empty() && Quick.MayHave(QuickTextKeys::KeyOf(entry.CheckNo, entry.Date));
     }
     void Offer(const CheckEntry& entry) {
-        if (!Quick.Empty() && Quick.MayHave(QuickTextKeys::KeyOf(entry.CheckNo, entry.Date)))
-            Offered.push_back(&entry);
+        if (Wants(entry)) Offered.push_back(&entry);
     }
     // Every entry of the list from head as a load leaves it (the file's last at the head).
     void OfferList(const CheckEntry* head);

@@ -312,7 +312,6 @@ bool PushTyped(const TypedRecord& record) {
 
 // The record's operation's save, on the account file as it is now.
 FoldResult FoldInto(const TypedRecord& record) {
-    FoldResult folded;
     EntryListHead = nullptr;
     CurrentEntry = nullptr;
     IoResult();
@@ -334,19 +333,17 @@ FoldResult FoldInto(const TypedRecord& record) {
         ReleaseList();
         return {unreadable};
     }
-    if (record.Kind == TypedKind::Register) {
-        IoCode applied = ApplyRegister(record);
-        if (applied == IoOk && !SortKeepingTexts(EntryListHead)) applied = IoNoMemory;
-        if (applied != IoOk) {
-            ReleaseList();
-            return {applied};
-        }
-    } else if (record.Kind == TypedKind::Adding) {
-        if (!PushTyped(record) || !SortKeepingTexts(EntryListHead)) {
-            ReleaseList();
-            return {IoNoMemory};
-        }
-    } else if (FoldResult applied = ApplyEdits(record); applied.Code != IoOk) {
+    FoldResult applied;
+    if (record.Kind == TypedKind::Register)
+        applied.Code = ApplyRegister(record);
+    else if (record.Kind == TypedKind::Adding)
+        applied.Code = PushTyped(record) ? IoOk : IoNoMemory;
+    else
+        applied = ApplyEdits(record);
+    // What adding and the register made goes where a save sorts it; editing keeps places.
+    if (applied.Code == IoOk && record.Kind != TypedKind::Editing && !SortKeepingTexts(EntryListHead))
+        applied.Code = IoNoMemory;
+    if (applied.Code != IoOk) {
         ReleaseList();
         return applied;
     }
@@ -362,11 +359,9 @@ FoldResult FoldInto(const TypedRecord& record) {
         SecondFile.Close();
     }
     ChangeOutcome saved = SaveOverAccount();
-    folded.Code = saved.Code;
-    folded.Stuck = saved.Stuck;
     ReleaseList();
     IoResult();
-    return folded;
+    return {saved.Code, saved.Stuck};
 }
 
 enum class Pending { Nothing, Changes, Unreadable, Damaged, Foreign };

@@ -84,3 +84,15 @@ inline bool AfterLaidAmountLine(const char* p) {
     return p[-2] == '\r' && p[-1] == '\n' && line[-2] == '\r' && line[-1] == '\n' &&
            NoLineEnd(line, AmountFileWidth);
 }
+constexpr size_t LaidEntryStartAfter = AmountFileWidth + 4;
+
+// The first entry start at from or after it and before to in data, found from the lines
+// before it; from is LaidEntryStartAfter at least.
+inline bool FirstLaidEntryStart(const char* data, size_t from, size_t to, size_t& start) {
+    for (size_t i = from; i < to; ++i) {
+        if (!AfterLaidAmountLine(data + i)) continue;
+        start = i;
+        return true;
+    }
+    return false;
+}

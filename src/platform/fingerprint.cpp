@@ -31,6 +31,11 @@ void RunningChecksum::Add(std::string_view bytes) {
     Count += bytes.size();
 }
 
+void RunningChecksum::Reset() {
+    if (State != nullptr) XXH3_64bits_reset(State);
+    Count = 0;
+}
+
 uint64_t RunningChecksum::Sum() const {
     return State != nullptr ? XXH3_64bits_digest(State) : 0;
 }

@@ -30,6 +30,8 @@ class RunningChecksum {
     // False when there was no memory for it: Add then does nothing.
     explicit operator bool() const { return State != nullptr; }
     void Add(std::string_view bytes);
+    // Starts again, as for other bytes.
+    void Reset();
     uint64_t Size() const { return Count; }
     uint64_t Sum() const;
 

@@ -158,21 +158,13 @@ bool TextChannel::ReadMore() {
 
 bool TextChannel::ReadAt(uint64_t offset, char* out, size_t size) {
     if (State != Mode::Reading || IoErrorPending()) return false;
-    size_t done = 0;
-    while (done < size) {
-        ssize_t got = ::pread(Fd, out + done, size - done, off_t(offset + done));
-        if (got < 0 && errno == EINTR) continue;
-        IoCode code = got < 0    ? (errno == EIO ? IoDiskRead : LastErrorCode())
-                      : got == 0 ? IoNotReadWhole
-                                 : IoOk;
-        if (code != 0) {
-            ReadCode = code;
-            RecordIoError(code);
-            return false;
-        }
-        done += size_t(got);
-    }
-    return true;
+    long got = ReadAtQuietly(offset, out, size);
+    if (got == long(size)) return true;
+    // A failed read leaves errno as the read set it.
+    IoCode code = got < 0 ? (errno == EIO ? IoDiskRead : LastErrorCode()) : IoNotReadWhole;
+    ReadCode = code;
+    RecordIoError(code);
+    return false;
 }
 
 long TextChannel::ReadAtQuietly(uint64_t offset, char* out, size_t size) const {
