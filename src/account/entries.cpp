@@ -104,13 +104,6 @@ bool IntegerTextValue(std::string_view text, int32_t& value) {
     return true;
 }
 
-int32_t CheckNumberValue(std::string_view checkNo) {
-    // Plain digits, as most check numbers are, need none of the general parse.
-    int32_t value;
-    if (!PlainDecimalValue(checkNo, value)) IntegerTextValue(checkNo, value);
-    return value;
-}
-
 bool CheckNoIsNumber(std::string_view text) {
     int32_t value;
     return IntegerTextValue(text, value);

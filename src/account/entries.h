@@ -126,8 +126,6 @@ void ReleaseList();
 // Counts entries from the given one along Next.
 long CountEntries(const CheckEntry* first);
 
-// The numeric value of a CheckNo (signed 32 bits); 0 for codes and other texts.
-int32_t CheckNumberValue(std::string_view checkNo);
 // True when the text parses as a number (the parse behind CheckNumberValue).
 bool CheckNoIsNumber(std::string_view text);
 // That parse: leading blanks, an optional sign, then decimal digits or "$" and hex
@@ -147,6 +145,13 @@ inline bool PlainDecimalValue(std::string_view text, int32_t& value) {
     }
     value = negative ? -magnitude : magnitude;
     return true;
+}
+// The numeric value of a CheckNo (signed 32 bits); 0 for codes and other texts. Plain
+// digits, as most check numbers are, need none of the general parse.
+inline int32_t CheckNumberValue(std::string_view checkNo) {
+    int32_t value;
+    if (!PlainDecimalValue(checkNo, value)) IntegerTextValue(checkNo, value);
+    return value;
 }
 
 // Entry codes.

@@ -406,8 +406,7 @@ void UndoLast(Register& reg) {
 
 // Letters compared without their case.
 std::string Folded(std::string text) {
-    for (char& c : text)
-        if (c >= 'a' && c <= 'z') c = char(c - 'a' + 'A');
+    for (char& c : text) c = AsciiUpper(c);
     return text;
 }
 
@@ -420,12 +419,11 @@ struct NumberQuery {
     bool Matches(const CheckEntry& entry) const {
         if (entry.CheckNo.size() == Folded.size()) {
             size_t i = 0;
-            while (i < Folded.size() && UpperAscii(entry.CheckNo[i]) == Folded[i]) ++i;
+            while (i < Folded.size() && AsciiUpper(entry.CheckNo[i]) == Folded[i]) ++i;
             if (i == Folded.size()) return true;
         }
         return IsAmount && AmountCents(entry.Amount < 0 ? -entry.Amount : entry.Amount) == Cents;
     }
-    static char UpperAscii(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 };
 
 // The fewest steps that a search shares among the cores.
@@ -503,7 +501,7 @@ void Find(Register& reg) {
     }
     // The rows only as far as the nearest text, and none for what no number is.
     if (number.IsAmount || number.Folded.size() <= CheckNoLength)
-        if (size_t step = FirstStepFound(reg, number, std::min(nearest, count)); step != 0)
+        if (size_t step = FirstStepFound(reg, number, nearest); step != 0)
             consider((reg.Window.Current + step) % count);
     if (found < count) {
         MoveTo(reg, found);
@@ -547,11 +545,12 @@ void LoadTagged(Register& reg) {
                      [](const CheckEntry* a, const CheckEntry* b) { return a->Date < b->Date; });
 }
 
-// A long account in the writer's layout read on every core into the list and the rows:
-// false, with nothing made, for the reading from the start when it is not one.
-bool LoadRowsInParts(Register& reg, TextsPlacing& texts, std::optional<FileFingerprint>& print) {
+// A long account in the writer's layout read on every core into the list and the rows,
+// its entries offered to the texts, and its fingerprint: nullopt, with nothing made, for
+// the reading from the start when it is not one.
+std::optional<FileFingerprint> ReadRowsInParts(Register& reg, TextsPlacing& texts) {
     size_t count = ReadingPartsFor(AccountFile.OpenedSize());
-    if (count < 2) return false;
+    if (count < 2) return std::nullopt;
     // What each part's thread finds beside its entries, a cache line each.
     struct alignas(64) PartFound {
         DayNumber FirstDay = std::numeric_limits<DayNumber>::max();
@@ -567,7 +566,7 @@ bool LoadRowsInParts(Register& reg, TextsPlacing& texts, std::optional<FileFinge
         if (texts.Wants(entry)) mine.Wanted.push_back(&entry);
     };
     std::optional<EntriesInParts> read = ReadEntriesInParts(AccountFile, count, visit);
-    if (!read) return false;
+    if (!read) return std::nullopt;
     EntryListHead = read->Head;
     DayNumber firstDay = std::numeric_limits<DayNumber>::max();
     DayNumber lastDay = std::numeric_limits<DayNumber>::min();
@@ -578,17 +577,7 @@ bool LoadRowsInParts(Register& reg, TextsPlacing& texts, std::optional<FileFinge
     reg.Rows.AddedRun(read->FirstSlot, read->Count, firstDay, lastDay);
     for (const PartFound& part : found)
         for (const CheckEntry* entry : part.Wanted) texts.Offer(*entry);
-    bool failed = FinishReading(AccountFile, ReadResult{}) != IoOk;
-    bool noMemory = !failed && !reg.Rows.Finish();
-    if (failed || noMemory) {
-        reg.Rows.Release();
-        ReleaseList();
-        if (noMemory) EndForNoMemory();
-        return true;
-    }
-    texts.Place();
-    print = read->Print;
-    return true;
+    return read->Print;
 }
 
 // The account read into the list (the file's last entry at the head), its texts placed,
@@ -609,26 +598,28 @@ std::optional<FileFingerprint> LoadAccountRows(Register& reg) {
     texts.Open(CurrentAccountName);
     // The shortest entry a save writes takes 24 characters.
     reg.Rows.Start(TodayText.Day, size_t(AccountFile.OpenedSize() / 24 + 1));
-    if (std::optional<FileFingerprint> print; LoadRowsInParts(reg, texts, print)) return print;
+    ReadResult result;
     bool outOfMemory = false;
-    auto keep = [&](const CheckEntry& read) {
-        if (outOfMemory) return;
-        auto* entry = new (std::nothrow)
-            CheckEntry(read.CheckNo, read.Date, read.Amount, 0, nullptr, EntryListHead);
-        if (entry == nullptr) {
-            outOfMemory = true;
-            return;
-        }
-        EntryListHead = entry;
-        texts.Offer(*entry);
-        outOfMemory = !reg.Rows.Add(entry);
-    };
-    ReadResult result = ScanEntriesWith(AccountFile, keep);
-    // Whatever follows an end mark counts in the fingerprint too.
-    while (AccountFile.ReadMore()) AccountFile.SkipRead(AccountFile.Buffered().size());
-    std::optional<FileFingerprint> print;
-    if (sum && AccountFile.AllRead() && AccountFile.ReadFailure() == 0)
-        print = FileFingerprint{true, sum.Size(), sum.Sum()};
+    std::optional<FileFingerprint> print = ReadRowsInParts(reg, texts);
+    if (!print) {
+        auto keep = [&](const CheckEntry& read) {
+            if (outOfMemory) return;
+            auto* entry = new (std::nothrow)
+                CheckEntry(read.CheckNo, read.Date, read.Amount, 0, nullptr, EntryListHead);
+            if (entry == nullptr) {
+                outOfMemory = true;
+                return;
+            }
+            EntryListHead = entry;
+            texts.Offer(*entry);
+            outOfMemory = !reg.Rows.Add(entry);
+        };
+        result = ScanEntriesWith(AccountFile, keep);
+        // Whatever follows an end mark counts in the fingerprint too.
+        while (AccountFile.ReadMore()) AccountFile.SkipRead(AccountFile.Buffered().size());
+        if (sum && AccountFile.AllRead() && AccountFile.ReadFailure() == 0)
+            print = FileFingerprint{true, sum.Size(), sum.Sum()};
+    }
     bool failed = FinishReading(AccountFile, result) != 0;
     bool noMemory = outOfMemory || (!failed && !reg.Rows.Finish());
     if (noMemory || failed) {

@@ -15,12 +15,9 @@
 #include "account/scratch_array.h"
 
 // The high half of a row's order key: its check number's value, moved so that unsigned
-// order is the signed one. The plain digits most numbers are need none of the general
-// parse, and are read here inline.
+// order is the signed one.
 inline uint32_t RegisterNumberKey(std::string_view checkNo) {
-    int32_t value;
-    if (!PlainDecimalValue(checkNo, value)) value = CheckNumberValue(checkNo);
-    return uint32_t(value) ^ 0x80000000u;
+    return uint32_t(CheckNumberValue(checkNo)) ^ 0x80000000u;
 }
 
 // One day's entries stand in the order the account keeps them: by check number as the

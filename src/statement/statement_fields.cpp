@@ -132,10 +132,6 @@ bool MonthNameDate(std::string_view text, WrittenDate& date, DateShape& shape) {
 
 }  // namespace
 
-char AsciiUpper(char c) {
-    return c >= 'a' && c <= 'z' ? char(c - 32) : c;
-}
-
 bool StartsWithNoCase(std::string_view text, std::string_view start) {
     if (text.size() < start.size()) return false;
     for (size_t i = 0; i < start.size(); ++i)

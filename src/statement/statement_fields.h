@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "statement/statement.h"
+#include "support/text.h"
 
 // --- Text -------------------------------------------------------------------------------
 
@@ -63,8 +64,7 @@ std::string LateBalanceNote(DayNumber day);
 
 // --- Amounts ----------------------------------------------------------------------------
 
-// ASCII's upper case, and a start of text compared with an upper-case word in any case.
-char AsciiUpper(char c);
+// A start of text compared with an upper-case word in any case.
 bool StartsWithNoCase(std::string_view text, std::string_view start);
 
 enum class DecimalMark { Point, Comma, Either };

@@ -17,10 +17,6 @@ namespace {
 constexpr size_t MaxPictureLength = 20;
 
 // Field letters match in either case, but only a-z count as letters here.
-char AsciiUpper(char c) {
-    return (c >= 'a' && c <= 'z') ? static_cast<char>(c - 32) : c;
-}
-
 bool SameLetter(char a, char b) {
     return AsciiUpper(a) == AsciiUpper(b);
 }

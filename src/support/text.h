@@ -9,6 +9,8 @@ constexpr size_t MaxTextLength = 255;
 
 // An ASCII digit, whatever the locale.
 constexpr bool IsDigit(char c) { return c >= '0' && c <= '9'; }
+// a-z as A-Z, every other character as it is (no CP437 letter).
+constexpr char AsciiUpper(char c) { return c >= 'a' && c <= 'z' ? char(c - 'a' + 'A') : c; }
 
 std::string CenterText(const std::string& text, char fill, uint8_t width);
 uint8_t UpperChar(uint8_t c);
