@@ -14,14 +14,17 @@
 #include "account/check_sort.h"
 #include "account/entries.h"
 #include "account/entry_texts.h"
+#include "account/typed_record.h"
 #include "frame/frame.h"
 #include "frame/state.h"
+#include "operations/account_snapshot.h"
 #include "operations/balancing.h"
 #include "operations/totals.h"
 #include "platform/console_io.h"
 #include "platform/io_codes.h"
 #include "platform/machine.h"
 #include "platform/printer.h"
+#include "platform/protected_files.h"
 #include "platform/screen.h"
 #include "platform/text_channel.h"
 #include "screen_svg.h"
@@ -179,6 +182,10 @@ void ResetRun(ScriptedConsole& console) {
     TodayText = TodayTexts{};
     ActivityTotals = ActivityTotalsRecord{};
     AccountState = AccountStateRecord{};
+    // What an earlier picture's run found of its files is another directory's.
+    ForgetProtectedFiles();
+    ForgetTypedRecord();
+    ForgetSnapshot();
     ClosePrinterStream();
     SetPrinterDestination("printer.out");
 }

@@ -14,15 +14,14 @@
 #include "platform/parallel.h"
 
 size_t SmallestReadPart = size_t(256) << 10;
+size_t FewestReadingCores = 4;
+size_t ReadingsInParts = 0;
 
 namespace {
 // What stands before an entry start, for the line ends to show it.
 constexpr size_t Before = LaidEntryStartAfter;
 // How far past a place the first entry start after it stands at most.
 constexpr size_t StartWithin = LaidEntryMost + 2;
-// Each thread reads this much at a time, which stays in its cache while it is read.
-constexpr size_t WindowBytes = 256 * 1024;
-constexpr size_t WindowRoom = WindowBytes + LongestEntryText + 8;
 
 // The few characters between a cut and the entry start after it, as one part read them.
 struct CutCharacters {
@@ -48,7 +47,7 @@ struct Part {
 };
 
 struct Window {
-    std::unique_ptr<char[]> Data{new (std::nothrow) char[WindowRoom]};
+    std::unique_ptr<char[]> Data{new (std::nothrow) char[ReadWindowRoom]};
 };
 
 // The first entry start from at on, within the characters around at.
@@ -78,7 +77,7 @@ void Survey(const TextChannel& channel, Part& part, uint64_t fileEnd, bool last)
     if (!window.Data) return;
     size_t lines = 0;
     for (uint64_t at = part.Start; at < part.NextStart;) {
-        size_t size = size_t(std::min<uint64_t>(WindowBytes, part.NextStart - at));
+        size_t size = size_t(std::min<uint64_t>(ReadWindowBytes, part.NextStart - at));
         if (channel.ReadAtQuietly(at, window.Data.get(), size) != long(size)) return;
         const char* data = window.Data.get();
         // A Ctrl-Z before the file's last character stops a reading there.
@@ -115,7 +114,7 @@ bool ReadPart(const TextChannel& channel, Part& part, size_t index, uint32_t fir
     size_t filled = 0;
     // Reads on after what the window holds, summing the characters up to To.
     auto readMore = [&]() {
-        size_t want = size_t(std::min<uint64_t>(WindowRoom - filled, readEnd - (dataAt + filled)));
+        size_t want = size_t(std::min<uint64_t>(ReadWindowRoom - filled, readEnd - (dataAt + filled)));
         uint64_t newAt = dataAt + filled;
         if (channel.ReadAtQuietly(newAt, data + filled, want) != long(want)) return false;
         if (newAt < part.To)
@@ -185,7 +184,7 @@ bool ReadPart(const TextChannel& channel, Part& part, size_t index, uint32_t fir
         size_t used = size_t(in.At - data);
         // An entry as long as the window, or running past what the part may read, is none
         // the writer made.
-        if (!needMore || (used == 0 && filled == WindowRoom) || dataAt + filled == readEnd) return false;
+        if (!needMore || (used == 0 && filled == ReadWindowRoom) || dataAt + filled == readEnd) return false;
         std::memmove(data, data + used, filled - used);
         filled -= used;
         dataAt += used;
@@ -206,7 +205,7 @@ bool SumWhole(const TextChannel& channel, const std::vector<Part>& parts, uint64
     for (uint64_t at = 0;;) {
         if (givenUp.load(std::memory_order_relaxed)) return false;
         // One character more than the size opened: none may be there.
-        size_t want = size_t(std::min<uint64_t>(WindowBytes, size + 1 - at));
+        size_t want = size_t(std::min<uint64_t>(ReadWindowBytes, size + 1 - at));
         long got = channel.ReadAtQuietly(at, window.Data.get(), want);
         if (got < 0 || at + uint64_t(got) > size) return false;
         whole.Add(std::string_view(data, size_t(got)));
@@ -237,10 +236,11 @@ size_t ReadingPartsFor(uint64_t size) {
     // On fewer cores the parts' own work (their counts, the checksums that tie them to the
     // whole file's) costs what they save.
     size_t threads = ParallelThreads();
-    if (threads < 4) return 0;
+    if (threads < FewestReadingCores) return 0;
     // Twice the threads, so that none waits long on the last part of another; fewer than
     // four parts save less than the threads cost.
-    size_t parts = size_t(std::min<uint64_t>(threads * 2, size / std::max<size_t>(SmallestReadPart, 1)));
+    size_t parts = size_t(std::min<uint64_t>(std::max<size_t>(threads * 2, 4),
+                                             size / std::max<size_t>(SmallestReadPart, 1)));
     return parts < 4 ? 0 : parts;
 }
 
@@ -303,6 +303,7 @@ std::optional<EntriesInParts> ReadEntriesInParts(TextChannel& channel, size_t co
         if (taken) GiveEntryRun(read.FirstSlot, read.Count);
         return std::nullopt;
     }
+    ++ReadingsInParts;
     read.Head = read.Count == 0 ? nullptr : static_cast<CheckEntry*>(EntryAtSlot(read.FirstSlot + read.Count - 1));
     return read;
 }

@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <optional>
 
+#include "account/account_form.h"
 #include "account/entries.h"
 #include "platform/fingerprint.h"
 #include "platform/function_ref.h"
@@ -17,6 +18,15 @@
 // The smallest part worth a thread of its own; tests make it small to cut a short file
 // into many parts.
 extern size_t SmallestReadPart;
+// The fewest cores a reading in parts is worth; tests make it one, to read in parts on any
+// machine.
+extern size_t FewestReadingCores;
+// The readings in parts that gave the entries, since the program started.
+extern size_t ReadingsInParts;
+// Each part's thread reads this much at a time, which stays in its cache while it is read,
+// into a window with room for an entry more.
+constexpr size_t ReadWindowBytes = 256 * 1024;
+constexpr size_t ReadWindowRoom = ReadWindowBytes + LongestEntryText + 8;
 
 // How many parts a file of the size is best read in: 0 when it is best read from the start.
 size_t ReadingPartsFor(uint64_t size);

@@ -182,8 +182,8 @@ TEST(Register, SlashFindsTheNearestFarAway) {
 }
 
 // A long account read on every core at once shows what the reading from the start shows,
-// texts and all, and saves the same; one it cannot read so is read from the start. (On a
-// machine of fewer than four cores both are the reading from the start.)
+// texts and all, and saves the same; one it cannot read so is read from the start. Read in
+// parts on any machine, however many cores it has.
 TEST(Register, ALongAccountReadInPartsIsTheAccountReadFromTheStart) {
     const std::string laid = LongAccountBytes(900, Day(1, 11, 1990), 36);
     // Twins before all the others, in the first rows.
@@ -194,17 +194,21 @@ TEST(Register, ALongAccountReadInPartsIsTheAccountReadFromTheStart) {
         const char* Name;
         std::string Bytes;
         const char* Shows;
+        bool InParts;  // the writer's layout throughout
     } cases[] = {
-        {"the writer's form", twin + laid + twin, "Payroll again"},
-        {"a plain number in the middle", twin + laid + "1\r\n7\r\n12.5\r\n" + twin + laid, "Payroll again"},
-        {"a line cut short at the end", twin + laid + twin + "7\r\n", "cannot be saved over"},
+        {"the writer's form", twin + laid + twin, "Payroll again", true},
+        {"a plain number in the middle", twin + laid + "1\r\n7\r\n12.5\r\n" + twin + laid, "Payroll again",
+         false},
+        {"a line cut short at the end", twin + laid + twin + "7\r\n", "cannot be saved over", false},
     };
-    const size_t smallest = SmallestReadPart;
+    const size_t smallest = SmallestReadPart, fewest = FewestReadingCores;
     for (const Case& c : cases) {
         SCOPED_TRACE(c.Name);
         std::vector<std::string> shown, saved;
         for (size_t part : {size_t(1) << 40, size_t(512)}) {
             SmallestReadPart = part;
+            FewestReadingCores = 1;
+            const size_t readingsBefore = ReadingsInParts;
             // The first rows, the last, and the account saved: a run each.
             std::string screens, files;
             for (uint8_t key : {Scan::Home, Scan::End, uint8_t(0)}) {
@@ -220,6 +224,9 @@ TEST(Register, ALongAccountReadInPartsIsTheAccountReadFromTheStart) {
                 files = run.ReadFile(CurrentAccountName) + run.ReadFile("Tavol1.TXT");
             }
             SmallestReadPart = smallest;
+            FewestReadingCores = fewest;
+            // Each of the three runs read it in parts, or none did.
+            EXPECT_EQ(ReadingsInParts - readingsBefore, part == 512 && c.InParts ? 3u : 0u) << part;
             shown.push_back(screens);
             saved.push_back(files);
         }
@@ -391,17 +398,9 @@ TEST(Register, AMonthTypedThereIsTheAccountAddingWouldSave) {
     ASSERT_TRUE(run.Run(ArchiveAccount));
     EXPECT_EQ(run.ReadFile("OCT90.TXT").find("Caf"), std::string::npos);
     EXPECT_NE(run.ReadFile("OCT90.TXT").find("ACME PAYROLL"), std::string::npos);
-    std::FILE* out = std::tmpfile();
-    std::vector<std::string> notes;
-    std::string whyNot;
-    ASSERT_TRUE(ExportAccount(ExportFormat::Csv, {"OCT90.DAT", CurrentAccountName}, out, notes,
-                              whyNot))
-        << whyNot;
-    std::rewind(out);
-    std::string csv;
-    char piece[4096];
-    for (size_t got; (got = std::fread(piece, 1, sizeof piece, out)) > 0;) csv.append(piece, got);
-    std::fclose(out);
+    const ExportRun exported = RunExport(ExportFormat::Csv, {"OCT90.DAT", CurrentAccountName});
+    ASSERT_TRUE(exported.Ok) << exported.WhyNot;
+    const std::string& csv = exported.Output;
     for (const char* text : {"Opening balance", "ACME HARDWARE", "ACME PAYROLL", "Gas & Electric",
                              "Caf\xC3\xA9 Zo\xC3\xAB"})
         EXPECT_NE(csv.find(std::string(",") + text + "\r\n"), std::string::npos) << text << csv;

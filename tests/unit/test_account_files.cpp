@@ -417,7 +417,7 @@ TEST(EntriesInParts, ReadWindowAfterWindow) {
     for (size_t at = 0, lines = 0; at < laid.size(); ++at)
         if (laid[at] == '\n' && ++lines % 3 == 0) ends.push_back(at + 1);
     // A check number's line running across the end of the first part's first window.
-    const size_t window = 256 * 1024 + LongestEntryText + 8;
+    const size_t window = ReadWindowRoom;
     size_t before = *std::find_if(ends.begin(), ends.end(), [&](size_t end) { return end > window - 100; });
     const std::string longLine = laid.substr(0, before) + std::string(window + 3 - before, 'X') +
                                  "\r\n142750\r\n 1.0000000000E+00\r\n" + laid.substr(before);

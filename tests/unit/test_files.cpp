@@ -146,7 +146,11 @@ TEST(Files, AReadingSummedIsTheFilesFingerprint) {
     };
     FreshScreen run;
     TempDir dir;
-    size_t piece = ReadPieceBytes;
+    // Put back however the test ends: later tests read in the usual pieces.
+    struct PieceKept {
+        size_t Piece = ReadPieceBytes;
+        ~PieceKept() { ReadPieceBytes = Piece; }
+    } kept;
     for (const Case& c : cases) {
         ReadPieceBytes = c.Piece;
         TempDir::Write("t.DAT", c.Bytes);
@@ -164,7 +168,6 @@ TEST(Files, AReadingSummedIsTheFilesFingerprint) {
         EXPECT_EQ(sum.Size(), print.Size) << c.Bytes.size() << " in " << c.Piece;
         EXPECT_EQ(sum.Sum(), print.Sum) << c.Bytes.size() << " in " << c.Piece;
     }
-    ReadPieceBytes = piece;
 }
 
 TEST(Files, CreateWritesCrLfLinesAndReplacesTheOldFile) {

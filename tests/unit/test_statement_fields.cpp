@@ -11,6 +11,7 @@
 #include "statement/statement.h"
 #include "statement/statement_fields.h"
 #include "support/calendar.h"
+#include "support/harness.h"
 
 namespace {
 
@@ -526,11 +527,6 @@ struct E {
     double Amount;
 };
 
-// A date's day number, year first (the harness's Day takes the day first).
-DayNumber Ymd(int year, int month, int day) {
-    return DayNumberFromDate(int16_t(day), int16_t(month), int16_t(year));
-}
-
 struct DatesCase {
     const char* Why;
     std::string Text;
@@ -544,7 +540,7 @@ struct DatesCase {
 // Slashed dates whose day and month nothing in the file tells apart: the reading that fits
 // one statement, else the one that matches the account, else a refusal.
 TEST(StatementText, DayOrMonthFirst) {
-    const DayNumber today = Ymd(2024, 3, 20);
+    const DayNumber today = Day(20, 3, 2024);
     const std::string either =
         "02/01/2024 could be either way: TAVOLIN_STATEMENT_DATES=dmy or mdy";
     const DatesCase cases[] = {
@@ -559,22 +555,22 @@ TEST(StatementText, DayOrMonthFirst) {
          "2024-03-04 -1.00", "",
          "03/04/2024 read as 2024-03-04: day first does not fit one statement"},
         {"both fit; the account's entry is on the day-first day",
-         "Date,Amount\n02/01/2024,-5.00\n", {{"TELR", Ymd(2024, 1, 2), -5.00}}, nullptr,
+         "Date,Amount\n02/01/2024,-5.00\n", {{"TELR", Day(2, 1, 2024), -5.00}}, nullptr,
          "2024-01-02 -5.00", "",
          "02/01/2024 read as 2024-01-02: 1 line matches on its day so, 0 the other way"},
         {"both fit; only the day-first reading matches at all",
-         "Date,Amount\n01/02/2024,-5.00\n", {{"TELR", Ymd(2024, 2, 3), -5.00}}, nullptr,
+         "Date,Amount\n01/02/2024,-5.00\n", {{"TELR", Day(3, 2, 2024), -5.00}}, nullptr,
          "2024-02-01 -5.00", "",
          "01/02/2024 read as 2024-02-01: 1 line matches so, 0 the other way"},
         {"both fit; the account's entries are on the month-first days",
          "Date,Amount\n02/01/2024,-5.00\n03/01/2024,-6.00\n",
-         {{"TELR", Ymd(2024, 2, 1), -5.00}, {"TELR", Ymd(2024, 3, 1), -6.00}}, nullptr,
+         {{"TELR", Day(1, 2, 2024), -5.00}, {"TELR", Day(1, 3, 2024), -6.00}}, nullptr,
          "2024-02-01 -5.00 | 2024-03-01 -6.00", "",
          "02/01/2024 read as 2024-02-01: 2 lines match so, 0 the other way"},
         {"neither wins", "Date,Amount\n02/01/2024,-5.00\n", {}, nullptr, "", either},
         {"neither wins in QIF", "!Type:Bank\nD02/01/2024\nT-5.00\n^\n", {}, nullptr, "", either},
         {"QIF: the account decides", "!Type:Bank\nD02/01/2024\nT-5.00\n^\n",
-         {{"TELR", Ymd(2024, 1, 2), -5.00}}, nullptr, "2024-01-02 -5.00", "",
+         {{"TELR", Day(2, 1, 2024), -5.00}}, nullptr, "2024-01-02 -5.00", "",
          "02/01/2024 read as 2024-01-02: 1 line matches on its day so, 0 the other way"},
         {"the setting decides", "Date,Amount\n05/03/2024,-5.00\n", {}, "dmy", "2024-03-05 -5.00",
          ""},
