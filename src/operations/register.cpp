@@ -287,18 +287,29 @@ bool EditAmount(int row, const std::string& shown, std::string& typed) {
 }
 
 // The row's four fields, left to right; false when Esc gave it up.
+// What the field being typed takes, on the help row until the row is done.
+void DrawFieldHelp(const char* field) {
+    MoveCursor(1, HelpRow);
+    SetForeground(11);
+    ConsoleWrite(CenterText(std::string(field) + ", then Enter   Esc leaves it as it was", ' ', 77).substr(0, 77));
+}
+
 bool EditRow(int screenRow, Typed& entry) {
     std::string date = ShortDateText(entry.Date);
+    DrawFieldHelp("The date, as 05NOV90");
     if (!EditField(DateColumn, screenRow, 7, date)) return false;
     entry.Date = ParseShortDateOn(date, TodayText.Day);
     std::string number(entry.CheckNo.View());
+    DrawFieldHelp("Check No. or DEP, XDEP, BAL, SC, TELR");
     if (!EditField(NumberColumn, screenRow, CheckNoLength, number)) return false;
     entry.CheckNo = UpperText(number).substr(0, CheckNoLength);
     std::string text = Cp437FromUtf8(entry.Text).substr(0, EntryTextWidth);
+    DrawFieldHelp("Who was paid, or what it was");
     if (!EditField(TextColumn, screenRow, EntryTextWidth, text)) return false;
     entry.Text = CleanEntryText(Cp437ToUtf8(text));
     std::string amount;
     double magnitude = entry.Amount < 0 ? -entry.Amount : entry.Amount;
+    DrawFieldHelp("The amount, without a sign");
     if (!EditAmount(screenRow, FixedAmountText(magnitude, 2), amount)) return false;
     if (!amount.empty()) magnitude = AmountFromText(amount);
     entry.Amount = SignedAmount(entry.CheckNo.View(), magnitude);

@@ -280,11 +280,14 @@ TEST(Register, TheCursorStaysInTheFieldTyped) {
         const char* Name;
         std::string Keys;  // after Ins, to the new row (window row 9: screen row 10)
         int Column, Row;   // of the screen
+        const char* Help;  // what the help row says the field takes
     } cases[] = {
-        {"the date", "0", 4, 10},
-        {"the number", "\r1", 12, 10},
-        {"the text", "\r101\rab", 19, 10},
-        {"the find query", "\x1b/ab", 12, 21},
+        {"the date", "0", 4, 10, "The date, as 05NOV90, then Enter   Esc leaves it as it was"},
+        {"the number", "\r1", 12, 10,
+         "Check No. or DEP, XDEP, BAL, SC, TELR, then Enter   Esc leaves it as it was"},
+        {"the text", "\r101\rab", 19, 10, "Who was paid, or what it was, then Enter   Esc leaves it as it was"},
+        {"the amount", "\r101\rab\r1", 49, 10, "The amount, without a sign, then Enter   Esc leaves it as it was"},
+        {"the find query", "\x1b/ab", 12, 21, "Find:"},
     };
     for (const Case& c : cases) {
         ScreenRun run;
@@ -293,6 +296,7 @@ TEST(Register, TheCursorStaysInTheFieldTyped) {
         EXPECT_FALSE(run.Run(ShowRegister)) << c.Name << ": waits in the field";
         EXPECT_EQ(Screen.CursorX, c.Column) << c.Name;
         EXPECT_EQ(Screen.CursorY, c.Row) << c.Name;
+        EXPECT_EQ(Trim(run.Text(2, 21, 77)).substr(0, std::string(c.Help).size()), c.Help) << c.Name;
     }
 }
 
